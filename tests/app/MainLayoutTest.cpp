@@ -1,0 +1,467 @@
+// The main window's layout (resources/layouts/TFMMAIN.lay, made by tools/gen_main_layout.py): it loads
+// without a skipped name, every control the code composes or looks up exists with its class, and the
+// component counts per kind are the expected ones.
+
+#include "app/FMain.h"
+#include "app/LangTables.h"
+#include "app/Registration.h"
+
+#include "panels/PkBmpButton.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Layout.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdEdits.h"
+#include "platform/gui/StdPanels.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+const std::vector<std::string> kIn = {"InA", "InB"};
+const std::vector<std::string> kOut = {"Out1", "Out2", "Out3", "Out4"};
+const std::vector<std::string> kAll = {"InA", "InB", "Out1", "Out2", "Out3", "Out4"};
+
+std::string Two(int n) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02d", n);
+    return b;
+}
+
+class MainLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterEditorClasses();
+        form = new TfmMain(nullptr);
+        const std::string text = LayoutResourceText("TFMMAIN");
+        ASSERT_FALSE(text.empty()) << "TFMMAIN.lay is not embedded";
+        errors = form->LoadLayoutText(text);
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        form = nullptr;
+    }
+
+    // The class of the named component, "" when it does not exist.
+    static std::string ClassOf(const std::string& name) {
+        TComponent* c = form->FindComponent(name);
+        return c ? c->ClassName() : std::string();
+    }
+
+    static TfmMain* form;
+    static std::vector<std::string> errors;
+};
+
+TfmMain* MainLayout::form = nullptr;
+std::vector<std::string> MainLayout::errors;
+
+TEST_F(MainLayout, LoadsWithoutASkippedName) {
+    for (const std::string& e : errors)
+        ADD_FAILURE() << e;
+}
+
+// Every name the shell, the link, the texts and the channel editors compose, with its class.
+std::vector<std::pair<std::string, std::string>> ExpectedControls() {
+    std::vector<std::pair<std::string, std::string>> e;
+    auto add = [&](const std::string& n, const char* cls) { e.emplace_back(n, cls); };
+    auto each = [&](const std::vector<std::string>& sufs, std::initializer_list<const char*> stems,
+                    const char* cls) {
+        for (const auto& s : sufs)
+            for (const char* stem : stems)
+                add(stem + s, cls);
+    };
+
+    // strips, page buttons and page pairs
+    for (const char* n : {"pkgFunction", "pkgMain", "pkgPreset"})
+        add(n, "TPkGroupBox");
+    for (const char* w : {"InA", "InB", "Out1", "Out2", "Out3", "Out4", "Comp", "Delay", "Gain", "Matrix",
+                          "Gate", "Limit", "Geq"}) {
+        add(std::string("pkbMenu") + w, "TPkBmpButton");
+        add(std::string("pkgFft") + w, "TPkGroupBox");
+        add(std::string("pkgParam") + w, "TPkGroupBox");
+    }
+    add("pkbMenuLink", "TPkBmpButton");
+    add("pksMenuEnd", "TPkShapeButton");
+    add("lbConInterface", "TLabel");
+    for (const char* n : {"imLeftUpBase", "imRightUpBase", "imLeftDownBase", "imRightDownBase"})
+        add(n, "TImage");
+    // preset bar and link labels
+    for (const char* n :
+         {"lPreset", "lAddress", "lbPstNum", "lbPstName", "lbStatus", "lbShowIdNumber", "lbShowIp"})
+        add(n, "TLabel");
+    add("bStore", "TPkBmpButton");
+    add("bRecall", "TPkBmpButton");
+    // menu
+    for (const char* n : {"File",
+                          "Open",
+                          "Save",
+                          "N1",
+                          "Upload",
+                          "Download",
+                          "N2",
+                          "FactoryDefault",
+                          "N3",
+                          "Exit",
+                          "Link",
+                          "Copy",
+                          "Lock",
+                          "SettingID",
+                          "NetworkSetup",
+                          "TestTone",
+                          "ChNameList",
+                          "LanguageSel",
+                          "ChineseSimplified",
+                          "ChineseTraditional",
+                          "English",
+                          "Help",
+                          "Rs232Code",
+                          "N4",
+                          "MemoShow",
+                          "HidData",
+                          "LockSetup",
+                          "BlockDiagram",
+                          "Connect",
+                          "Connected",
+                          "N6",
+                          "ConnectHelp",
+                          "About"})
+        add(n, "TMenuItem");
+    add("MainMenu", "TMainMenu");
+    // timers and the other non-visual components
+    for (const char* n : {"tmStartConnect", "tmDisconnect", "tmLinkBroken", "tmComScan", "tmInLevelDet",
+                          "tmProcessShow", "tmUpload", "tmLockPrompt", "tmEqCurve", "tmHpLpCurve",
+                          "tmMouseEqCurve", "tmGeqCurve", "tmCompDisp", "tmLimitDisp"})
+        add(n, "TTimer");
+    add("moEnglish", "TMemo");
+    add("moSimplified", "TMemo");
+    add("HidCtl", "THidDeviceController");
+    add("sdSavePreset", "TSaveDialog");
+    add("sdSaveUnit", "TSaveDialog");
+    add("odOpenPreset", "TOpenDialog");
+    add("odOpenUnit", "TOpenDialog");
+    add("asScreen", "TStSmoothSplashScreen");
+
+    // the texts' per-channel names
+    each(kAll, {"lbFftParam",    "lbGain",       "lbEqParam",      "lbEqFreq",     "lbEqBw",
+                "lbEqGain",      "lbEq",         "lbLowCutFreq",   "lbLowCutSlop", "lbHighCutFreq",
+                "lbHighCutSlop", "lbFftChannel", "lbGainName",     "lbDelayLine",  "lbFftDelayTime",
+                "lbDelayShow",   "lbMatrixName", "lbMatrixChName", "lbMatrixGain", "lbMatrixPeq",
+                "lbMatrixDelay"},
+         "TLabel");
+    each(kAll,
+         {"pkbMute", "pkbPhase", "pkbMuteBackup", "pkbPhaseBackup", "pkbLowCutBypass", "pkbHighCutBypass"},
+         "TPkBmpButton");
+    each(kIn,
+         {"lbGateThreshold", "lbGateAttack", "lbGateRelease", "lbGateHold", "lbGate", "lbMatrixHpLp",
+          "lbMatrixGate", "lbMatrixGeq", "lbFftChGeq"},
+         "TLabel");
+    each(kOut,
+         {"lbCompRatio", "lbCompThreshold", "lbCompAttack", "lbCompRelease", "lbCompKnee", "lbLimitThreshold",
+          "lbLimitAttack", "lbLimitRelease", "lbLimitKnee", "lbComp", "lbLimit", "lbMatrixMute",
+          "lbMatrixXover", "lbMatrixComp", "lbMatrixPhase"},
+         "TLabel");
+    for (const char* n :
+         {"lbGainInput", "lbDelayInput", "lbGainOutput", "lbDelayOutput", "lbDelayUnit", "lbFftDelayIn",
+          "lbFftDelayOut", "lbFftGainIn", "lbFftGainOut", "lbGateName", "lbCompName", "lbLimitName",
+          "lbHeadGateIn", "lbHeadCompOut", "lbHeadLimitOut", "lbGeqinA", "lbGeqInB"})
+        add(n, "TLabel");
+    for (const char* n : {"pkbUnit0", "pkbUnit1", "pkbUnit2", "pkbGeqSelInA", "pkbGeqSelInB"})
+        add(n, "TPkBmpButton");
+
+    // channel editors: PEQ, filters, gain, graphs and overlays
+    each(kAll, {"peqPeq"}, "TMyPEQType8");
+    each(kAll, {"pkpPeq"}, "TPkPanel");
+    each(kAll, {"fftDraw"}, "LMyFFTDrawHpLp6dB");
+    for (const char* n : {"fftDrawGainIn", "fftDrawGainOut", "fftDrawGeqInA", "fftDrawGeqInB"})
+        add(n, "LMyFFTDrawHpLp6dB");
+    each(kAll,
+         {"isEqFreq", "isEqBw", "isEqGain", "isLowCutFreq", "isHighCutFreq", "isGain", "isGainBackup",
+          "isDelay"},
+         "TStTrackBar");
+    each(kAll,
+         {"cvdEqFreq", "cvdEqBw", "cvdEqGain", "cvdLowCutFreq", "cvdHighCutFreq", "cvdGain", "cvdGainBackup",
+          "cvdDelay"},
+         "TRoundEdit");
+    each(kAll, {"pkcLowCutSlop", "pkcHighCutSlop"}, "TPkComboBox");
+    each(kAll, {"ldbEqShowAll"}, "TLdPowerButton");
+    each(kAll, {"ldbEqBypass", "ldbEqReset"}, "TLdDemoButton");
+    each(kAll, {"rbShowGain", "rbShowPhase"}, "TRadioButton");
+    each(kAll, {"pkgFftShowCh", "pkgFft", "pkgParam"}, "TPkGroupBox");
+    add("pkgFftShowChIn", "TPkGroupBox");
+    add("pkgFftShowChOut", "TPkGroupBox");
+    each(kAll, {"imDelay"}, "TImage");
+    for (const char* n :
+         {"plFftDelayIn", "plFftDelayOut", "plLevelGateIn", "plLevelCompOut", "plLevelLimitOut"})
+        add(n, "TPanel");
+    each(kAll, {"plMatrix"}, "TPanel");
+    each(kIn, {"plLevelGate"}, "TPanel");
+    each(kOut, {"plLevelComp", "plLevelLimit"}, "TPanel");
+    add("pkgUint", "TPkGroupBox");
+    for (int b = 1; b <= 9; ++b) {
+        for (const auto& s : kAll)
+            if (b <= (s.rfind("In", 0) == 0 ? 8 : 9))
+                add("pkbEq" + std::to_string(b) + s, "TPkBmpButton");
+    }
+    // overlays: source letter + graph
+    for (const char* n : {"ldbShowBInA",  "ldbShowAInB",  "ldbShow2Out1", "ldbShow3Out1", "ldbShow4Out1",
+                          "ldbShow1Out2", "ldbShow3Out2", "ldbShow4Out2", "ldbShow1Out3", "ldbShow2Out3",
+                          "ldbShow4Out3", "ldbShow1Out4", "ldbShow2Out4", "ldbShow3Out4", "ldbShowAGain",
+                          "ldbShowBGain", "ldbShow1Gain", "ldbShow2Gain", "ldbShow3Gain", "ldbShow4Gain"})
+        add(n, "TLdPowerButton");
+    // level meters and lamps
+    each(kAll, {"pbLevel", "pbLevelBackup"}, "LProgressBar");
+    each(kIn, {"pbLevelGate"}, "LProgressBar");
+    each(kOut, {"pbLevelComp", "pbLevelLimit", "pbLimit", "pbLimitBackup", "pbLimitComp", "pbLimitLimit"},
+         "LProgressBar");
+    for (const char* n :
+         {"pbLevelGateIn", "pbLevelCompOut", "pbLevelLimitOut", "pbLimitCompOut", "pbLimitLimitOut"})
+        add(n, "LProgressBar");
+    // meter scales: the mirrors without a suffix, the strips with one
+    for (const std::string& w : {std::string("Comp"), std::string("Limit")})
+        for (const char* stem :
+             {"lbLimit", "lbClip", "lb12", "lb5", "lb0", "lbN5", "lbN15", "lbN30", "lbN60"}) {
+            add(stem + w + "Out", "TLabel");
+            for (const auto& s : kOut)
+                add(stem + w + s, "TLabel");
+        }
+    for (const char* stem : {"lbClip", "lb12", "lb5", "lb0", "lbN5", "lbN15", "lbN20", "lbN30", "lbN60"}) {
+        add(stem + std::string("GateIn"), "TLabel");
+        for (const auto& s : kIn)
+            add(stem + std::string("Gate") + s, "TLabel");
+    }
+    // dynamics strips
+    each(kOut,
+         {"isCompThreshold", "isCompAttack", "isCompRelease", "isLimitThreshold", "isLimitAttack",
+          "isLimitRelease"},
+         "TStTrackBar");
+    each(kOut,
+         {"cvdCompThreshold", "cvdCompAttack", "cvdCompRelease", "cvdCompRatio", "cvdCompKnee",
+          "cvdLimitThreshold", "cvdLimitAttack", "cvdLimitRelease", "cvdLimitKnee"},
+         "TRoundEdit");
+    each(kOut, {"udCompRatio", "udCompKnee", "udLimitKnee", "udMixGainA", "udMixGainB"}, "TUpDown");
+    each(kIn, {"isGateThreshold", "isGateAttack", "isGateRelease", "isGateHold"}, "TStTrackBar");
+    each(kIn, {"cvdGateThreshold", "cvdGateAttack", "cvdGateRelease", "cvdGateHold"}, "TRoundEdit");
+    // matrix
+    each(kOut, {"pkbAMatrix", "pkbBMatrix"}, "TPkBmpButton");
+    each(kOut, {"cvdAMatrix", "cvdBMatrix"}, "TRoundEdit");
+    each(kOut, {"pkgMatrix"}, "TPkGroupBox");
+    add("pbMatrix", "TPaintBox");
+    for (const auto& s : kIn)
+        for (const char* w : {"Name", "Gain", "Gate", "Geq", "Peq", "HpLp", "Delay"})
+            add(std::string("spMatrix") + w + s, "TShape");
+    for (const auto& s : kOut)
+        for (const char* w : {"Name", "Xover", "Peq", "Gain", "Comp", "Phase", "Delay", "Mute"})
+            add(std::string("spMatrix") + w + s, "TShape");
+    // graphic EQ
+    for (const auto& s : kIn) {
+        add("pkgGeq" + s, "TPkGroupBox");
+        add("pkgFftGeq" + s, "TPkGroupBox");
+        add("ldbEqBypassGeq" + s, "TLdDemoButton");
+        add("ldbEqResetGeq" + s, "TLdDemoButton");
+        for (int b = 1; b <= 31; ++b) {
+            add("isGeqCh" + Two(b) + s, "TStTrackBar");
+            add("lbGeqGainCh" + Two(b) + s, "TLabel");
+            add("lbGeqFreqCh" + Two(b) + s, "TLabel");
+        }
+    }
+    return e;
+}
+
+TEST_F(MainLayout, EveryComposedNameExistsWithItsClass) {
+    for (const auto& [name, cls] : ExpectedControls())
+        EXPECT_EQ(ClassOf(name), cls) << name;
+}
+
+// A per-channel control carries its channel in its Tag (the handlers compose names from it).
+TEST_F(MainLayout, ChannelControlsCarryTheirChannelInTheirTag) {
+    for (std::size_t ch = 0; ch < kAll.size(); ++ch)
+        for (const char* stem : {"isGain", "isGainBackup", "cvdGain", "pkbMute", "pkbPhaseBackup", "fftDraw",
+                                 "peqPeq", "isDelay", "imDelay", "lbMatrixChName", "ldbEqBypass"}) {
+            TComponent* c = form->FindComponent(stem + kAll[ch]);
+            ASSERT_NE(c, nullptr) << stem << kAll[ch];
+            EXPECT_EQ(c->Tag(), static_cast<int>(ch)) << c->Name();
+        }
+    const std::map<std::string, int> pages = {
+        {"InA", 0},   {"InB", 1},  {"Out1", 2},   {"Out2", 3},  {"Out3", 4},   {"Out4", 5}, {"Comp", 6},
+        {"Delay", 7}, {"Gain", 8}, {"Matrix", 9}, {"Gate", 10}, {"Limit", 11}, {"Geq", 12}};
+    for (const auto& [word, tag] : pages)
+        EXPECT_EQ(form->FindComponent("pkbMenu" + word)->Tag(), tag) << word;
+    EXPECT_EQ(form->FindComponent("fftDrawGeqInA")->Tag(), 8);
+    EXPECT_EQ(form->FindComponent("fftDrawGeqInB")->Tag(), 9);
+    EXPECT_EQ(form->FindComponent("fftDrawGainIn")->Tag(), 0);
+    EXPECT_EQ(form->FindComponent("isGeqCh31InB")->Tag(), 30);
+}
+
+// The hidden memos hold the program's text tables line for line (the layout is generated from
+// resources/texts; a table edited without running the generator again shows here), ending in one empty
+// line.
+TEST_F(MainLayout, MemosHoldTheShippedTextTables) {
+    const LangTables shipped = LangTables::Builtin();
+    for (const auto& [memoName, language] :
+         {std::pair<const char*, std::string_view>{"moEnglish", kLangEnglish},
+          {"moSimplified", kLangChineseGB}}) {
+        auto* memo = dynamic_cast<TMemo*>(form->FindComponent(memoName));
+        ASSERT_NE(memo, nullptr) << memoName;
+        EXPECT_FALSE(memo->Visible()) << memoName;
+        std::vector<std::string> lines = memo->Lines()->Strings();
+        ASSERT_FALSE(lines.empty()) << memoName;
+        EXPECT_EQ(lines.back(), "") << memoName;
+        EXPECT_NE(lines[lines.size() - 2], "") << memoName << " ends with more than one empty line";
+        std::vector<std::string> table = shipped.Table(language)->Strings();
+        while (!table.empty() && table.back().empty())
+            table.pop_back();
+        lines.pop_back();
+        EXPECT_EQ(lines, table) << memoName;
+    }
+}
+
+// Nothing sticks out of its parent: a control cut by its parent's edge loses what lies beyond it. The
+// strips at the window's edge are the exception (the original sizes reach past the client area, and the
+// resize rules keep those sizes), and so are the band tables, whose panels crop their frame on purpose.
+TEST_F(MainLayout, EveryControlLiesInsideItsParent) {
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(form->Components(i));
+        if (!c || !c->Parent() || c->Parent() == form || c->Name().rfind("peqPeq", 0) == 0)
+            continue;
+        const TRect r = c->BoundsRect();
+        const TWinControl* p = c->Parent();
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= p->ClientWidth() && r.Bottom <= p->ClientHeight())
+            << c->Name() << " (" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ") in "
+            << p->Name() << " " << p->ClientWidth() << "x" << p->ClientHeight();
+    }
+}
+
+// Every fixed-size label and every bitmap button shows its whole text in English and in Chinese, with
+// the texts the language pass sets. (Labels that size themselves and the empty ones are left out.)
+TEST_F(MainLayout, EveryTextFitsItsControlInBothLanguages) {
+    TBitmap bmp(8, 8);
+    TCanvas& canvas = *bmp.Canvas();
+    auto check = [&](const char* language) {
+        for (int i = 0; i < form->ComponentCount(); ++i) {
+            TComponent* c = form->Components(i);
+            int room = -1;
+            std::string text;
+            TFont* font = nullptr;
+            if (auto* l = dynamic_cast<TLabel*>(c); l && !l->AutoSize() && !l->WordWrap()) {
+                room = l->Width();
+                text = l->Caption();
+                font = l->Font();
+            } else if (auto* b = dynamic_cast<TPkBmpButton*>(c)) {
+                room = b->Width() - 4; // a pressed caption moves by one pixel
+                text = b->Caption();
+                font = b->Font();
+            }
+            if (room < 0 || text.empty())
+                continue;
+            canvas.Font()->Assign(font);
+            EXPECT_LE(canvas.TextWidth(text), room) << language << ": " << c->Name() << " \"" << text << "\"";
+        }
+    };
+    check("English");
+    form->ChineseSimplifiedClick(form->FindComponent("ChineseSimplified"));
+    ASSERT_EQ(form->LanguageName(), "ChineseGB");
+    check("Chinese");
+    form->EnglishClick(form->FindComponent("English"));
+    ASSERT_EQ(form->LanguageName(), "English");
+}
+
+// With KV_LAYOUT_SHOTS set to a folder, every page pair is drawn into <folder>/page-<word>.png, to be
+// looked at; the pages are switched here by their groups, not by the page buttons' handler.
+TEST_F(MainLayout, DrawsEveryPageWhenAsked) {
+    const char* folder = std::getenv("KV_LAYOUT_SHOTS");
+    if (!folder)
+        GTEST_SKIP() << "set KV_LAYOUT_SHOTS to a folder to draw the pages";
+    QDir().mkpath(folder);
+    const std::vector<std::string> words = {"Gain", "Gate", "Comp", "Limit", "Delay", "Matrix", "Geq",
+                                            "InA",  "InB",  "Out1", "Out2",  "Out3",  "Out4"};
+    form->SetBounds(0, 0, 1118, 720);
+    form->Show();
+    for (const std::string& shown : words) {
+        for (const std::string& w : words)
+            for (const char* g : {"pkgFft", "pkgParam"})
+                if (auto* c = dynamic_cast<TControl*>(form->FindComponent(g + w)))
+                    c->SetVisible(w == shown);
+        QCoreApplication::processEvents();
+        QWidget* window = form->Widget()->window();
+        window->grab().toImage().save(
+            QString::fromStdString(std::string(folder) + "/page-" + shown + ".png"));
+    }
+}
+
+// Component counts per kind against the original window's, with the reason for every difference.
+struct KindCount {
+    const char* cls;
+    int original;
+    int expected; // in this layout
+    const char* reason;
+};
+
+const KindCount kCounts[] = {
+    {"TLabel", 551, -1, "our own design: fewer decorative labels, a few added names (see the report)"},
+    {"TPkGroupBox", 191, -1, "frames are drawn by the page areas' colours, not by nested group boxes"},
+    {"TImage", 145, -1, "backgrounds are group colours and a few generated pictures, not image tiles"},
+    {"TStTrackBar", 142, 142, ""},
+    {"TPkBmpButton", 117, 117, ""},
+    {"TRoundEdit", 100, 100, ""},
+    {"TShape", 46, 46, ""},
+    {"LProgressBar", 43, 43, ""},
+    {"TMenuItem", 33, 33, ""},
+    {"TLdPowerButton", 26, 26, ""},
+    {"TPanel", 21, 21, ""},
+    {"TUpDown", 20, 20, ""},
+    {"TLdDemoButton", 16, 16, ""},
+    {"TTimer", 14, 14, ""},
+    {"TPkComboBox", 12, 12, ""},
+    {"TRadioButton", 12, 12, ""},
+    {"LMyFFTDrawHpLp6dB", 10, 10, ""},
+    {"TPkShapeButton", 6, 1,
+     "only pksMenuEnd is named; the five other shape buttons were unnamed decoration"},
+    {"TPkPanel", 6, 6, ""},
+    {"TMyPEQType8", 6, 6, ""},
+    {"TgXYPlot", 3, 0,
+     "the plot library's control is not registered yet; ipComp, ipLimit, ipGate keep their place"},
+    {"TMemo", 2, 2, ""},
+    {"TOpenDialog", 2, 2, ""},
+    {"TSaveDialog", 2, 2, ""},
+    {"TMainMenu", 1, 1, ""},
+    {"TPaintBox", 1, 1, ""},
+    {"TClientSocket", 1, 0, "the socket is the network link's own object in code, not a layout component"},
+    {"THidDeviceController", 1, 1, ""},
+    {"TStSmoothSplashScreen", 1, 1, ""},
+};
+
+TEST_F(MainLayout, ComponentCountsPerKind) {
+    std::map<std::string, int> actual;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        ++actual[form->Components(i)->ClassName()];
+    std::string table = "kind                  original  here  reason\n";
+    for (const KindCount& k : kCounts) {
+        const int here = actual[k.cls];
+        char line[256];
+        std::snprintf(line, sizeof line, "%-22s %8d %5d  %s\n", k.cls, k.original, here, k.reason);
+        table += line;
+        if (k.expected >= 0)
+            EXPECT_EQ(here, k.expected) << k.cls;
+        else
+            EXPECT_GT(here, 0) << k.cls;
+        actual.erase(k.cls);
+    }
+    for (const auto& [cls, n] : actual)
+        ADD_FAILURE() << "a kind the original window does not have: " << cls << " x" << n;
+    std::printf("%s", table.c_str());
+}
+
+} // namespace
