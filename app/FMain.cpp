@@ -170,15 +170,15 @@ void TfmMain::FormCreate(TObject*) {
 // The gain page's first input and first output and the two graphic-EQ totals, in their channels'
 // colours.
 void TfmMain::DrawFixedOverlays() {
-    constexpr CurveColour clPurple = 0x800080, clRed = 0x0000FF, clOlive = 0x008080;
+    constexpr CurveColour purple = 0x800080, red = 0x0000FF, olive = 0x008080;
     if (Plot* p = CurvePlot(6))
-        p->ShowOverlay(0, clPurple);
+        p->ShowOverlay(0, purple);
     if (Plot* p = CurvePlot(7))
-        p->ShowOverlay(2, clRed);
+        p->ShowOverlay(2, red);
     if (Plot* p = CurvePlot(8))
-        p->ShowOverlay(SECTION_TOTAL, clPurple);
+        p->ShowOverlay(SECTION_TOTAL, purple);
     if (Plot* p = CurvePlot(9))
-        p->ShowOverlay(SECTION_TOTAL, clOlive);
+        p->ShowOverlay(SECTION_TOTAL, olive);
 }
 
 namespace {

@@ -264,7 +264,7 @@ private:
     int FDropDownWidth = 0;
     int FKeyCount = 0;
     std::unique_ptr<TTimer> FTimer;
-    bool FTabOnEnter = false, FTyping = false, FEnterPressed = false, FReadOnly = false, FSysKeyDown = false;
+    bool FTabOnEnter = false, FTyping = false, FEnterPressed = false, FReadOnly = false;
     bool FInControl = false, FOverControl = false, FShowFocus = true, FIsFocused = false;
     int FActualDropDownWidth = 0;
     int FMaxLength = 0;

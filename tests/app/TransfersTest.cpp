@@ -473,7 +473,7 @@ protected:
 };
 
 TEST_P(TransferInterruptTest, EndsWithAMessageAUsableWindowAndNothingWritten) {
-    const auto [upload, unplug] = GetParam();
+    const bool upload = GetParam().upload, unplug = GetParam().unplug;
     DressUnitWithPresets();
     ConnectAndReadBack(unplug ? Wire::Usb : Wire::Serial);
     if (!upload) {
@@ -670,7 +670,8 @@ struct Silence {
 class IncompleteCopyTest : public TransfersTest, public ::testing::WithParamInterface<Silence> {};
 
 TEST_P(IncompleteCopyTest, SaysTheUnitHoldsAnIncompleteCopy) {
-    const auto [download, replies] = GetParam();
+    const bool download = GetParam().download;
+    const int replies = GetParam().replies;
     DressUnitWithPresets();
     ConnectAndReadBack();
     if (download) {

@@ -623,19 +623,19 @@ TEST(gPlotAxisTracking, StylesMoveTheRange) {
 }
 
 TEST(gPlotAxisTracking, FirstValueAlignsTheRange) {
-    using F = TgPlotAlignFirstStyle;
+    using A = TgPlotAlignFirstStyle;
     const struct {
-        F style;
+        A style;
         double value, newMin;
-    } cases[] = {{F::ipafsMin, 7, 7},
-                 {F::ipafsMax, 7, -3},
-                 {F::ipafsAuto, 5, 0},
-                 {F::ipafsAuto, 12, 12},
-                 {F::ipafsNone, 12, 0}};
+    } cases[] = {{A::ipafsMin, 7, 7},
+                 {A::ipafsMax, 7, -3},
+                 {A::ipafsAuto, 5, 0},
+                 {A::ipafsAuto, 12, 12},
+                 {A::ipafsNone, 12, 0}};
     for (const auto& c : cases) {
         AxisPlot plot;
         TgPlotAxis* x = plot.AddX();
-        EXPECT_EQ(x->TrackingAlignFirstStyle(), F::ipafsAuto);
+        EXPECT_EQ(x->TrackingAlignFirstStyle(), A::ipafsAuto);
         x->SetMinSpan(0, 10);
         x->SetTrackingAlignFirstStyle(c.style);
         x->NewTrackingData(c.value);
@@ -643,7 +643,7 @@ TEST(gPlotAxisTracking, FirstValueAlignsTheRange) {
         EXPECT_EQ(x->Span(), 10);
         x->ResetFirstAlign();
         x->NewTrackingData(c.value + 100); // aligns again
-        EXPECT_EQ(x->Min() != c.newMin, c.style != F::ipafsNone);
+        EXPECT_EQ(x->Min() != c.newMin, c.style != A::ipafsNone);
     }
 }
 
