@@ -168,8 +168,9 @@ TEST(PlotLimit, WithSwappedAxesAnXLineLiesAcrossAndDragsUpAndDown) {
 }
 
 TEST(PlotLimit, BandElementsNeedTheUpperLimitAtOrAboveTheLower) {
-    LimitFixture f;
+    // Declared before the plot: the limit reports its removal while the plot is destroyed.
     int changes = 0;
+    LimitFixture f;
     f.limit->OnChange = [&](TObject*) { ++changes; };
     f.limit->AddBandElement(5, 10, 10);
     EXPECT_EQ(ErrorOf([&] { f.limit->AddBandElement(5, 9, 10); }),
