@@ -3,33 +3,35 @@
 #   build       every file compiled on its own (no unity batches), optimised (-O2), warnings as errors:
 #               the program, the tests, the benchmarks and the tools. A file that leans on an include
 #               it does not make fails here. Runs the benchmarks briefly (a smoke run; the figures are
-#               measured with the benchmark programs on their own).
+#               measured with the benchmark programs on their own). Compiled with clang: its front end
+#               takes about a quarter less time per file than GCC's, and GCC compiles every file in the
+#               two sanitizer builds, so each file meets both compilers' warnings.
 #   build-tsan  ThreadSanitizer: only the test programs labelled "threaded" (the libraries with worker
 #               threads: system layer, transports, HID readers), and only those tests.
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: every library and every test, the GUI
 #               tests on Qt's offscreen platform. Runs last, so CTest's summary ends the output.
 # Build folders are kept between runs; remove them for a cold run.
-# The sanitizer builds compile in unity batches (KV_UNITY): most of a cold run is compiling, and a batch
-# parses the Qt and GoogleTest headers once for several files. Every build runs each test program as one
-# CTest test (KV_TESTS_PER_PROGRAM): a process per test case cost more than the cases themselves. The
-# sanitizer builds keep line tables only (-g1): enough for their reports.
+# The sanitizer builds compile in unity batches of 32 files (KV_UNITY): most of a cold run is compiling,
+# and a batch parses the Qt and GoogleTest headers once for many files. Every build runs each test
+# program as one CTest test (KV_TESTS_PER_PROGRAM): a process per test case cost more than the cases
+# themselves. The sanitizer builds keep line tables only (-g1): enough for their reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 started=$SECONDS
 took() { echo "-- $1: $((SECONDS - started)) s"; started=$SECONDS; }
-bash tools/deps.sh
+bash tools/deps.sh --tests
 took "dependencies"
 export KORVANE_LOOPBACK_ONLY=1
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 common=(-G Ninja -DKV_TESTS_PER_PROGRAM=ON)
-unity=(-DKV_UNITY=ON)
+unity=(-DKV_UNITY=ON -DKV_UNITY_BATCH=32)
 debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
-echo "== plain build, every file on its own: the program, the tests, the benchmarks and the tools"
-# -O2, not Release's -O3: GCC 12 at -O3 raises a false -Wrestrict inside std::string.
-cmake -S . -B build "${common[@]}" -DKV_UNITY=OFF -DKV_WERROR=ON -DKV_TOOLS=ON -DCMAKE_BUILD_TYPE=Release \
+echo "== plain build, every file on its own (clang): the program, the tests, the benchmarks and the tools"
+# -O2, the level of the editor's own build (tools/editor.sh, RelWithDebInfo).
+cmake -S . -B build "${common[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_UNITY=OFF -DKV_WERROR=ON -DKV_TOOLS=ON -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 took "plain build"
