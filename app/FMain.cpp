@@ -128,36 +128,40 @@ void TfmMain::FormCreate(TObject*) {
     Peq().Bind();
     Geq().Bind();
     Overlays().Bind();
+    {
+        // The graphs are drawn once, as all of the below leaves them.
+        const GraphDrawingHold hold(*this);
 
-    languageName = "English";
-    if (auto* item = Find<TMenuItem>("ChineseSimplified"))
-        item->SetChecked(false);
-    if (auto* item = Find<TMenuItem>("ChineseTraditional"))
-        item->SetChecked(false);
-    if (auto* item = Find<TMenuItem>("English"))
-        item->SetChecked(true);
-    ApplyLanguage();
+        languageName = "English";
+        if (auto* item = Find<TMenuItem>("ChineseSimplified"))
+            item->SetChecked(false);
+        if (auto* item = Find<TMenuItem>("ChineseTraditional"))
+            item->SetChecked(false);
+        if (auto* item = Find<TMenuItem>("English"))
+            item->SetChecked(true);
+        ApplyLanguage();
 
-    unitControl = std::make_unique<LUnitControl>(*mainLink);
-    mainLink->SetModel(unitControl.get());
+        unitControl = std::make_unique<LUnitControl>(*mainLink);
+        mainLink->SetModel(unitControl.get());
 
-    // The gain page is the start page.
-    if (auto* g = Find<TPkGroupBox>("pkgFftGain"))
-        g->BringToFront();
-    if (auto* g = Find<TPkGroupBox>("pkgParamGain"))
-        g->BringToFront();
+        // The gain page is the start page.
+        if (auto* g = Find<TPkGroupBox>("pkgFftGain"))
+            g->BringToFront();
+        if (auto* g = Find<TPkGroupBox>("pkgParamGain"))
+            g->BringToFront();
 
-    if (auto* t = Find<kv::TTimer>("tmStartConnect"))
-        t->SetEnabled(true);
+        if (auto* t = Find<kv::TTimer>("tmStartConnect"))
+            t->SetEnabled(true);
 
-    DrawFixedOverlays();
-    // Every page from the model; the link and test-signal dialogs do not exist yet.
-    startupRefresh = 1;
-    ResetPeqViews();
-    RefreshAllPanels();
-    startupRefresh = 0;
-    Overlays().RedrawGainPageOverlays();
-    Dynamics().SeedTransferCurves();
+        DrawFixedOverlays();
+        // Every page from the model; the link and test-signal dialogs do not exist yet.
+        startupRefresh = 1;
+        ResetPeqViews();
+        RefreshAllPanels();
+        startupRefresh = 0;
+        Overlays().RedrawGainPageOverlays();
+        Dynamics().SeedTransferCurves();
+    }
 
     mainLink->SetDefaultNetworkAddress();
 

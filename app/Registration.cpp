@@ -53,9 +53,11 @@ void RegisterEditorClasses() {
     kv::gRegisterPlotEditors();
 }
 
-void CreateEditorWindows() {
+void CreateEditorWindows(const std::function<void()>& mainCreated) {
     using namespace kv;
     Application->CreateForm<TfmMain>();
+    if (mainCreated)
+        mainCreated();
     Application->CreateForm<TfmHidData>();
     Application->CreateForm<TfmPeqRst>();
     Application->CreateForm<TfmAbout>();

@@ -4,6 +4,9 @@
 
 void RegisterEditorClasses();
 
+#include <functional>
+
 // Creates the editor's windows, each once, in their order; the first is the application's main window.
-// Windows of features not built yet are left out of the order.
-void CreateEditorWindows();
+// Windows of features not built yet are left out of the order. `mainCreated` runs once the main window
+// exists, before the dialogs are made (the program shows the main window there).
+void CreateEditorWindows(const std::function<void()>& mainCreated = {});

@@ -7,9 +7,13 @@
 #include "platform/gui/Forms.h"
 #include "platform/sys/Scheduler.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +58,49 @@ private:
     int FMs;
 };
 
+// Notes the window's first paint.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(QWidget* window) : FWindow(window) { window->installEventFilter(this); }
+    ~TFirstPaint() override { FWindow->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+// The main window is shown and painted before the dialogs are made, so the user sees it sooner. Only
+// the window system's and posted events run meanwhile: no input (it waits, nothing is lost) and no
+// timers, so no handler meets a dialog that does not exist yet. Half a second bounds the wait for a
+// window system that never exposes the window.
+void ShowMainFormNow() {
+    TCustomForm* form = Application->MainForm();
+    if (!form || !Application->ShowMainForm() || Application->Terminated())
+        return;
+    TFirstPaint seen(form->Widget()->window());
+    form->Show();
+    constexpr auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen.painted && waited.elapsed() < 500)
+        QCoreApplication::processEvents(flags, 20);
+}
+
 } // namespace
 
 int main() {
+    // Freed picture and graph buffers stay with the process for the next ones: the window's layout
+    // sizes its images several times while it is read, and returning each buffer to the system made
+    // every new one fault its pages in again.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     try {
         Application->Initialize();
         Application->SetMainFormOnTaskBar(true);
@@ -64,11 +108,13 @@ int main() {
         ::TTimer::SetErrorSink(&ShowTimerException);
         RegisterEditorClasses();
 
-        CreateEditorWindows();
-
         std::unique_ptr<TQuitAfterPaint> quit;
-        if (const char* ms = std::getenv("KORVANE_QUIT_AFTER_PAINT"); ms && Application->MainForm())
-            quit = std::make_unique<TQuitAfterPaint>(Application->MainForm()->Widget()->window(), std::atoi(ms));
+        CreateEditorWindows([&quit] {
+            if (const char* ms = std::getenv("KORVANE_QUIT_AFTER_PAINT"); ms && Application->MainForm())
+                quit = std::make_unique<TQuitAfterPaint>(Application->MainForm()->Widget()->window(),
+                                                         std::atoi(ms));
+            ShowMainFormNow();
+        });
 
         Application->Run();
         // The forms go before the process: the HID controller gives the unit's device back and stops

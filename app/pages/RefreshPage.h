@@ -2,11 +2,28 @@
 // The refresh of every block page from the unit model: after a read-back, a preset file, a channel copy
 // and once at start.
 
+#include "app/pages/CurveGraphs.h"
 #include "app/pages/Page.h"
 
+#include <array>
+
 namespace kv {
+class LMyFFTDrawHpLp6dB;
 class TMyPEQType8;
 }
+
+// The curve graphs are changed many times over by a refresh or the window's start (views reset, bands,
+// filters, totals, overlays, labels); each draws once, when the last hold ends.
+class GraphDrawingHold {
+public:
+    explicit GraphDrawingHold(TfmMain& w);
+    ~GraphDrawingHold();
+    GraphDrawingHold(const GraphDrawingHold&) = delete;
+    GraphDrawingHold& operator=(const GraphDrawingHold&) = delete;
+
+private:
+    std::array<kv::LMyFFTDrawHpLp6dB*, kCurvePlots> graphs_{};
+};
 
 class TRefreshPage : public TPage {
 public:

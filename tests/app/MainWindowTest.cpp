@@ -490,6 +490,28 @@ TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
     second.waitForFinished();
 }
 
+// The program shows its main window before it makes the dialogs: the window paints, the dialogs follow,
+// and a user's exit ends it cleanly.
+TEST(MainProgramTest, PaintsItsMainWindowThenMakesTheDialogsAndEnds) {
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    QProcess editor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", sockets.path());
+    env.insert("DISPLAY", ":93");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KORVANE_LOOPBACK_ONLY", "1");
+    env.insert("KORVANE_QUIT_AFTER_PAINT", "100");
+    editor.setProcessEnvironment(env);
+    editor.start(KV_EDITOR_PROGRAM, {});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
+        << editor.readAllStandardError().toStdString();
+}
+
 } // namespace
 
 namespace {
