@@ -37,17 +37,29 @@ private:
     size_t length_;
 };
 
+// The simulated unit on a pseudo-terminal on the real clock, and a serial transport for it.
+struct SerialOnSim {
+    bool app = (EnsureApp(), true);
+    sim::SimUnit unit;
+    sim::SimPty pty{(unit.UseRealTime(), unit)};
+    FakeOwner owner;
+    LCommProc link{&owner};
+    // Opened with a reply timeout of a second and no keep-alive in between.
+    bool Open() {
+        if (!link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT))
+            return false;
+        link.SetKeepAliveSuspended(true);
+        link.SetTimeout(1000);
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
-    EnsureApp();
-    sim::SimUnit unit;
-    unit.UseRealTime();
-    sim::SimPty pty(unit);
-    FakeOwner owner;
-    LCommProc link(&owner);
-    ASSERT_TRUE(link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT));
-    link.SetTimeout(1000);
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
     link.QueueFrame(Probe(), true);
     ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 1; }));
     EXPECT_EQ(owner.frames[0].msg, static_cast<uint32_t>(WM_LINK_FRAME));
@@ -70,15 +82,9 @@ TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
 // falls silent in the middle of a sequence, and a frame handler that closes the link in the middle of
 // what one read brought.
 TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
-    EnsureApp();
-    sim::SimUnit unit;
-    unit.UseRealTime();
-    sim::SimPty pty(unit);
-    FakeOwner owner;
-    LCommProc link(&owner);
-    ASSERT_TRUE(link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT));
-    link.SetKeepAliveSuspended(true);
-    link.SetTimeout(1000);
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
     link.SetRetryLimit(2);
 
     // Late and cut into pieces: taken whole, nothing resent.
@@ -109,15 +115,9 @@ TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
 }
 
 TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
-    EnsureApp();
-    sim::SimUnit unit;
-    unit.UseRealTime();
-    sim::SimPty pty(unit);
-    FakeOwner owner;
-    LCommProc link(&owner);
-    ASSERT_TRUE(link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT));
-    link.SetKeepAliveSuspended(true);
-    link.SetTimeout(1000);
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
     // Two copies of the reply in one write: the first one's handler closes the link.
     unit.RepeatReply(1, 1);
     owner.onFrame = [&](const BSTM&) { link.Close(); };
@@ -130,7 +130,7 @@ TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
 
     // Opened again on the same port, it reads and answers as before.
     owner.onFrame = nullptr;
-    ASSERT_TRUE(link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT));
+    ASSERT_TRUE(s.Open());
     link.QueueFrame(Probe(), true);
     ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 2; }));
     EXPECT_EQ(owner.frames[1].frame, ProbeReply());
