@@ -23,7 +23,8 @@ bool LComm::Open(const std::string& port, uint32_t baudRate, int byteSize, int p
     }
     // Read on the GUI thread of the program's event loop; a test's virtual clock keeps it on the worker,
     // whose waits that clock runs.
-    const bool gui = &scheduler_ == &TScheduler::Real() && TPortWatch::Available() && TMessageBridge::OnGuiThread();
+    const bool gui =
+        &scheduler_ == &TScheduler::Real() && TPortWatch::Available() && TMessageBridge::OnGuiThread();
     guiReads_ = gui;
     if (!StartWorker()) {
         std::lock_guard lock(cs_);
