@@ -14,10 +14,11 @@
 // worker does not wait for replies while a frame is being handed to the owner, so a slow frame handler
 // costs no resend. Owners close a transport before destroying it; the destructor closes as a last resort.
 //
-// The USB and network transports get their input from the owner on the GUI thread. When the worker has
-// nothing of it in hand (no input, no frame on its way to the owner, no frame waiting to be written), that
-// input is cut into frames and handed to the owner right there: the round trip then costs no crossing to
-// the worker and back. The order of frames, writes and link events stays the worker's.
+// The USB and network transports get their input from the owner on the GUI thread, and the serial
+// transport reads its port there too (in a program with a Qt event loop on the real clock). When the
+// worker has nothing of it in hand (no input, no frame on its way to the owner, no frame waiting to be
+// written), that input is cut into frames and handed to the owner right there: the round trip then costs
+// no crossing to the worker and back. The order of frames, writes and link events stays the worker's.
 
 #include <atomic>
 #include <cstddef>
@@ -90,6 +91,12 @@ protected:
     bool OpenWorkerOnly();
     // Their input step: passes what DeliverInput brought to OnByte.
     void FeedInput();
+    // Input received on the GUI thread: handled there when it may be (HandleInputHere), else left for
+    // the worker.
+    void InputFromGui(const uint8_t* bytes, uint32_t length) {
+        if (!HandleInputHere(bytes, length))
+            AppendInput(bytes, length);
+    }
     // Input the owner received on the GUI thread, handled there when the worker has nothing in hand
     // (see above); false when it is the worker's to handle.
     virtual bool HandleInputHere(const uint8_t* bytes, uint32_t length) {

@@ -21,10 +21,7 @@ public:
     // Starts the worker; the socket is connected separately.
     virtual bool Open() { return OpenWorkerOnly(); }
     // Received data (GUI thread); appended to what the worker has not taken yet.
-    virtual void DeliverInput(const uint8_t* bytes, uint32_t length) {
-        if (!HandleInputHere(bytes, length))
-            AppendInput(bytes, length);
-    }
+    virtual void DeliverInput(const uint8_t* bytes, uint32_t length) { InputFromGui(bytes, length); }
 
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }

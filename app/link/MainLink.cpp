@@ -109,6 +109,9 @@ void TMainLink::Dispatch(TMessage& msg) {
     case WM_READ_BACK_SHOWN:
         ShowReadBackDone();
         break;
+    case WM_READ_BACK_PROGRESS:
+        ShowReadBackProgress(static_cast<int>(msg.WParam));
+        break;
     default:
         // WM_LINK_BYTE and WM_LINK_FRAME_OTHER have no handler here.
         break;

@@ -24,6 +24,8 @@
 // Posted by the transport to the link side after the read-back's keep-alive went out: the pages show
 // what was read.
 inline constexpr uint32_t WM_READ_BACK_SHOWN = 0x560;
+// Posted likewise after the next block's request went out: the progress bar moves to WParam.
+inline constexpr uint32_t WM_READ_BACK_PROGRESS = 0x561;
 
 class LPresetFiles;
 class LUnitControl;
@@ -223,6 +225,10 @@ private:
     // The end of the read-back on the windows (every page from the model), once; posted by the
     // transport after the keep-alive has left, or run before the link goes away.
     void ShowReadBackDone();
+    // Posts msg to this side once the request just queued has gone out (the painting it stands for
+    // waits while the line is busy, not the request); handled at once without an open link.
+    void AfterNextWrite(uint32_t msg, uintptr_t wParam = 0);
+    void ShowReadBackProgress(int position);
     // The progress window's status, range and position, before it is shown.
     void PrepareProgress(const std::string& status, int max);
     void AdvanceProgress(int step);

@@ -74,30 +74,42 @@ void TMainLink::OnParamBlockReply(const LCmd& reply) {
         model_->DecodeDump(payload);
     if (block < img::kPieceCount - 1) {
         SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, static_cast<uint8_t>(block + 1)), true);
-        view_.SetProgressPosition(block);
+        // The bar paints at once; it does so while the next block is on the line.
+        AfterNextWrite(WM_READ_BACK_PROGRESS, static_cast<uintptr_t>(block));
         return;
     }
-    view_.SetProgressPosition(img::kPieceCount);
     SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
-    view_.CloseProgressWindow();
     StopTransferWatchdog();
-    // Every control from the model just read, then the levels while online. Filling the pages takes
-    // long enough to hold up the keep-alive, so they are filled once it has gone out.
+    // The full bar, the progress window closed, every control from the model just read, then the levels
+    // while online. Closing the window and filling the pages take long enough to hold up the keep-alive,
+    // so they wait until it has gone out.
     readBackShowPending_ = true;
-    LLink* link = Link();
-    if (link && link->IsOpen()) {
-        TMessage msg;
-        msg.Msg = WM_READ_BACK_SHOWN;
-        link->PostAfterNextWrite(std::move(msg));
-    } else {
-        ShowReadBackDone();
-    }
+    AfterNextWrite(WM_READ_BACK_SHOWN);
     StartLevelPoll();
+}
+
+void TMainLink::AfterNextWrite(uint32_t msg, uintptr_t wParam) {
+    LLink* link = Link();
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wParam;
+    if (link && link->IsOpen())
+        link->PostAfterNextWrite(std::move(m));
+    else
+        Dispatch(m);
+}
+
+void TMainLink::ShowReadBackProgress(int position) {
+    // A read-back that ended meanwhile has closed the window already.
+    if (!readBackShowPending_)
+        view_.SetProgressPosition(position);
 }
 
 void TMainLink::ShowReadBackDone() {
     if (!readBackShowPending_)
         return;
     readBackShowPending_ = false;
+    view_.SetProgressPosition(img::kPieceCount);
+    view_.CloseProgressWindow();
     view_.ShowReadBackDone();
 }

@@ -37,17 +37,29 @@ private:
     size_t length_;
 };
 
+// The simulated unit on a pseudo-terminal on the real clock, and a serial transport for it.
+struct SerialOnSim {
+    bool app = (EnsureApp(), true);
+    sim::SimUnit unit;
+    sim::SimPty pty{(unit.UseRealTime(), unit)};
+    FakeOwner owner;
+    LCommProc link{&owner};
+    // Opened with a reply timeout of a second and no keep-alive in between.
+    bool Open() {
+        if (!link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT))
+            return false;
+        link.SetKeepAliveSuspended(true);
+        link.SetTimeout(1000);
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
-    EnsureApp();
-    sim::SimUnit unit;
-    unit.UseRealTime();
-    sim::SimPty pty(unit);
-    FakeOwner owner;
-    LCommProc link(&owner);
-    ASSERT_TRUE(link.Open(pty.SlavePath(), 115200, 8, NOPARITY, ONESTOPBIT));
-    link.SetTimeout(1000);
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
     link.QueueFrame(Probe(), true);
     ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 1; }));
     EXPECT_EQ(owner.frames[0].msg, static_cast<uint32_t>(WM_LINK_FRAME));
@@ -63,6 +75,65 @@ TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
     EXPECT_EQ(unit.ReceivedCodes(),
               (std::vector<uint8_t>{sim::code::Probe, sim::code::Gain, sim::code::Gain}));
     EXPECT_TRUE(owner.events.empty());
+    link.Close();
+}
+
+// The port is read on the GUI thread here (real clock, event loop): a late reply in pieces, a unit that
+// falls silent in the middle of a sequence, and a frame handler that closes the link in the middle of
+// what one read brought.
+TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
+    link.SetRetryLimit(2);
+
+    // Late and cut into pieces: taken whole, nothing resent.
+    unit.DelayReplies(150, 1);
+    unit.SplitReplies(2, 10, 1);
+    link.QueueFrame(Gain(2, 300), false);
+    link.QueueFrame(Gain(3, 250), false);
+    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 2; }));
+    EXPECT_EQ(unit.ReceivedCodes(), (std::vector<uint8_t>{sim::code::Gain, sim::code::Gain}));
+    EXPECT_EQ(unit.Received().back().payload, (sim::Bytes{3, 250, 0}));
+
+    // Silent after one more reply: the next command goes out once and twice again, then is reported.
+    unit.ClearReceived();
+    unit.SilenceAfter(1);
+    link.SetTimeout(100);
+    link.QueueFrame(Gain(2, 10), false);
+    link.QueueFrame(Gain(3, 20), false);
+    ASSERT_TRUE(PumpUntil([&] { return !owner.events.empty(); }));
+    EXPECT_EQ(owner.frames.size(), 3u);
+    EXPECT_EQ(owner.events[0].first, LINK_NO_REPLY);
+    ASSERT_EQ(unit.Received().size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(unit.Received()[i].payload, (sim::Bytes{3, 20, 0}));
+    }
+    EXPECT_FALSE(owner.offGuiThread);
+    EXPECT_EQ(owner.guiThreadWrites.load(), 0);
+    link.Close();
+}
+
+TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
+    SerialOnSim s;
+    auto& [app, unit, pty, owner, link] = s;
+    ASSERT_TRUE(s.Open());
+    // Two copies of the reply in one write: the first one's handler closes the link.
+    unit.RepeatReply(1, 1);
+    owner.onFrame = [&](const BSTM&) { link.Close(); };
+    link.QueueFrame(Probe(), true);
+    ASSERT_TRUE(PumpUntil([&] { return !owner.frames.empty(); }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(owner.frames.size(), 1u);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_TRUE(owner.events.empty());
+
+    // Opened again on the same port, it reads and answers as before.
+    owner.onFrame = nullptr;
+    ASSERT_TRUE(s.Open());
+    link.QueueFrame(Probe(), true);
+    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 2; }));
+    EXPECT_EQ(owner.frames[1].frame, ProbeReply());
     link.Close();
 }
 

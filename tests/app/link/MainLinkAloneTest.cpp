@@ -3,6 +3,7 @@
 // whole-unit upload and download, and units that stall or answer late, all on the virtual clock.
 
 #include "app/link/MainLink.h"
+#include "link/LComm.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
 #include "platform/core/FileIO.h"
@@ -77,6 +78,7 @@ public:
     // Runs on every step of the modal progress window's loop.
     std::function<void()> whileModal;
     std::function<void()> onReadBackDone;
+    std::function<void()> onProgress;
 
     bool IsUpdatingView() const override { return updating_; }
     void SetUpdatingView(bool on) override { updating_ = on; }
@@ -136,6 +138,8 @@ public:
     // As the bar does: clamped to its range.
     void SetProgressPosition(int position) override {
         progressPosition = std::clamp(position, 0, progressMax);
+        if (onProgress)
+            onProgress();
     }
     int ProgressPosition() const override { return progressPosition; }
     int ProgressMax() const override { return progressMax; }
@@ -362,9 +366,20 @@ TEST_F(MainLinkAloneTest, ReadBackAsksInOrderAndFillsTheModel) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     };
+    // The bar paints while the line carries the next request: that request has left the queue by then.
+    int barMoves = 0, barMovesAheadOfTheRequest = 0;
+    view->onProgress = [&] {
+        ++barMoves;
+        auto* com = dynamic_cast<LCommProc*>(link->Link());
+        if (com && !com->QueuedFrames().empty())
+            ++barMovesAheadOfTheRequest;
+    };
     link->ConnectCom();
     ASSERT_TRUE(
         RunUntil([&] { return view->readBacksDone == 1 && LastCode() == sim::code::KeepAlive; }, 20000));
+    view->onProgress = nullptr;
+    EXPECT_GE(barMoves, 15);
+    EXPECT_EQ(barMovesAheadOfTheRequest, 0);
     EXPECT_TRUE(keepAliveFirst);
     EXPECT_TRUE(imageWhole);
     Step(100);
