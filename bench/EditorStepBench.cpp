@@ -6,13 +6,20 @@
 //   past the plot's frame-rate hold (60 per second), so that the figure is the work of a step and not
 //   the wait for the next frame.
 // The reference in the same run is bare Qt: a plain window of the main window's size where a slider
-// moves and four value labels take their texts, until the last label is painted. The compressor step
-// has a second one: a plain widget of the plot's size that paints the same picture (the plot's
-// background and data view, its grid and tick labels where the plot puts them, the transfer curve and
-// the threshold point) with QPainter, each step with the curve's new points.
+// moves and four value labels take their texts, until the last label is painted.
+// The compressor step has a reference of its own: a plain widget of the plot's size that paints the same
+// picture (the plot's background and data view, its grid and tick labels where the plot puts them, the
+// transfer curve and the threshold point) with QPainter, each step with the curve's new points. The
+// window draws the curve one millisecond after the edit (its one-shot timer tmCompDisp, which lets a
+// burst of edits draw one curve); a reference without that wait would count the millisecond against the
+// plot. So the step is compared twice, each against what does the same work:
+// - from the event to the pixels, against the bare drawing behind the same 1 ms one-shot timer;
+// - from the curve's hand-over (the timer firing) to the pixels, against the bare drawing from its new
+//   points to its pixels.
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
+#include "app/TimerComponent.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdPanels.h"
@@ -33,6 +40,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -59,24 +67,47 @@ constexpr int PLOT_STEP_PAUSE_MS = 40;
 std::map<std::string, std::vector<double>> gSamples; // milliseconds per event
 std::vector<std::string> gOrder;
 
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A second figure of the events that TimeEvents times: kept from the first timed event on.
+void KeepSample(const std::string& name, double ms, int k) {
+    if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end())
+        gOrder.push_back(name);
+    if (k == WARM_UP)
+        gSamples[name].clear();
+    if (k >= WARM_UP)
+        gSamples[name].push_back(ms);
+}
+
 bool PaintedAfter(const PaintCounter& counter, int before) {
     return benchstep::WaitUntil([&] { return counter.paints > before; });
+}
+
+// Runs step(k) once per iteration, which returns once what it changed is painted (false: never), and
+// keeps how long it took.
+template <class Step>
+void TimeSteps(benchmark::State& state, const std::string& name, Step&& step, int pauseMs = 0) {
+    if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end())
+        gOrder.push_back(name);
+    benchstep::TimeEvents(state, gSamples[name], step, WARM_UP, "not painted after the event", pauseMs);
 }
 
 // Runs event(k) once per iteration and keeps how long it took until `counter` saw a paint.
 template <class Event>
 void TimeEvents(benchmark::State& state, const std::string& name, const PaintCounter& counter, Event&& event,
                 int pauseMs = 0) {
-    if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end())
-        gOrder.push_back(name);
-    benchstep::TimeEvents(
-        state, gSamples[name],
+    TimeSteps(
+        state, name,
         [&](int k) {
             const int before = counter.paints;
             event(k);
             return PaintedAfter(counter, before);
         },
-        WARM_UP, "not painted after the event", pauseMs);
+        pauseMs);
 }
 
 TfmMain* OpenMain(const char* page) {
@@ -264,20 +295,47 @@ int ThresholdPosition(int k) {
 
 TransferPicture gTransferPicture;
 
+constexpr const char* COMP_STEP = "compressor threshold step";
+constexpr const char* COMP_HAND_OVER = "  its curve hand-over to pixels";
+constexpr const char* BARE_DEFERRED = "bare transfer plot, 1 ms deferral";
+constexpr const char* BARE_HAND_OVER = "  its points to pixels";
+
 void BM_CompThresholdStep(benchmark::State& state) {
     TfmMain* main = OpenMain("Comp");
     auto* fader = main->Find<TStTrackBar>("isCompThresholdOut1");
     auto* plot = main->Find<TgXYPlot>("ipComp");
+    auto* timer = main->Find<kv::TTimer>("tmCompDisp");
+    if (!fader || !plot || !timer) {
+        state.SkipWithError("the compressor page's fader, plot or curve timer is missing");
+        return;
+    }
+    // The hand-over is the moment the window's timer fires and hands the curve's points to the plot.
+    Clock::time_point handOver;
+    const TNotifyEvent draw = timer->OnTimer;
+    timer->OnTimer = [&](TObject* sender) {
+        handOver = Clock::now();
+        draw(sender);
+    };
     PaintCounter counter(plot->Widget());
     benchstep::Idle(50);
     gTransferPicture = PictureOf(*plot);
-    TimeEvents(
-        state, "compressor threshold step", counter, [&](int k) { fader->SetPosition(ThresholdPosition(k)); },
+    TimeSteps(
+        state, COMP_STEP,
+        [&](int k) {
+            const int before = counter.paints;
+            fader->SetPosition(ThresholdPosition(k));
+            const bool painted = PaintedAfter(counter, before);
+            KeepSample(COMP_HAND_OVER, MsSince(handOver), k);
+            return painted;
+        },
         PLOT_STEP_PAUSE_MS);
+    timer->OnTimer = draw;
     main->Hide();
     delete main;
 }
 
+// The same picture drawn by plain Qt, its new points handed over by a 1 ms one-shot precise timer, as the
+// window's own timer does.
 void BM_BareTransferPlot(benchmark::State& state) {
     if (gTransferPicture.size.isEmpty()) {
         state.SkipWithError("run with the compressor step, which supplies the picture");
@@ -287,12 +345,27 @@ void BM_BareTransferPlot(benchmark::State& state) {
     plot.show();
     benchstep::Idle(50);
     PaintCounter counter(&plot);
-    TimeEvents(
-        state, "bare drawing of the transfer plot", counter,
+    Clock::time_point handOver;
+    QTimer deferral;
+    deferral.setSingleShot(true);
+    deferral.setTimerType(Qt::PreciseTimer);
+    deferral.setInterval(1);
+    int position = 0;
+    QObject::connect(&deferral, &QTimer::timeout, [&] {
+        handOver = Clock::now();
+        QPointF threshold;
+        auto curve = TransferCurve(position, threshold);
+        plot.SetPoints(std::move(curve), threshold);
+    });
+    TimeSteps(
+        state, BARE_DEFERRED,
         [&](int k) {
-            QPointF threshold;
-            auto curve = TransferCurve(ThresholdPosition(k), threshold);
-            plot.SetPoints(std::move(curve), threshold);
+            const int before = counter.paints;
+            position = ThresholdPosition(k);
+            deferral.start();
+            const bool painted = PaintedAfter(counter, before);
+            KeepSample(BARE_HAND_OVER, MsSince(handOver), k);
+            return painted;
         },
         PLOT_STEP_PAUSE_MS);
 }
@@ -313,11 +386,16 @@ void PrintFigures() {
         std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx\n", name.c_str(), Quantile(v, 0.5), Quantile(v, 0.9),
                     Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0);
     }
-    const auto& plot = gSamples["compressor threshold step"];
-    const auto& bare = gSamples["bare drawing of the transfer plot"];
-    if (!plot.empty() && !bare.empty())
-        std::printf("compressor step vs bare drawing of the same picture: %.2fx (medians; p90 %.2fx)\n",
-                    Quantile(plot, 0.5) / Quantile(bare, 0.5), Quantile(plot, 0.9) / Quantile(bare, 0.9));
+    const auto compare = [](const char* what, const char* plotName, const char* bareName) {
+        const auto& plot = gSamples[plotName];
+        const auto& bare = gSamples[bareName];
+        if (!plot.empty() && !bare.empty())
+            std::printf("%s: %.2fx (medians; p90 %.2fx)\n", what, Quantile(plot, 0.5) / Quantile(bare, 0.5),
+                        Quantile(plot, 0.9) / Quantile(bare, 0.9));
+    };
+    compare("compressor step vs bare plot, both with the 1 ms deferral, event to pixels", COMP_STEP,
+            BARE_DEFERRED);
+    compare("compressor step vs bare plot, hand-over to pixels", COMP_HAND_OVER, BARE_HAND_OVER);
 }
 
 } // namespace

@@ -1136,7 +1136,8 @@ void TgPlotComponent::NotificationChangeObject(TObject* sender) {
         return;
     // A channel draws only above the kept layer; what else its data moves (scales, ticks, layout) is
     // checked against the layer's key at the paint.
-    FDataChangeOnly = dynamic_cast<TgPlotChannelCustom*>(sender) != nullptr;
+    TObject* changed = sender == FMaster.get() ? FMaster->ChangingObject() : sender;
+    FDataChangeOnly = dynamic_cast<TgPlotChannelCustom*>(changed) != nullptr;
     InvalidateChange();
     FDataChangeOnly = false;
 }

@@ -400,9 +400,17 @@ void TgPlotMasterManager::NotificationRename(TObject* sender) {
         }
 }
 
-void TgPlotMasterManager::NotificationChange(TObject*) {
-    if (OnChange)
-        OnChange(this);
+void TgPlotMasterManager::NotificationChange(TObject* sender) {
+    if (!OnChange)
+        return;
+    // Known for the callback's length only, however it ends.
+    struct Changing {
+        TObject*& field;
+        TObject* previous;
+        ~Changing() { field = previous; }
+    } changing{FChangingObject, FChangingObject};
+    FChangingObject = sender;
+    OnChange(this);
 }
 
 void TgPlotMasterManager::NotificationSetFocus(TObject* sender) {

@@ -266,6 +266,8 @@ public:
     void NotificationRemove(TObject* sender);
     void NotificationRename(TObject* sender);
     void NotificationChange(TObject* sender);
+    // The object whose change OnChange is reporting (OnChange names the master manager), else nullptr.
+    TObject* ChangingObject() const { return FChangingObject; }
     void NotificationSetFocus(TObject* sender);
     void EditObject(TObject* sender);
     void EditorFormClose(TObject* sender);
@@ -287,6 +289,7 @@ private:
     int Add(TgPlotObjectManagerCustom* manager);
 
     TWinControl* FOwner;
+    TObject* FChangingObject = nullptr;
     bool FUserCanEditObjects = false;
     TgPlotToolBarManager* FToolBarManager = nullptr;
     TgPlotLegendManager* FLegendManager = nullptr;

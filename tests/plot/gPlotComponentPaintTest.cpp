@@ -41,6 +41,17 @@ public:
     int GetRequiredWidth(TCanvas&) override { return 30; }
 };
 
+// Counts the paints of its background: each one is a new base layer.
+class BackgroundCountingPlot : public TgXYPlot {
+public:
+    using TgXYPlot::TgXYPlot;
+    void PaintBackGround(TCanvas& canvas, TColor color) override {
+        ++backgrounds;
+        TgXYPlot::PaintBackGround(canvas, color);
+    }
+    int backgrounds = 0;
+};
+
 } // namespace
 
 KV_REGISTER_CLASS(PaintTallToolBar, TgPlotToolBar, b) {}
@@ -89,12 +100,13 @@ TEST(PlotPaint, LabelsAreMeasuredWhenTheyChangeNotOnEveryPaint) {
     }
 }
 
-// A screen paint keeps what lies below the channels between paints. After any change, what the widget
-// shows is what a full paint draws, bit for bit.
+// A screen paint keeps what lies below the channels between paints: a change of a channel's points
+// draws no new base layer, every other change does. After any change, what the widget shows is what a
+// full paint draws, bit for bit.
 TEST(PlotPaint, TheScreenShowsAFullPaintAfterEveryKindOfChange) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 800, 300);
-    auto& plot = *new TgXYPlot(&form);
+    auto& plot = *new BackgroundCountingPlot(&form);
     plot.SetParent(&form);
     SetUpMainWindowPlot(plot);
     plot.GetXYChannel(0)->AddXY(20, 20);
@@ -104,25 +116,36 @@ TEST(PlotPaint, TheScreenShowsAFullPaintAfterEveryKindOfChange) {
     const auto full = [&] { return PaintRender(plot)->Image().convertToFormat(QImage::Format_RGB32); };
     QImage before = screen();
     ASSERT_EQ(before, full());
-    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"a channel's points", [&] { plot.GetXYChannel(0)->AddXY(-40, -60); }},
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        bool keepsLayer;
+    };
+    const std::vector<Change> changes = {
+        {"a channel's points", [&] { plot.GetXYChannel(0)->AddXY(-40, -60); }, true},
         {"the threshold point", [&] {
              plot.GetXYChannel(1)->DeletePoints(1);
              plot.GetXYChannel(1)->AddXY(-70, -75);
-         }},
-        {"the grid colour", [&] { plot.GetDataView(0)->SetGridLineColor(clRed); }},
+         }, true},
+        {"the grid colour", [&] { plot.GetDataView(0)->SetGridLineColor(clRed); }, false},
         {"the data view's colour", [&] {
              plot.GetDataView(0)->SetBackgroundTransparent(false);
              plot.GetDataView(0)->SetBackgroundColor(clNavy);
-         }},
-        {"the plot's background", [&] { plot.SetBackGroundColor(clTeal); }},
-        {"an axis range", [&] { plot.GetXAxis(0)->SetMin(-90); }},
-        {"the size", [&] { plot.SetBounds(0, 0, 600, 200); }},
-        {"a channel's colour", [&] { plot.GetXYChannel(0)->SetColor(clYellow); }},
+         }, false},
+        {"the plot's background", [&] { plot.SetBackGroundColor(clTeal); }, false},
+        {"an axis range", [&] { plot.GetXAxis(0)->SetMin(-90); }, false},
+        {"the size", [&] { plot.SetBounds(0, 0, 600, 200); }, false},
+        {"a channel's colour", [&] { plot.GetXYChannel(0)->SetColor(clYellow); }, true},
+        {"a channel's points moving its axis", [&] {
+             plot.GetXAxis(0)->SetTrackingEnabled(true);
+             plot.GetXYChannel(0)->AddXY(-150, -60);
+         }, false},
     };
-    for (const auto& [what, change] : changes) {
+    for (const auto& [what, change, keepsLayer] : changes) {
         change();
+        plot.backgrounds = 0;
         const QImage now = screen();
+        EXPECT_EQ(plot.backgrounds, keepsLayer ? 0 : 1) << what;
         EXPECT_EQ(now, full()) << what;
         EXPECT_NE(now, before) << what << " shows";
         before = now;

@@ -225,15 +225,22 @@ TEST_F(MasterManager, XYAxesReverseReachesOldAndNewObjectsAndRepaintsAtOnce) {
     EXPECT_TRUE(plot.GetYAxis(0)->Horizontal());
 }
 
+// The master is the sender; the object that changed is known while the callback runs, and only then.
 TEST_F(MasterManager, AChangeIsReportedWithTheMasterAsSender) {
-    std::vector<TObject*> senders;
+    std::vector<TObject*> senders, changing;
     TgPlotComponent plot(nullptr);
     plot.AddChannel();
-    plot.Master()->OnChange = [&](TObject* sender) { senders.push_back(sender); };
+    plot.Master()->OnChange = [&](TObject* sender) {
+        senders.push_back(sender);
+        changing.push_back(plot.Master()->ChangingObject());
+    };
     plot.GetChannel(0)->SetVisible(false);
     ASSERT_FALSE(senders.empty());
     for (TObject* s : senders)
         EXPECT_EQ(s, plot.Master());
+    for (TObject* c : changing)
+        EXPECT_EQ(c, plot.GetChannel(0));
+    EXPECT_EQ(plot.Master()->ChangingObject(), nullptr);
 }
 
 TEST_F(MasterManager, RemovalsFromTheTranslationListStayThere) {
