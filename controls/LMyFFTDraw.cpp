@@ -1111,7 +1111,7 @@ void LMyFFTDrawBase::TLayer::Clear() {
 
 void LMyFFTDrawBase::TLayer::Store(const QImage& image) {
     Clear();
-    // Too many colours for a table: the pixels are kept as they are.
+    // Pixels that do not pack (smoothing all over) are kept as they are.
     if (!FPacked.Pack(image))
         FFull = image.copy();
 }
