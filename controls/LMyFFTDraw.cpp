@@ -5,6 +5,7 @@
 #include "styled/gdiplus/GDIPlus.h"
 
 #include <QFont>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,26 @@ void LMyFFTDrawBase::ReleaseDrawing() {
         ComposePlot();
         Invalidate();
     }
+    PackPagesWhenUnseen();
+}
+
+// A graph on a page nobody looks at keeps its pages packed (a small part of their size); the next
+// drawing, or the paint once it is shown, brings the pixels back as they were. Packing waits until
+// the drawing of the moment is done, so a run of updates packs once.
+void LMyFFTDrawBase::PackPagesWhenUnseen() {
+    if (FPackPending || Showing())
+        return;
+    FPackPending = true;
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this] {
+            FPackPending = false;
+            if (Showing() || FHolds > 0)
+                return;
+            for (const auto& page : FPages)
+                page->Bitmap()->Pack();
+        },
+        Qt::QueuedConnection);
 }
 
 void LMyFFTDrawBase::Loaded() {
@@ -723,6 +744,7 @@ void LMyFFTDrawBase::UpdatePaintPage(TPageRole role) {
     }
     ComposePlot();
     CopyPage(role);
+    PackPagesWhenUnseen();
 }
 
 void LMyFFTDrawBase::ComposePlot() {
@@ -1083,66 +1105,26 @@ void LMyFFTDrawBase::DrawOnePlot(const TPlotListMember& m) {
 // Cached layers
 
 void LMyFFTDrawBase::TLayer::Clear() {
-    FWidth = FHeight = 0;
-    FPalette = {};
-    FRuns = {};
+    FPacked.Clear();
     FFull = QImage();
 }
 
 void LMyFFTDrawBase::TLayer::Store(const QImage& image) {
     Clear();
-    FWidth = image.width();
-    FHeight = image.height();
-    // Runs of one colour, as (colour index, length) pairs; a run never crosses a row end nor
-    // exceeds 255 pixels. Grid lines, axis lines and curves on a plain background make few runs.
-    std::vector<std::uint8_t> runs;
-    for (int y = 0; y < FHeight; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int x = 0;
-        while (x < FWidth) {
-            const QRgb c = line[x];
-            int n = 1;
-            while (x + n < FWidth && n < 255 && line[x + n] == c)
-                ++n;
-            auto it = std::find(FPalette.begin(), FPalette.end(), c);
-            if (it == FPalette.end()) {
-                if (FPalette.size() == 256) {
-                    // Too many colours for a table: keep the pixels as they are.
-                    const int w = FWidth, h = FHeight;
-                    Clear();
-                    FWidth = w;
-                    FHeight = h;
-                    FFull = image.copy();
-                    return;
-                }
-                FPalette.push_back(c);
-                it = FPalette.end() - 1;
-            }
-            runs.push_back(static_cast<std::uint8_t>(it - FPalette.begin()));
-            runs.push_back(static_cast<std::uint8_t>(n));
-            x += n;
-        }
-    }
-    FRuns.assign(runs.begin(), runs.end()); // exactly the size it needs
+    // Pixels that do not pack (smoothing all over) are kept as they are.
+    if (!FPacked.Pack(image))
+        FFull = image.copy();
 }
 
 void LMyFFTDrawBase::TLayer::Restore(QImage& image) const {
-    if (image.width() != FWidth || image.height() != FHeight)
-        return;
     if (!FFull.isNull()) {
-        for (int y = 0; y < FHeight; ++y)
-            std::memcpy(image.scanLine(y), FFull.constScanLine(y), static_cast<std::size_t>(FWidth) * 4);
+        if (image.size() != FFull.size())
+            return;
+        for (int y = 0; y < FFull.height(); ++y)
+            std::memcpy(image.scanLine(y), FFull.constScanLine(y), static_cast<std::size_t>(FFull.width()) * 4);
         return;
     }
-    std::size_t at = 0;
-    for (int y = 0; y < FHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < FWidth; at += 2) {
-            const int n = FRuns[at + 1];
-            std::fill(line + x, line + x + n, FPalette[FRuns[at]]);
-            x += n;
-        }
-    }
+    FPacked.Unpack(image);
 }
 
 // ---------------------------------------------------------------------------------------------------

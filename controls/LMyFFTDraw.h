@@ -333,19 +333,17 @@ private:
         unsigned CurvesVersion = 0;
         friend bool operator==(const TBaseInputs&, const TBaseInputs&) = default;
     };
-    // A page's pixels kept compactly: a colour table and runs of one colour while the page holds no
-    // more than 256 colours (lines and fills without smoothing), else a plain copy.
+    // A page's pixels kept compactly (see TPackedPixels), or a plain copy of a page of many colours
+    // (smoothed drawing).
     class TLayer {
     public:
         void Store(const QImage& image);
         void Restore(QImage& image) const;
         void Clear();
-        bool Empty() const { return FWidth == 0; }
+        bool Empty() const { return FPacked.Empty() && FFull.isNull(); }
 
     private:
-        int FWidth = 0, FHeight = 0;
-        std::vector<QRgb> FPalette;
-        std::vector<std::uint8_t> FRuns;
+        TPackedPixels FPacked;
         QImage FFull;
     };
     // The canvas state the base layer leaves behind, put back with its pixels.
@@ -389,6 +387,7 @@ private:
             FPlotState = psDirty;
     }
     void ComposePlot();
+    void PackPagesWhenUnseen();
     void PaintOverlays();
     // The plot page's axes for a page of this width or height.
     TScaleMap XMap(int width) const;
@@ -445,6 +444,7 @@ private:
     unsigned FPlotDraws = 0;
     int FLaidOutWidth = 0, FLaidOutHeight = 0;
     bool FPainting = false;
+    bool FPackPending = false;
     // Pages that have reached the screen and are copied by every paint.
     std::array<bool, PAGE_COUNT> FOnScreen{};
     bool FBoxShown = false;

@@ -190,9 +190,13 @@ void TgComponent::SetBackGroundPicture(const TBitmap* picture) {
     BackGroundChange();
 }
 
+// Made when first asked for and sized to the component then, so a component never asked holds no
+// pixels; a later size is taken at the next request (a size of nothing keeps the last one).
 TBitmap* TgComponent::GetBackGroundBitmap() {
     if (!FBackGroundBitmap)
         FBackGroundBitmap = std::make_unique<TBitmap>(Width(), Height());
+    else if (Width() > 0 && Height() > 0)
+        FBackGroundBitmap->SetSize(Width(), Height());
     return FBackGroundBitmap.get();
 }
 

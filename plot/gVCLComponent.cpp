@@ -242,8 +242,6 @@ void TgVCLComponent::SetBounds(int left, int top, int width, int height) {
         return;
     TgComponent::SetBounds(left, top, width, height);
     RequestTransparentCapture();
-    if (width > 0 && height > 0)
-        GetBackGroundBitmap()->SetSize(width, height);
     BackGroundChange();
 }
 

@@ -1,12 +1,14 @@
 #include "platform/gui/Graphics.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <malloc.h>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -322,7 +324,7 @@ void TCanvas::EndPaint() const {
 
 QPainter& TCanvas::Painter() {
     if (!FPainter)
-        FPainter = std::make_unique<QPainter>(FTarget);
+        FPainter = std::make_unique<QPainter>(Surface());
     QPainter& p = *FPainter;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -338,7 +340,8 @@ void TCanvas::SetClipRect(const TRect* r) {
 }
 
 QRect TCanvas::Clip() const {
-    QRect all(0, 0, FTarget ? FTarget->width() : 0, FTarget ? FTarget->height() : 0);
+    const QImage* target = Surface();
+    QRect all(0, 0, target ? target->width() : 0, target ? target->height() : 0);
     if (!FHasClip)
         return all;
     return all.intersected(QRect(FClip.Left, FClip.Top, FClip.Width(), FClip.Height()));
@@ -353,9 +356,9 @@ bool TCanvas::PenVisible() const {
 }
 
 void TCanvas::PlotPixel(int x, int y, QRgb colour, TPenMode mode) {
-    if (!FTarget || !Clip().contains(x, y))
+    if (!Surface() || !Clip().contains(x, y))
         return;
-    auto* px = reinterpret_cast<QRgb*>(FTarget->scanLine(y)) + x;
+    auto* px = reinterpret_cast<QRgb*>(Surface()->scanLine(y)) + x;
     QRgb d = *px & 0xFFFFFFu, c = colour & 0xFFFFFFu, r = c;
     switch (mode) {
     case TPenMode::pmBlack:
@@ -460,7 +463,7 @@ void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
 }
 
 void TCanvas::LineTo(int x, int y) {
-    if (FTarget && PenVisible()) {
+    if (Surface() && PenVisible()) {
         if (FPen->Width() <= 1)
             PenLine(FPenPos.X, FPenPos.Y, x, y, false);
         else
@@ -472,7 +475,7 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.empty())
         return;
-    if (FTarget && PenVisible() && FPen->Width() > 1 && points.size() > 1) {
+    if (Surface() && PenVisible() && FPen->Width() > 1 && points.size() > 1) {
         // Round caps and joins: the same pixels as the segments drawn one by one, in one stroke.
         QPolygon poly(static_cast<int>(points.size()));
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -503,7 +506,7 @@ Qt::BrushStyle QtHatch(TBrushStyle style) {
 } // namespace
 
 void TCanvas::FillWithBrush(const QRect& r) {
-    if (!FTarget || FBrush->Style() == TBrushStyle::bsClear)
+    if (!Surface() || FBrush->Style() == TBrushStyle::bsClear)
         return;
     QRect area = r.intersected(Clip());
     if (area.isEmpty())
@@ -511,7 +514,7 @@ void TCanvas::FillWithBrush(const QRect& r) {
     QRgb c = 0xFF000000u | ToQRgb(FBrush->Color());
     if (FBrush->Style() == TBrushStyle::bsSolid) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(FTarget->scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y));
             std::fill(line + area.left(), line + area.right() + 1, c);
         }
         return;
@@ -536,7 +539,7 @@ void TCanvas::FrameRect(const TRect& r) {
 }
 
 void TCanvas::Rectangle(int l, int t, int r, int b) {
-    if (!FTarget || r <= l || b <= t)
+    if (!Surface() || r <= l || b <= t)
         return;
     if (!PenVisible()) {
         FillWithBrush(QRect(l, t, r - l - 1, b - t - 1));
@@ -598,7 +601,7 @@ void TCanvas::ShapeBackground(QPainter& p, bool on) {
 }
 
 void TCanvas::RoundRect(int l, int t, int r, int b, int cx, int cy) {
-    if (!FTarget)
+    if (!Surface())
         return;
     QPainter& p = Painter();
     p.setPen(QtPen(*FPen));
@@ -609,7 +612,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cx, int cy) {
 }
 
 void TCanvas::Ellipse(int l, int t, int r, int b) {
-    if (!FTarget)
+    if (!Surface())
         return;
     QPainter& p = Painter();
     p.setPen(QtPen(*FPen));
@@ -620,7 +623,7 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
-    if (!FTarget || points.empty())
+    if (!Surface() || points.empty())
         return;
     QPolygon poly;
     for (const TPoint& pt : points)
@@ -635,7 +638,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 
 void TCanvas::DrawFocusRect(const TRect& r) {
     // Every other pixel of the outline, XOR white: drawing it twice restores the picture.
-    if (!FTarget || r.Width() <= 0 || r.Height() <= 0)
+    if (!Surface() || r.Width() <= 0 || r.Height() <= 0)
         return;
     auto dot = [&](int x, int y) {
         if ((x + y) % 2 == 0)
@@ -654,9 +657,10 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-    if (!FTarget || !QRect(0, 0, FTarget->width(), FTarget->height()).contains(x, y))
+    const QImage* target = Surface();
+    if (!target || !QRect(0, 0, target->width(), target->height()).contains(x, y))
         return -1;
-    return FromQRgb(FTarget->pixel(x, y));
+    return FromQRgb(target->pixel(x, y));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
@@ -675,7 +679,7 @@ int TCanvas::TextHeight(const std::string& text) const {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-    if (!FTarget)
+    if (!Surface())
         return;
     QFont font = FFont->ToQFont();
     QFontMetrics fm(font);
@@ -754,7 +758,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
         r.Bottom = r.Top + height;
         return height;
     }
-    if (!FTarget)
+    if (!Surface())
         return height;
     QPainter& p = Painter();
     QRect clip = Clip();
@@ -792,7 +796,7 @@ QImage DrawableImage(const TGraphic* g) {
 } // namespace
 
 void TCanvas::Draw(int x, int y, const TGraphic* graphic) {
-    if (!FTarget || !graphic || graphic->Empty())
+    if (!Surface() || !graphic || graphic->Empty())
         return;
     // The picture first: reading a bitmap ends its canvas's painter, which may be this one.
     const QImage image = DrawableImage(graphic);
@@ -800,23 +804,23 @@ void TCanvas::Draw(int x, int y, const TGraphic* graphic) {
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TGraphic* graphic) {
-    if (!FTarget || !graphic || graphic->Empty())
+    if (!Surface() || !graphic || graphic->Empty())
         return;
     const QImage image = DrawableImage(graphic);
     Painter().drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), image);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
-    if (!FTarget || !source.FTarget)
+    if (!Surface() || !source.Surface())
         return;
     const QRect from(src.Left, src.Top, src.Width(), src.Height());
     const QRect to(dest.Left, dest.Top, dest.Width(), dest.Height());
     QPainter& p = Painter();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (source.FTarget == FTarget)
-        p.drawImage(to, FTarget->copy(from)); // overlapping areas of one image
+    if (source.Surface() == Surface())
+        p.drawImage(to, Surface()->copy(from)); // overlapping areas of one image
     else
-        p.drawImage(to, *source.FTarget, from);
+        p.drawImage(to, *source.Surface(), from);
 }
 
 QPainter& TCanvas::BeginAntialiased() {
@@ -871,10 +875,93 @@ void TGraphic::SaveToFile(const std::string& path) const {
     WriteFileBytes(path, SaveToBytes());
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Packed pixels
+
+void TPackedPixels::Clear() {
+    FWidth = FHeight = 0;
+    FPalette = {};
+    FIndices = {};
+    FColours = {};
+    FLengths = {};
+}
+
+bool TPackedPixels::Pack(const QImage& image) {
+    Clear();
+    if (image.isNull() || image.depth() != 32)
+        return false;
+    const int width = image.width(), height = image.height();
+    // Runs of one colour; a run never crosses a row end nor exceeds 255 pixels. Grid lines, axis lines
+    // and curves on a plain background make few runs, smoothed edges short ones.
+    std::vector<QRgb> colours;
+    std::vector<std::uint8_t> lengths;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < width) {
+            const QRgb c = line[x];
+            int n = 1;
+            while (x + n < width && n < 255 && line[x + n] == c)
+                ++n;
+            colours.push_back(c);
+            lengths.push_back(static_cast<std::uint8_t>(n));
+            x += n;
+        }
+    }
+    // Runs that save less than half the plain size are not worth their unpacking.
+    const std::size_t plain = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (colours.size() * 5 > plain / 2)
+        return false;
+    std::vector<QRgb> palette;
+    std::vector<std::uint8_t> indices;
+    indices.reserve(colours.size());
+    for (QRgb c : colours) {
+        auto it = std::find(palette.begin(), palette.end(), c);
+        if (it == palette.end()) {
+            if (palette.size() == 256)
+                break;
+            palette.push_back(c);
+            it = palette.end() - 1;
+        }
+        indices.push_back(static_cast<std::uint8_t>(it - palette.begin()));
+    }
+    // A table of up to 256 colours and an index a run, else each run's colour itself.
+    if (indices.size() == colours.size()) {
+        FPalette = std::move(palette);
+        FIndices = std::move(indices);
+    } else {
+        FColours = std::move(colours);
+    }
+    FWidth = width;
+    FHeight = height;
+    FFormat = image.format();
+    FLengths = std::move(lengths);
+    FLengths.shrink_to_fit();
+    FColours.shrink_to_fit();
+    FIndices.shrink_to_fit();
+    return true;
+}
+
+void TPackedPixels::Unpack(QImage& image) const {
+    if (image.width() != FWidth || image.height() != FHeight || image.depth() != 32)
+        return;
+    const bool table = !FPalette.empty();
+    std::size_t at = 0;
+    for (int y = 0; y < FHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < FWidth; ++at) {
+            const int n = FLengths[at];
+            std::fill(line + x, line + x + n, table ? FPalette[FIndices[at]] : FColours[at]);
+            x += n;
+        }
+    }
+}
+
 KV_REGISTER_CLASS(TBitmap, TGraphic, b) {}
 
 TBitmap::TBitmap() {
     FCanvas.SetTarget(&FImage);
+    FCanvas.FBitmap = this;
 }
 TBitmap::TBitmap(int width, int height) : TBitmap() {
     SetSize(width, height);
@@ -888,6 +975,7 @@ void TBitmap::SetSize(int w, int h) {
     h = std::max(0, h);
     if (w == Width() && h == Height())
         return;
+    Unpack();
     FCanvas.EndPaint();
     QImage next(w, h, QImage::Format_RGB32);
     next.fill(Qt::white);
@@ -899,14 +987,50 @@ void TBitmap::SetSize(int w, int h) {
     Changed();
 }
 
+// The allocator keeps freed blocks amid the ones in use; after a run of packed pictures the pages
+// they leave are given back at once, when the events of the moment are done.
+void ReturnFreedMemory() {
+    static bool pending = false;
+    if (pending || !QCoreApplication::instance())
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            pending = false;
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void TBitmap::Pack() {
+    if (FPacked || FImage.isNull())
+        return;
+    FCanvas.EndPaint();
+    auto packed = std::make_unique<TPackedPixels>();
+    if (!packed->Pack(FImage))
+        return;
+    FPacked = std::move(packed);
+    FImage = QImage();
+    ReturnFreedMemory();
+}
+
+void TBitmap::UnpackPixels() const {
+    const std::unique_ptr<TPackedPixels> packed = std::move(FPacked);
+    FImage = QImage(packed->Width(), packed->Height(), packed->Format());
+    packed->Unpack(FImage);
+}
+
 TColor TBitmap::TransparentColor() const {
-    if (FTransparentColor != clDefault || FImage.isNull())
+    if (FTransparentColor != clDefault || Empty())
         return FTransparentColor;
+    Unpack();
     return FromQRgb(FImage.pixel(0, FImage.height() - 1));
 }
 
 void TBitmap::FromImage(const QImage& image) {
     FCanvas.EndPaint();
+    FPacked.reset();
     FImage = image.convertToFormat(QImage::Format_RGB32);
     Changed();
 }
@@ -915,7 +1039,7 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
     QByteArray data;
     QBuffer buf(&data);
     buf.open(QIODevice::WriteOnly);
-    if (!FImage.save(&buf, "BMP"))
+    if (!Image().save(&buf, "BMP"))
         throw EKvError("Cannot encode the bitmap");
     return {data.begin(), data.end()};
 }
@@ -937,6 +1061,7 @@ void TBitmap::Assign(const TPersistent* source) {
     }
     if (!source) {
         FCanvas.EndPaint();
+        FPacked.reset();
         FImage = QImage();
         Changed();
         return;

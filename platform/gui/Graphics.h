@@ -191,6 +191,31 @@ private:
 };
 
 class TGraphic;
+class TBitmap;
+
+// An image's pixels kept compactly as runs of one colour, with a table of colours where no more
+// than 256 occur (lines and fills without smoothing). Plain areas with lines, curves and smoothed
+// edges take a small part of their plain size.
+class TPackedPixels {
+public:
+    // False, keeping nothing, for an image that is not 32 bits a pixel or would not shrink to half.
+    bool Pack(const QImage& image);
+    // Into an image of the packed size and format.
+    void Unpack(QImage& image) const;
+    void Clear();
+    bool Empty() const { return FWidth == 0; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    QImage::Format Format() const { return FFormat; }
+
+private:
+    int FWidth = 0, FHeight = 0;
+    QImage::Format FFormat = QImage::Format_RGB32;
+    std::vector<QRgb> FPalette;
+    std::vector<std::uint8_t> FIndices; // a run's colour in the table
+    std::vector<QRgb> FColours;         // or the run's colour itself, where the table would not do
+    std::vector<std::uint8_t> FLengths;
+};
 
 // Text drawing flags, as the old framework's DrawText took them.
 enum : unsigned {
@@ -217,7 +242,7 @@ public:
     ~TCanvas() override;
     explicit TCanvas(QImage* target) : TCanvas() { SetTarget(target); }
     void SetTarget(QImage* target);
-    QImage* Target() const { return FTarget; }
+    QImage* Target() const { return Surface(); }
 
     TFont* Font() const { return FFont.get(); }
     TPen* Pen() const { return FPen.get(); }
@@ -271,6 +296,9 @@ public:
     void EndAntialiased();
 
 private:
+    friend class TBitmap;
+    // The target, its pixels brought back first where its bitmap packed them away.
+    QImage* Surface() const;
     // The open painter in the canvas's plain state: no antialiasing, no transform, drawing over
     // (source-over) and clipped to the clip rectangle. Opens it when none is open.
     QPainter& Painter();
@@ -285,6 +313,7 @@ private:
     QRect Clip() const;
 
     QImage* FTarget = nullptr;
+    const TBitmap* FBitmap = nullptr; // the bitmap that owns this canvas, if any
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;
@@ -331,8 +360,8 @@ public:
     TBitmap();
     TBitmap(int width, int height);
     ~TBitmap() override;
-    int Width() const override { return FImage.width(); }
-    int Height() const override { return FImage.height(); }
+    int Width() const override { return FPacked ? FPacked->Width() : FImage.width(); }
+    int Height() const override { return FPacked ? FPacked->Height() : FImage.height(); }
     void SetWidth(int w) { SetSize(w, Height()); }
     void SetHeight(int h) { SetSize(Width(), h); }
     // Keeps the pixels that still fit; new area is white.
@@ -341,13 +370,19 @@ public:
     const TCanvas* Canvas() const { return &FCanvas; }
     // The pixels; ends the canvas's open painter so that a copy taken now stays as it is.
     QImage& Image() {
+        Unpack();
         FCanvas.EndPaint();
         return FImage;
     }
     const QImage& Image() const {
+        Unpack();
         FCanvas.EndPaint();
         return FImage;
     }
+    // Lets the pixels go into a compact copy until they are next drawn on or read, through the canvas
+    // or the image; for a bitmap kept while nobody sees it. A picture of many colours stays as it is.
+    void Pack();
+    bool Packed() const { return FPacked != nullptr; }
     TColor TransparentColor() const;
     void SetTransparentColor(TColor c) { FTransparentColor = c; }
     QImage ToImage() const override { return Image(); }
@@ -357,13 +392,29 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    QImage FImage;
+    friend class TCanvas;
+    void Unpack() const {
+        if (FPacked)
+            UnpackPixels();
+    }
+    void UnpackPixels() const;
+
+    mutable QImage FImage;
+    mutable std::unique_ptr<TPackedPixels> FPacked;
     TCanvas FCanvas;
     TColor FTransparentColor = clDefault;
 };
 
-// A picture kept decoded and, once loaded, as the bytes it came from, so that a loaded picture is
-// written back unchanged. The kinds add their codec and its settings.
+// Gives the memory that packed or freed pictures left back to the system, once the events of the
+// moment are handled (one return for a run of calls).
+void ReturnFreedMemory();
+
+inline QImage* TCanvas::Surface() const {
+    if (FBitmap)
+        FBitmap->Unpack();
+    return FTarget;
+}
+
 class TEncodedImage : public TGraphic {
     KV_CLASS(TEncodedImage)
 public:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -876,6 +877,46 @@ TEST(LMyFFTDrawTest, LayeredDrawingGivesThePixelsOfDrawingEverythingAgain) {
         g.DrawTextA(0, 0, 60, clBtnFace, "Times New Roman", "");
         Drag(g, p, 11);
     });
+}
+
+TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
+    // The same steps on a graph on a hidden window and on one on a shown window; only the hidden one
+    // packs its pages once the events are handled, and both show the same pixels throughout.
+    GraphForm hidden(1070), shown(1070);
+    shown.form->Show();
+    Plot a(&hidden.graph->Graph()), b(&shown.graph->Graph());
+    hidden.Paint();
+    shown.Paint();
+    const auto plotPage = [](const GraphForm& f) { return f.graph->Page(LMyFFTDrawBase::prPlot).Bitmap(); };
+    int step = 0;
+    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*hidden.graph, a);
+        action(*shown.graph, b);
+        ++step;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(plotPage(hidden)->Packed()) << "step " << step;
+        EXPECT_FALSE(plotPage(shown)->Packed()) << "step " << step;
+        EXPECT_EQ(plotPage(hidden)->Width(), plotPage(shown)->Width());
+        for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
+            const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
+            EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
+                << "step " << step << " page " << role;
+        }
+        // Packed again, the paint brings the pages back.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(hidden.Paint() == shown.Paint()) << "step " << step;
+    };
+    both([](LMyFFTDrawBase& g, Plot& p) {
+        SetUpChannel(p);
+        p.DrawTotalCurve(0);
+        p.DrawSectionParam(0, 3, kBands[3][0], 1.0, true);
+        g.UpdateCurvePage();
+    });
+    // Drawn onto packed pages.
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 1); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.

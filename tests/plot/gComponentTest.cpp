@@ -216,6 +216,20 @@ TEST(gComponentClock, AClockSetBackNeverFreezesRepaints) {
     TScheduler::SetDefault(nullptr);
 }
 
+TEST_F(gComponent, BackgroundBitmapTakesTheSizeOfTheComponentWhenAskedFor) {
+    TTestPlot plot;
+    plot.SetBounds(0, 0, 300, 80);
+    TBitmap* bitmap = plot.GetBackGroundBitmap();
+    EXPECT_EQ(bitmap->Width(), 300);
+    EXPECT_EQ(bitmap->Height(), 80);
+    plot.SetBounds(5, 5, 120, 40);
+    EXPECT_EQ(plot.GetBackGroundBitmap(), bitmap);
+    EXPECT_EQ(bitmap->Width(), 120);
+    EXPECT_EQ(bitmap->Height(), 40);
+    plot.SetBounds(5, 5, 0, 0); // no size: the last one stays
+    EXPECT_EQ(plot.GetBackGroundBitmap()->Width(), 120);
+}
+
 TEST_F(gComponent, RegistersWithTheSharedTick) {
     int before = TgUpdateObject::Instance().ControlCount();
     {

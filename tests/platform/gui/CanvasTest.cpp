@@ -266,4 +266,68 @@ TEST(CanvasTest, OnePainterServesARunOfCallsAndCopiesStayAsTaken) {
     EXPECT_TRUE(poly.ToImage() == lines.ToImage());
 }
 
+// Packed bitmaps: every way to the pixels (the image, the canvas, a canvas taken before the packing)
+// finds them as they were, and drawing goes on as on a bitmap never packed.
+TEST(CanvasTest, PackedBitmapKeepsEveryPixel) {
+    struct Case {
+        const char* name;
+        std::function<void(QImage&)> draw;
+        bool packs;
+    };
+    const std::vector<Case> cases = {
+        {"lines on a plain ground",
+         [](QImage& img) {
+             img.fill(qRgb(0, 0, 0));
+             QPainter p(&img);
+             p.setPen(QColor(0, 140, 0));
+             for (int x = 0; x < img.width(); x += 37)
+                 p.drawLine(x, 0, x, img.height() - 1);
+         },
+         true},
+        {"more than 256 colours in runs",
+         [](QImage& img) {
+             for (int y = 0; y < img.height(); ++y)
+                 for (int x = 0; x < img.width(); ++x)
+                     img.setPixel(x, y, qRgb(y % 256, y / 256, x / 100));
+         },
+         true},
+        {"noise", [](QImage& img) {
+             unsigned v = 12345;
+             for (int y = 0; y < img.height(); ++y)
+                 for (int x = 0; x < img.width(); ++x) {
+                     v = v * 1103515245u + 12345u;
+                     img.setPixel(x, y, 0xFF000000u | (v >> 8));
+                 }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TBitmap packed(700, 300), plain(700, 300);
+        c.draw(packed.Image());
+        c.draw(plain.Image());
+        TCanvas* early = packed.Canvas();
+        packed.Pack();
+        EXPECT_EQ(packed.Packed(), c.packs) << c.name;
+        EXPECT_EQ(packed.Width(), 700) << c.name;
+        EXPECT_EQ(packed.Height(), 300) << c.name;
+        EXPECT_EQ(packed.Canvas()->Pixel(5, 7), plain.Canvas()->Pixel(5, 7)) << c.name;
+        packed.Pack();
+        for (TBitmap* b : {&packed, &plain}) {
+            TCanvas* canvas = b == &packed ? early : b->Canvas();
+            canvas->Pen()->SetColor(clYellow);
+            canvas->MoveTo(3, 290);
+            canvas->LineTo(650, 10);
+        }
+        EXPECT_FALSE(packed.Packed()) << c.name;
+        EXPECT_TRUE(packed.Image() == plain.Image()) << c.name;
+        packed.Pack();
+        EXPECT_TRUE(packed.ToImage() == plain.ToImage()) << c.name;
+        // A new size keeps what fits, as on the plain one.
+        packed.Pack();
+        packed.SetSize(400, 400);
+        plain.SetSize(400, 400);
+        EXPECT_TRUE(packed.Image() == plain.Image()) << c.name;
+    }
+}
+
 } // namespace
