@@ -58,7 +58,10 @@ struct SerialOnSim {
 
 TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
     SerialOnSim s;
-    auto& [app, unit, pty, owner, link] = s;
+    sim::SimUnit& unit = s.unit;
+    sim::SimPty& pty = s.pty;
+    FakeOwner& owner = s.owner;
+    LCommProc& link = s.link;
     ASSERT_TRUE(s.Open());
     link.QueueFrame(Probe(), true);
     ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 1; }));
@@ -83,7 +86,9 @@ TEST(TransportSim, SerialProbeAndSplitRepliesOverThePseudoTerminal) {
 // what one read brought.
 TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
     SerialOnSim s;
-    auto& [app, unit, pty, owner, link] = s;
+    sim::SimUnit& unit = s.unit;
+    FakeOwner& owner = s.owner;
+    LCommProc& link = s.link;
     ASSERT_TRUE(s.Open());
     link.SetRetryLimit(2);
 
@@ -116,7 +121,9 @@ TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
 
 TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
     SerialOnSim s;
-    auto& [app, unit, pty, owner, link] = s;
+    sim::SimUnit& unit = s.unit;
+    FakeOwner& owner = s.owner;
+    LCommProc& link = s.link;
     ASSERT_TRUE(s.Open());
     // Two copies of the reply in one write: the first one's handler closes the link.
     unit.RepeatReply(1, 1);
