@@ -114,24 +114,35 @@ CurveGraph& LMyFFTDrawBase::Graph() {
 }
 
 // A layout sets many properties, each drawing the pages again; the drawing waits for the last one.
+// A graph nobody can see draws nothing either: it notes what it was asked for and draws it once,
+// from the state as it is then, when it is painted or its pages are read.
 bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
     if (IsLoading()) {
         FDrawHeld = true;
         return true;
     }
-    if (FHolds == 0)
+    if (!Deferred())
         return false;
     FHeld |= what;
     return true;
 }
 
+bool LMyFFTDrawBase::Deferred() const {
+    // A traced graph draws as it is asked: the trace is there to see the drawing happen.
+    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Showing());
+}
+
 void LMyFFTDrawBase::ReleaseDrawing() {
     if (FHolds == 0 || --FHolds > 0)
         return;
+    DrawHeld();
+}
+
+void LMyFFTDrawBase::DrawHeld() {
     const unsigned held = std::exchange(FHeld, 0u);
     const std::vector<TPageRole> pages = std::exchange(FHeldPages, {});
     // Each of these draws from the state as it is now, so once at the end leaves what the last of
-    // the held calls would have left.
+    // the held calls would have left. On a graph still unseen they are noted again.
     if (held & hdPlots)
         DrawAllPlots();
     if (held & hdXLabels)
@@ -148,6 +159,28 @@ void LMyFFTDrawBase::ReleaseDrawing() {
         Invalidate();
     }
     PackPagesWhenUnseen();
+}
+
+void LMyFFTDrawBase::DrawNow() {
+    if (FHolds > 0 || IsLoading())
+        return;
+    const bool was = std::exchange(FDrawNow, true);
+    LayOutIfResized();
+    if (FHeld != 0 || !FHeldPages.empty())
+        DrawHeld();
+    FDrawNow = was;
+}
+
+// A new size is laid out by the paint, or by a look at the pages before it.
+void LMyFFTDrawBase::LayOutIfResized() {
+    if (Width() == FLaidOutWidth && Height() == FLaidOutHeight)
+        return;
+    FLaidOutWidth = Width();
+    FLaidOutHeight = Height();
+    ResizePaintPage();
+    // This draws all that waited, but for pages asked for (noted in their order).
+    FHeld &= ~static_cast<unsigned>(hdPlots | hdXLabels | hdYLabels | hdTitles);
+    Redraw();
 }
 
 // A graph on a page nobody looks at keeps its pages packed (a small part of their size); the next
@@ -599,6 +632,13 @@ void LMyFFTDrawBase::SetXYMinMax(double xMin, double xMax, double yMin, double y
 // ---------------------------------------------------------------------------------------------------
 // Pages and layout
 
+const TPaintPage& LMyFFTDrawBase::Page(TPageRole role) const {
+    // Reading the pixels is a look at the graph: they must show what it holds now. The graph itself
+    // is never a constant object; only this accessor is.
+    const_cast<LMyFFTDrawBase*>(this)->DrawNow();
+    return *FPages[role];
+}
+
 bool LMyFFTDrawBase::PageEmpty(TPageRole role) const {
     return FPages[role]->Bitmap()->Empty();
 }
@@ -736,7 +776,7 @@ void LMyFFTDrawBase::CopyPage(TPageRole role) {
 void LMyFFTDrawBase::UpdatePaintPage(TPageRole role) {
     if (DrawingHeld(0)) {
         // The order matters where pages overlap: the coordinate read-out and the plot page.
-        if (FHolds > 0) {
+        if (Deferred()) {
             std::erase(FHeldPages, role);
             FHeldPages.push_back(role);
         }
@@ -750,7 +790,7 @@ void LMyFFTDrawBase::UpdatePaintPage(TPageRole role) {
 void LMyFFTDrawBase::ComposePlot() {
     if (FPlotState == psComposed)
         return;
-    if (FHolds > 0) {
+    if (Deferred()) {
         FHeld |= hdCompose;
         return;
     }
@@ -1291,16 +1331,16 @@ void LMyFFTDrawBase::RedrawScreen() {
 }
 
 void LMyFFTDrawBase::Paint(TCanvas& canvas) {
+    // What waited while the graph was unseen is drawn before its pixels go out; a paint of a hidden
+    // control (a grab) draws too.
+    const bool drawNow = std::exchange(FDrawNow, true);
     FPainting = true;
-    if (Width() != FLaidOutWidth || Height() != FLaidOutHeight) {
-        FLaidOutWidth = Width();
-        FLaidOutHeight = Height();
-        ResizePaintPage();
-        Redraw();
-    }
+    LayOutIfResized();
+    DrawNow();
     // Normally the plot page was finished by its last update and this draws nothing.
     ComposePlot();
     FPainting = false;
+    FDrawNow = drawNow;
     // The pages in the order the old paint copied them; a page shows once it has been updated.
     static const TPageRole order[] = {prXLabel, prYLabel, prPlot,        prPlotTitle,
                                       prXTitle, prYTitle, prRightMargin, prCoordinate};

@@ -250,7 +250,10 @@ public:
     int LineSize() const { return FLineSize; }
     bool SetPlotWidth(int w);
     void ClearPlot();
-    const TPaintPage& Page(TPageRole role) const { return *FPages[role]; }
+    // A page as it shows, drawn first if the graph was changed while unseen.
+    const TPaintPage& Page(TPageRole role) const;
+    // Draws what waits since the graph was changed while unseen (nothing while a hold lasts).
+    void DrawNow();
 
     // Drawing steps.
     void ResizePaintPage();
@@ -300,7 +303,8 @@ public:
     // Every text written onto a page is appended here while set.
     void SetTextTrace(std::vector<TFFTText>* trace) { FTextTrace = trace; }
     // While held (holds nest), the pages are not drawn; the last release draws once what was asked
-    // for meanwhile. For a run of changes of which only the end result is shown.
+    // for meanwhile. For a run of changes of which only the end result is shown. A graph that is not
+    // showing holds its drawing the same way until it is painted or its pages are read.
     void HoldDrawing() { ++FHolds; }
     void ReleaseDrawing();
     // How often the plot page's curves were drawn anew.
@@ -373,6 +377,9 @@ private:
     enum THeldDraw : unsigned { hdPlots = 1, hdXLabels = 2, hdYLabels = 4, hdTitles = 8, hdCompose = 16 };
     // True (and the drawing noted for the end) while a layout is being read or the drawing is held.
     bool DrawingHeld(unsigned what);
+    bool Deferred() const;
+    void DrawHeld();
+    void LayOutIfResized();
     TBaseInputs BaseInputs() const;
     void DrawBase();
     const TPlotListMember* LastCurve() const;
@@ -437,6 +444,8 @@ private:
     std::array<std::unique_ptr<TFont>, FONT_COUNT> FFonts;
     bool FSettingFont = false;
     bool FDrawHeld = false;
+    // Set while the graph draws whether seen or not: a paint, or what waited being drawn.
+    bool FDrawNow = false;
     int FHolds = 0;
     unsigned FHeld = 0;
     // The pages asked to reach the screen during a hold, the one asked last at the end.

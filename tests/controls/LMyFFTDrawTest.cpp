@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QtGlobal>
+#include <QWidget>
 
 #include <cmath>
 #include <functional>
@@ -917,6 +918,68 @@ TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
     both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
     both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
     both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
+}
+
+TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
+    // The same edits on a graph on a hidden window and on one on a shown window. The hidden one
+    // draws no curves meanwhile; shown, or its pages read, it has the same pixels as the other.
+    GraphForm hidden(1070), shown(1070);
+    // A traced graph draws at once; these are not traced.
+    hidden.graph->SetTextTrace(nullptr);
+    shown.graph->SetTextTrace(nullptr);
+    shown.form->Show();
+    Plot a(&hidden.graph->Graph()), b(&shown.graph->Graph());
+    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    const unsigned drawsBefore = hidden.graph->PlotDraws();
+    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*hidden.graph, a);
+        action(*shown.graph, b);
+        grab(shown);
+    };
+    both([](LMyFFTDrawBase& g, Plot& p) {
+        SetUpChannel(p);
+        p.DrawTotalCurve(0);
+        p.DrawSectionParam(0, 3, kBands[3][0], 1.0, true);
+        g.UpdateCurvePage();
+    });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 1); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
+    both([](LMyFFTDrawBase& g, Plot&) { g.SetBounds(g.Left(), g.Top(), 900, 320); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
+    EXPECT_EQ(hidden.graph->PlotDraws(), drawsBefore);
+
+    // Read while still hidden, the pages are drawn on demand.
+    for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
+        const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
+        EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
+            << "page " << role;
+    }
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, false); });
+    hidden.form->Show();
+    const QImage first = grab(hidden);
+    EXPECT_TRUE(first == grab(shown));
+    for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
+        const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
+        EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
+            << "page " << role;
+    }
+
+    // Hidden again and edited: shown, it paints the new values, never the old ones.
+    hidden.form->Hide();
+    const unsigned drawsHidden = hidden.graph->PlotDraws();
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 5); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 40, -4.0); });
+    EXPECT_EQ(hidden.graph->PlotDraws(), drawsHidden);
+    hidden.form->Show();
+    const QImage again = grab(hidden);
+    EXPECT_FALSE(again == first);
+    EXPECT_TRUE(again == grab(shown));
+    if (again != grab(shown)) {
+        Save(again, "unseen-shown");
+        Save(grab(shown), "unseen-reference");
+    }
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
