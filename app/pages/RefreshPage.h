@@ -13,7 +13,8 @@ class TMyPEQType8;
 }
 
 // The curve graphs are changed many times over by a refresh or the window's start (views reset, bands,
-// filters, totals, overlays, labels); each draws once, when the last hold ends.
+// filters, totals, overlays, labels); each draws once, when the last hold ends (one on a page not shown,
+// when it is next painted).
 class GraphDrawingHold {
 public:
     explicit GraphDrawingHold(TfmMain& w);
