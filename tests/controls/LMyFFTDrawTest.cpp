@@ -880,6 +880,30 @@ TEST(LMyFFTDrawTest, LayeredDrawingGivesThePixelsOfDrawingEverythingAgain) {
     });
 }
 
+using Both = std::function<void(const std::function<void(LMyFFTDrawBase&, Plot&)>&)>;
+
+// A channel set up, then a drag, an overlay and the phase view: what a graph off screen goes through.
+void UnseenSteps(const Both& both) {
+    both([](LMyFFTDrawBase& g, Plot& p) {
+        SetUpChannel(p);
+        p.DrawTotalCurve(0);
+        p.DrawSectionParam(0, 3, kBands[3][0], 1.0, true);
+        g.UpdateCurvePage();
+    });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 1); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
+}
+
+void ExpectSamePages(const GraphForm& a, const GraphForm& b, const std::string& where) {
+    for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
+        const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
+        EXPECT_TRUE(a.graph->Page(r).Bitmap()->Image() == b.graph->Page(r).Bitmap()->Image())
+            << where << " page " << role;
+    }
+}
+
 TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
     // The same steps on a graph on a hidden window and on one on a shown window; only the hidden one
     // packs its pages once the events are handled, and both show the same pixels throughout.
@@ -898,26 +922,13 @@ TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
         EXPECT_TRUE(plotPage(hidden)->Packed()) << "step " << step;
         EXPECT_FALSE(plotPage(shown)->Packed()) << "step " << step;
         EXPECT_EQ(plotPage(hidden)->Width(), plotPage(shown)->Width());
-        for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
-            const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
-            EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
-                << "step " << step << " page " << role;
-        }
+        ExpectSamePages(hidden, shown, "step " + std::to_string(step));
         // Packed again, the paint brings the pages back.
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(hidden.Paint() == shown.Paint()) << "step " << step;
     };
-    both([](LMyFFTDrawBase& g, Plot& p) {
-        SetUpChannel(p);
-        p.DrawTotalCurve(0);
-        p.DrawSectionParam(0, 3, kBands[3][0], 1.0, true);
-        g.UpdateCurvePage();
-    });
     // Drawn onto packed pages.
-    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 1); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
+    UnseenSteps(both);
 }
 
 TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
@@ -936,35 +947,19 @@ TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
         action(*shown.graph, b);
         grab(shown);
     };
-    both([](LMyFFTDrawBase& g, Plot& p) {
-        SetUpChannel(p);
-        p.DrawTotalCurve(0);
-        p.DrawSectionParam(0, 3, kBands[3][0], 1.0, true);
-        g.UpdateCurvePage();
-    });
-    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 1); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Overlay(g, p, 39, 2.0); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, true); });
+    UnseenSteps(both);
     both([](LMyFFTDrawBase& g, Plot&) { g.SetBounds(g.Left(), g.Top(), 900, 320); });
-    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 2); });
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
     EXPECT_EQ(hidden.graph->PlotDraws(), drawsBefore);
 
     // Read while still hidden, the pages are drawn on demand.
-    for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
-        const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
-        EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
-            << "page " << role;
-    }
-    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
+    ExpectSamePages(hidden, shown, "unseen");
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 4); });
     both([](LMyFFTDrawBase& g, Plot& p) { Mode(g, p, false); });
     hidden.form->Show();
     const QImage first = grab(hidden);
     EXPECT_TRUE(first == grab(shown));
-    for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
-        const auto r = static_cast<LMyFFTDrawBase::TPageRole>(role);
-        EXPECT_TRUE(hidden.graph->Page(r).Bitmap()->Image() == shown.graph->Page(r).Bitmap()->Image())
-            << "page " << role;
-    }
+    ExpectSamePages(hidden, shown, "shown");
 
     // Hidden again and edited: shown, it paints the new values, never the old ones.
     hidden.form->Hide();
