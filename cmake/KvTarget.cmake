@@ -155,8 +155,10 @@ function(kv_test name)
       foreach(shard RANGE ${last})
         math(EXPR number "${shard} + 1")
         add_test(NAME ${name}.${number} COMMAND ${name})
-        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT 1800 ENVIRONMENT
-                             "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        # A cold run has no timings for CTest to order by: the shards of a long program go first,
+        # so that they do not end the run alone on one core.
+        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT 1800 COST 1000
+                             ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()
       add_test(NAME ${name} COMMAND ${name})

@@ -3,7 +3,8 @@
 # index is updated only when something must be installed. Real package names only (dpkg-query does not
 # see virtual ones as installed, so a virtual name would force an install on every run).
 #   bash tools/deps.sh          the build, the tests and the benchmarks
-#   bash tools/deps.sh --tests  and clang, which compiles the file-by-file build of tools/test.sh
+#   bash tools/deps.sh --tests  and clang with its sanitizer runtimes, which compiles the plain and the
+#                               AddressSanitizer builds of tools/test.sh
 #   bash tools/deps.sh --fuzz   and clang for the fuzz programs (tools/fuzz.sh)
 set -euo pipefail
 
@@ -14,7 +15,8 @@ packages=(cmake ninja-build ccache g++
           fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei # the font substitution table
           locales                                     # the comma-decimal locale of the number tests
           poppler-utils)                              # pdftoppm: the print test reads its PDF back
-case "${1:-}" in --tests | --fuzz) packages+=(clang) ;; esac
+# The sanitizer and fuzzer runtimes are only recommended by clang, and recommendations are not installed.
+case "${1:-}" in --tests | --fuzz) packages+=(clang libclang-rt-14-dev) ;; esac
 
 missing=()
 for p in "${packages[@]}"; do

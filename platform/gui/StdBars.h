@@ -58,7 +58,6 @@ private:
     bool FWrap = false;
     TUDOrientation FOrientation = TUDOrientation::udVertical;
     TWinControl* FAssociate = nullptr;
-    int FPressed = -1;
 };
 
 class TStatusBar : public TCustomControl {
