@@ -931,6 +931,44 @@ TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
     UnseenSteps(both);
 }
 
+TEST(LMyFFTDrawTest, HandlesFillsAndTextsLeaveTheHeldOrUnseenPageAlone) {
+    // A refresh moves every handle, the selected band's fill and its texts. An unseen graph's packed
+    // page stays packed through all of it, held or not, and still shows what the shown graph shows.
+    GraphForm hidden(1070), shown(1070);
+    hidden.graph->SetTextTrace(nullptr);
+    shown.graph->SetTextTrace(nullptr);
+    shown.form->Show();
+    Plot a(&hidden.graph->Graph()), b(&shown.graph->Graph());
+    hidden.Paint();
+    shown.Paint();
+    const auto refresh = [](LMyFFTDrawBase& g, Plot& p, double gain) {
+        SetUpChannel(p);
+        SetSection(p.Section(3), gain, 1000.0, 1.0, ST_PEAK);
+        p.DrawSectionBlock(3, static_cast<float>(gain), BLOCK_CIRCLE);
+        p.DrawSectionParam(0, 3, gain, 1.0, true);
+        p.DrawTotalCurve(0);
+        g.UpdateCurvePage();
+    };
+    for (const bool held : {false, true}) {
+        const double gain = held ? 4.5 : -5.0;
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(hidden.graph->PagePacked(LMyFFTDrawBase::prPlot));
+        if (held) {
+            hidden.graph->HoldDrawing();
+            shown.graph->HoldDrawing();
+        }
+        refresh(*hidden.graph, a, gain);
+        refresh(*shown.graph, b, gain);
+        if (held) {
+            hidden.graph->ReleaseDrawing();
+            shown.graph->ReleaseDrawing();
+        }
+        EXPECT_TRUE(hidden.graph->PagePacked(LMyFFTDrawBase::prPlot)) << (held ? "held" : "unseen");
+        ExpectSamePages(hidden, shown, held ? "held" : "unseen");
+        EXPECT_TRUE(hidden.Paint() == shown.Paint()) << (held ? "held" : "unseen");
+    }
+}
+
 TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
     // The same edits on a graph on a hidden window and on one on a shown window. The hidden one
     // draws no curves meanwhile; shown, or its pages read, it has the same pixels as the other.
