@@ -5,6 +5,7 @@
 #include "styled/gdiplus/GDIPlus.h"
 
 #include <QFont>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -129,7 +130,13 @@ bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
 
 bool LMyFFTDrawBase::Deferred() const {
     // A traced graph draws as it is asked: the trace is there to see the drawing happen.
-    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Showing());
+    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Seen());
+}
+
+// Showing, and not wholly under opaque controls in front of it (a page lying under the current one):
+// the toolkit paints such a graph once it comes out from under them.
+bool LMyFFTDrawBase::Seen() const {
+    return Showing() && !Widget()->visibleRegion().isEmpty();
 }
 
 void LMyFFTDrawBase::ReleaseDrawing() {

@@ -1015,6 +1015,37 @@ TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
     }
 }
 
+TEST(LMyFFTDrawTest, AGraphUnderAnOpaquePageDrawsOnceItComesOut) {
+    // A page lying under the current one, as a channel page under the gain page: its graph is showing,
+    // yet nobody sees it. It draws nothing meanwhile; out from under, it shows what a graph that drew
+    // all along shows.
+    GraphForm covered(1070), shown(1070);
+    covered.graph->SetTextTrace(nullptr);
+    shown.graph->SetTextTrace(nullptr);
+    covered.form->Show();
+    shown.form->Show();
+    auto* page = new QWidget(covered.graph->Widget()->parentWidget());
+    page->setAutoFillBackground(true);
+    page->setGeometry(covered.graph->Widget()->geometry());
+    page->show();
+    page->raise();
+    Plot a(&covered.graph->Graph()), b(&shown.graph->Graph());
+    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    const unsigned drawsBefore = covered.graph->PlotDraws();
+    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*covered.graph, a);
+        action(*shown.graph, b);
+        grab(shown);
+    };
+    UnseenSteps(both);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(covered.graph->PlotDraws(), drawsBefore);
+
+    page->hide();
+    EXPECT_TRUE(grab(covered) == grab(shown));
+    ExpectSamePages(covered, shown, "out from under");
+}
+
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
 QRgb Blended(QRgb background, int times) {
     QImage one(1, 1, QImage::Format_RGB32);
