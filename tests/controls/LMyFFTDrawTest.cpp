@@ -969,22 +969,35 @@ TEST(LMyFFTDrawTest, HandlesFillsAndTextsLeaveTheHeldOrUnseenPageAlone) {
     }
 }
 
+// A graph nobody sees next to a shown one, neither traced (a traced graph draws at once). Each step is
+// made on both, and the shown one painted after it.
+struct UnseenPair {
+    GraphForm unseen{1070}, shown{1070};
+    Plot a{&unseen.graph->Graph()}, b{&shown.graph->Graph()};
+    UnseenPair() {
+        unseen.graph->SetTextTrace(nullptr);
+        shown.graph->SetTextTrace(nullptr);
+        shown.form->Show();
+    }
+    static QImage Grab(GraphForm& f) { return f.graph->Widget()->grab().toImage(); }
+    void Step(const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*unseen.graph, a);
+        action(*shown.graph, b);
+        Grab(shown);
+    }
+    Both Steps() {
+        return [this](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) { Step(action); };
+    }
+};
+
 TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
     // The same edits on a graph on a hidden window and on one on a shown window. The hidden one
     // draws no curves meanwhile; shown, or its pages read, it has the same pixels as the other.
-    GraphForm hidden(1070), shown(1070);
-    // A traced graph draws at once; these are not traced.
-    hidden.graph->SetTextTrace(nullptr);
-    shown.graph->SetTextTrace(nullptr);
-    shown.form->Show();
-    Plot a(&hidden.graph->Graph()), b(&shown.graph->Graph());
-    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    UnseenPair pair;
+    GraphForm &hidden = pair.unseen, &shown = pair.shown;
+    const auto grab = UnseenPair::Grab;
     const unsigned drawsBefore = hidden.graph->PlotDraws();
-    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
-        action(*hidden.graph, a);
-        action(*shown.graph, b);
-        grab(shown);
-    };
+    const Both both = pair.Steps();
     UnseenSteps(both);
     both([](LMyFFTDrawBase& g, Plot&) { g.SetBounds(g.Left(), g.Top(), 900, 320); });
     both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
@@ -1019,31 +1032,22 @@ TEST(LMyFFTDrawTest, AGraphUnderAnOpaquePageDrawsOnceItComesOut) {
     // A page lying under the current one, as a channel page under the gain page: its graph is showing,
     // yet nobody sees it. It draws nothing meanwhile; out from under, it shows what a graph that drew
     // all along shows.
-    GraphForm covered(1070), shown(1070);
-    covered.graph->SetTextTrace(nullptr);
-    shown.graph->SetTextTrace(nullptr);
+    UnseenPair pair;
+    GraphForm& covered = pair.unseen;
     covered.form->Show();
-    shown.form->Show();
     auto* page = new QWidget(covered.graph->Widget()->parentWidget());
     page->setAutoFillBackground(true);
     page->setGeometry(covered.graph->Widget()->geometry());
     page->show();
     page->raise();
-    Plot a(&covered.graph->Graph()), b(&shown.graph->Graph());
-    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
     const unsigned drawsBefore = covered.graph->PlotDraws();
-    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
-        action(*covered.graph, a);
-        action(*shown.graph, b);
-        grab(shown);
-    };
-    UnseenSteps(both);
+    UnseenSteps(pair.Steps());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(covered.graph->PlotDraws(), drawsBefore);
 
     page->hide();
-    EXPECT_TRUE(grab(covered) == grab(shown));
-    ExpectSamePages(covered, shown, "out from under");
+    EXPECT_TRUE(UnseenPair::Grab(covered) == UnseenPair::Grab(pair.shown));
+    ExpectSamePages(covered, pair.shown, "out from under");
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
