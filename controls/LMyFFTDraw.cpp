@@ -1533,7 +1533,7 @@ void LMyFFTDrawBase::DrawShape(double px, double py, int shape, int block) {
     case 1:
         if (pixels && shape == 0)
             c->Rectangle(l, t, r, b);
-        else if (pixels)
+        if (pixels && shape == 1)
             c->Ellipse(l, t, r, b);
         c->Font()->SetColor(clWhite);
         c->Font()->SetSize(11);
