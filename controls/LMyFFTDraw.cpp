@@ -5,6 +5,7 @@
 #include "styled/gdiplus/GDIPlus.h"
 
 #include <QFont>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -129,7 +130,13 @@ bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
 
 bool LMyFFTDrawBase::Deferred() const {
     // A traced graph draws as it is asked: the trace is there to see the drawing happen.
-    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Showing());
+    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Seen());
+}
+
+// Showing, and not wholly under opaque controls in front of it (a page lying under the current one):
+// the toolkit paints such a graph once it comes out from under them.
+bool LMyFFTDrawBase::Seen() const {
+    return Showing() && !Widget()->visibleRegion().isEmpty();
 }
 
 void LMyFFTDrawBase::ReleaseDrawing() {
@@ -1504,29 +1511,43 @@ bool LMyFFTDrawBase::BlockOffPage(double px, double py) const {
     return px < -200 || px > GetPlotWidth() + 100 || py < -200 || py > GetPlotHeight() + 200;
 }
 
+// Pixels drawn straight onto the plot page last only until it is next composed, and every paint
+// composes it first. A held or unseen graph leaves them to that composition, so its page (packed,
+// perhaps) stays untouched; the canvas settings are made all the same, later drawing starts from them.
+bool LMyFFTDrawBase::DrawsStraight() {
+    if (!Deferred())
+        return true;
+    FHeld |= hdCompose;
+    return false;
+}
+
 void LMyFFTDrawBase::DrawShape(double px, double py, int shape, int block) {
     if (PageEmpty(prPlot))
         return;
     PlotTouched();
+    const bool pixels = DrawsStraight();
     TCanvas* c = PageCanvas(prPlot);
     const int l = Trunc(px - 3), t = Trunc(py - 3), r = Trunc(px + 3), b = Trunc(py + 3);
     switch (shape) {
     case 0:
     case 1:
-        if (shape == 0)
+        if (pixels && shape == 0)
             c->Rectangle(l, t, r, b);
-        else
+        if (pixels && shape == 1)
             c->Ellipse(l, t, r, b);
         c->Font()->SetColor(clWhite);
         c->Font()->SetSize(11);
-        PageText(prPlot, l, Trunc(py - 23), std::to_string(block + 1));
+        if (pixels)
+            PageText(prPlot, l, Trunc(py - 23), std::to_string(block + 1));
         break;
     case 2:
     case 3:
-        c->Rectangle(l, t, r, b);
+        if (pixels)
+            c->Rectangle(l, t, r, b);
         c->Font()->SetColor(clWhite);
         c->Font()->SetSize(8);
-        PageText(prPlot, Trunc(px - 8), Trunc(py - 20), shape == 2 ? "LPF" : "HPF");
+        if (pixels)
+            PageText(prPlot, Trunc(px - 8), Trunc(py - 20), shape == 2 ? "LPF" : "HPF");
         c->Font()->SetSize(FTextSize);
         break;
     default:
@@ -1596,8 +1617,12 @@ void LMyFFTDrawBase::WriteParam(TParamText what, double gain, double x, float fr
     const std::string gainText = FormatFixed(gain, 1, 4) + "dB";
     const int left = Trunc(px - 20);
     const bool above = gain <= 0;
+    const bool pixels = DrawsStraight();
     auto line = [&](const std::string& text, double offset) {
-        PageText(prPlot, left, Trunc(py + offset), text);
+        if (pixels)
+            PageText(prPlot, left, Trunc(py + offset), text);
+        else
+            PlotTouched();
     };
     switch (what) {
     case ptAll:
@@ -1637,6 +1662,8 @@ void LMyFFTDrawBase::DrawFill(int count, bool outlineWithClosing) {
     if (PageEmpty(prPlot) || count <= 0)
         return;
     PlotTouched();
+    if (!DrawsStraight())
+        return;
     const double w = GetPlotWidth(), h = GetPlotHeight();
     std::vector<TGPPoint> pts(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)

@@ -309,6 +309,8 @@ public:
     void ReleaseDrawing();
     // How often the plot page's curves were drawn anew.
     unsigned PlotDraws() const { return FPlotDraws; }
+    // Whether a page's pixels are packed now; unlike Page, this draws nothing that waits.
+    bool PagePacked(TPageRole role) const { return FPages[role]->Bitmap()->Packed(); }
 
 protected:
     explicit LMyFFTDrawBase(TComponent* owner);
@@ -378,6 +380,7 @@ private:
     // True (and the drawing noted for the end) while a layout is being read or the drawing is held.
     bool DrawingHeld(unsigned what);
     bool Deferred() const;
+    bool Seen() const;
     void DrawHeld();
     void LayOutIfResized();
     TBaseInputs BaseInputs() const;
@@ -406,6 +409,8 @@ private:
     std::string YText(double v) const;
     double TopFrequency() const;
     double AxisLength() const;
+    // False (and the page's composition noted) while the graph is held or unseen.
+    bool DrawsStraight();
     void DrawShape(double px, double py, int shape, int block);
     void WriteParam(TParamText what, double gain, double x, float frequency, double q, TColor colour);
     void DrawFill(int count, bool outlineWithClosing);

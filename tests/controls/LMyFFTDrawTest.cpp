@@ -931,22 +931,73 @@ TEST(LMyFFTDrawTest, AnUnseenGraphPacksItsPagesAndKeepsEveryPixel) {
     UnseenSteps(both);
 }
 
-TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
-    // The same edits on a graph on a hidden window and on one on a shown window. The hidden one
-    // draws no curves meanwhile; shown, or its pages read, it has the same pixels as the other.
+TEST(LMyFFTDrawTest, HandlesFillsAndTextsLeaveTheHeldOrUnseenPageAlone) {
+    // A refresh moves every handle, the selected band's fill and its texts. An unseen graph's packed
+    // page stays packed through all of it, held or not, and still shows what the shown graph shows.
     GraphForm hidden(1070), shown(1070);
-    // A traced graph draws at once; these are not traced.
     hidden.graph->SetTextTrace(nullptr);
     shown.graph->SetTextTrace(nullptr);
     shown.form->Show();
     Plot a(&hidden.graph->Graph()), b(&shown.graph->Graph());
-    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
-    const unsigned drawsBefore = hidden.graph->PlotDraws();
-    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
-        action(*hidden.graph, a);
-        action(*shown.graph, b);
-        grab(shown);
+    hidden.Paint();
+    shown.Paint();
+    const auto refresh = [](LMyFFTDrawBase& g, Plot& p, double gain) {
+        SetUpChannel(p);
+        SetSection(p.Section(3), gain, 1000.0, 1.0, ST_PEAK);
+        p.DrawSectionBlock(3, static_cast<float>(gain), BLOCK_CIRCLE);
+        p.DrawSectionParam(0, 3, gain, 1.0, true);
+        p.DrawTotalCurve(0);
+        g.UpdateCurvePage();
     };
+    for (const bool held : {false, true}) {
+        const double gain = held ? 4.5 : -5.0;
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(hidden.graph->PagePacked(LMyFFTDrawBase::prPlot));
+        if (held) {
+            hidden.graph->HoldDrawing();
+            shown.graph->HoldDrawing();
+        }
+        refresh(*hidden.graph, a, gain);
+        refresh(*shown.graph, b, gain);
+        if (held) {
+            hidden.graph->ReleaseDrawing();
+            shown.graph->ReleaseDrawing();
+        }
+        EXPECT_TRUE(hidden.graph->PagePacked(LMyFFTDrawBase::prPlot)) << (held ? "held" : "unseen");
+        ExpectSamePages(hidden, shown, held ? "held" : "unseen");
+        EXPECT_TRUE(hidden.Paint() == shown.Paint()) << (held ? "held" : "unseen");
+    }
+}
+
+// A graph nobody sees next to a shown one, neither traced (a traced graph draws at once). Each step is
+// made on both, and the shown one painted after it.
+struct UnseenPair {
+    GraphForm unseen{1070}, shown{1070};
+    Plot a{&unseen.graph->Graph()}, b{&shown.graph->Graph()};
+    UnseenPair() {
+        unseen.graph->SetTextTrace(nullptr);
+        shown.graph->SetTextTrace(nullptr);
+        shown.form->Show();
+    }
+    static QImage Grab(GraphForm& f) { return f.graph->Widget()->grab().toImage(); }
+    void Step(const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*unseen.graph, a);
+        action(*shown.graph, b);
+        Grab(shown);
+    }
+    Both Steps() {
+        return [this](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) { Step(action); };
+    }
+};
+
+TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
+    // The same edits on a graph on a hidden window and on one on a shown window. The hidden one
+    // draws no curves meanwhile; shown, or its pages read, it has the same pixels as the other.
+    UnseenPair pair;
+    GraphForm &hidden = pair.unseen, &shown = pair.shown;
+    const auto grab = UnseenPair::Grab;
+    const unsigned drawsBefore = hidden.graph->PlotDraws();
+    const Both both = pair.Steps();
     UnseenSteps(both);
     both([](LMyFFTDrawBase& g, Plot&) { g.SetBounds(g.Left(), g.Top(), 900, 320); });
     both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
@@ -975,6 +1026,28 @@ TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
         Save(again, "unseen-shown");
         Save(grab(shown), "unseen-reference");
     }
+}
+
+TEST(LMyFFTDrawTest, AGraphUnderAnOpaquePageDrawsOnceItComesOut) {
+    // A page lying under the current one, as a channel page under the gain page: its graph is showing,
+    // yet nobody sees it. It draws nothing meanwhile; out from under, it shows what a graph that drew
+    // all along shows.
+    UnseenPair pair;
+    GraphForm& covered = pair.unseen;
+    covered.form->Show();
+    auto* page = new QWidget(covered.graph->Widget()->parentWidget());
+    page->setAutoFillBackground(true);
+    page->setGeometry(covered.graph->Widget()->geometry());
+    page->show();
+    page->raise();
+    const unsigned drawsBefore = covered.graph->PlotDraws();
+    UnseenSteps(pair.Steps());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(covered.graph->PlotDraws(), drawsBefore);
+
+    page->hide();
+    EXPECT_TRUE(UnseenPair::Grab(covered) == UnseenPair::Grab(pair.shown));
+    ExpectSamePages(covered, pair.shown, "out from under");
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
