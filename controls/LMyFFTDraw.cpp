@@ -121,8 +121,10 @@ bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
         FDrawHeld = true;
         return true;
     }
-    if (!Deferred())
+    if (!Deferred()) {
+        SizePendingPages();
         return false;
+    }
     FHeld |= what;
     return true;
 }
@@ -520,19 +522,19 @@ TScaleMap LMyFFTDrawBase::YMap(int height) const {
 }
 
 double LMyFFTDrawBase::ScreenX(double x) const {
-    return XMap(FPages[prPlot]->Bitmap()->Width()).ToPixel(x);
+    return XMap(GetPlotWidth()).ToPixel(x);
 }
 
 double LMyFFTDrawBase::ScreenY(double y) const {
-    return YMap(FPages[prPlot]->Bitmap()->Height()).ToPixel(y);
+    return YMap(GetPlotHeight()).ToPixel(y);
 }
 
 double LMyFFTDrawBase::PlotX(int px) const {
-    return XMap(std::max(1, FPages[prPlot]->Bitmap()->Width())).ToValue(px);
+    return XMap(std::max(1, GetPlotWidth())).ToValue(px);
 }
 
 double LMyFFTDrawBase::PlotY(int py) const {
-    return YMap(std::max(1, FPages[prPlot]->Bitmap()->Height())).ToValue(py);
+    return YMap(std::max(1, GetPlotHeight())).ToValue(py);
 }
 
 double LMyFFTDrawBase::TopFrequency() const {
@@ -636,6 +638,7 @@ const TPaintPage& LMyFFTDrawBase::Page(TPageRole role) const {
     // Reading the pixels is a look at the graph: they must show what it holds now. The graph itself
     // is never a constant object; only this accessor is.
     const_cast<LMyFFTDrawBase*>(this)->DrawNow();
+    SizePendingPages();
     return *FPages[role];
 }
 
@@ -684,6 +687,14 @@ int WidestNumber(const TCanvas& canvas, const char* prefix, TFloatFormat format,
 } // namespace
 
 void LMyFFTDrawBase::ResizePaintPage() {
+    // A layout sets fonts, labels and titles one by one, each of which would size the pages again:
+    // they are sized when something first draws, paints or measures the graph, so a graph on a page
+    // nobody has looked at yet holds no pixels.
+    if (IsLoading()) {
+        FPagesPending = true;
+        return;
+    }
+    FPagesPending = false;
     const int width = Width(), height = Height();
     const int plotWidth = GetPlotWidth(), plotHeight = GetPlotHeight();
     // Dropping labels and titles can only happen once each, so the retries end.
@@ -816,10 +827,18 @@ void LMyFFTDrawBase::PaintOverlays() {
 }
 
 int LMyFFTDrawBase::GetPlotWidth() const {
+    SizePendingPages();
     return FPages[prPlot]->Bitmap()->Width();
 }
 int LMyFFTDrawBase::GetPlotHeight() const {
+    SizePendingPages();
     return FPages[prPlot]->Bitmap()->Height();
+}
+
+// The graph is never a constant object; only the measuring accessors are.
+void LMyFFTDrawBase::SizePendingPages() const {
+    if (FPagesPending && !IsLoading())
+        const_cast<LMyFFTDrawBase*>(this)->ResizePaintPage();
 }
 
 void LMyFFTDrawBase::SetLineSize(int n) {
