@@ -841,6 +841,12 @@ void LMyFFTDrawBase::SizePendingPages() const {
         const_cast<LMyFFTDrawBase*>(this)->ResizePaintPage();
 }
 
+// Drawing straight onto pages not sized yet leaves nothing, and measuring for it would size them: a
+// graph nobody has looked at skips it. A traced graph draws as it is asked.
+bool LMyFFTDrawBase::NothingToDrawOn() const {
+    return FPagesPending && !FTextTrace && FPages[prPlot]->Bitmap()->Empty();
+}
+
 void LMyFFTDrawBase::SetLineSize(int n) {
     if (n != FLineSize)
         FLineSize = n;
@@ -1504,6 +1510,7 @@ void LMyFFTDrawBase::SetBlockPosition(double px, double py, int block) {
 TPoint LMyFFTDrawBase::GetBlockPos(int block) const {
     if (block < 0 || block >= BLOCK_COUNT)
         return {};
+    SizePendingPages();
     return FBlocks[static_cast<std::size_t>(block)].Pixel;
 }
 
@@ -1561,6 +1568,13 @@ void LMyFFTDrawBase::DrawBlock(double y, double x, TColor colour, int block, boo
     b.X = x;
     b.Y = y;
     b.Colour = colour;
+    // Sizing the pages places every handle.
+    if (NothingToDrawOn()) {
+        b.Shape = shape;
+        b.Hidden = hidden;
+        OverlaysChanged();
+        return;
+    }
     double px = ScreenX(x), py = ScreenY(y);
     SetBlockPosition(px, py, block);
     TCanvas* c = PageCanvas(prPlot);
@@ -1601,6 +1615,8 @@ void LMyFFTDrawBase::BlockPaint() {
 
 void LMyFFTDrawBase::WriteParam(TParamText what, double gain, double x, float frequency, double q,
                                 TColor colour) {
+    if (NothingToDrawOn())
+        return;
     TCanvas* c = PageCanvas(prPlot);
     const double px = ScreenX(x), py = ScreenY(gain);
     c->Pen()->SetColor(colour);

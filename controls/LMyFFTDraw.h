@@ -258,6 +258,7 @@ public:
     // Drawing steps.
     void ResizePaintPage();
     void SizePendingPages() const;
+    bool NothingToDrawOn() const;
     void DrawAllPlots();
     void DrawGrid();
     void DrawTicks();
