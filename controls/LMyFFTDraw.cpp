@@ -122,8 +122,10 @@ bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
         FDrawHeld = true;
         return true;
     }
-    if (!Deferred())
+    if (!Deferred()) {
+        SizePendingPages();
         return false;
+    }
     FHeld |= what;
     return true;
 }
@@ -527,19 +529,19 @@ TScaleMap LMyFFTDrawBase::YMap(int height) const {
 }
 
 double LMyFFTDrawBase::ScreenX(double x) const {
-    return XMap(FPages[prPlot]->Bitmap()->Width()).ToPixel(x);
+    return XMap(GetPlotWidth()).ToPixel(x);
 }
 
 double LMyFFTDrawBase::ScreenY(double y) const {
-    return YMap(FPages[prPlot]->Bitmap()->Height()).ToPixel(y);
+    return YMap(GetPlotHeight()).ToPixel(y);
 }
 
 double LMyFFTDrawBase::PlotX(int px) const {
-    return XMap(std::max(1, FPages[prPlot]->Bitmap()->Width())).ToValue(px);
+    return XMap(std::max(1, GetPlotWidth())).ToValue(px);
 }
 
 double LMyFFTDrawBase::PlotY(int py) const {
-    return YMap(std::max(1, FPages[prPlot]->Bitmap()->Height())).ToValue(py);
+    return YMap(std::max(1, GetPlotHeight())).ToValue(py);
 }
 
 double LMyFFTDrawBase::TopFrequency() const {
@@ -643,6 +645,7 @@ const TPaintPage& LMyFFTDrawBase::Page(TPageRole role) const {
     // Reading the pixels is a look at the graph: they must show what it holds now. The graph itself
     // is never a constant object; only this accessor is.
     const_cast<LMyFFTDrawBase*>(this)->DrawNow();
+    SizePendingPages();
     return *FPages[role];
 }
 
@@ -691,6 +694,14 @@ int WidestNumber(const TCanvas& canvas, const char* prefix, TFloatFormat format,
 } // namespace
 
 void LMyFFTDrawBase::ResizePaintPage() {
+    // A layout sets fonts, labels and titles one by one, each of which would size the pages again:
+    // they are sized when something first draws, paints or measures the graph, so a graph on a page
+    // nobody has looked at yet holds no pixels.
+    if (IsLoading()) {
+        FPagesPending = true;
+        return;
+    }
+    FPagesPending = false;
     const int width = Width(), height = Height();
     const int plotWidth = GetPlotWidth(), plotHeight = GetPlotHeight();
     // Dropping labels and titles can only happen once each, so the retries end.
@@ -823,10 +834,24 @@ void LMyFFTDrawBase::PaintOverlays() {
 }
 
 int LMyFFTDrawBase::GetPlotWidth() const {
+    SizePendingPages();
     return FPages[prPlot]->Bitmap()->Width();
 }
 int LMyFFTDrawBase::GetPlotHeight() const {
+    SizePendingPages();
     return FPages[prPlot]->Bitmap()->Height();
+}
+
+// The graph is never a constant object; only the measuring accessors are.
+void LMyFFTDrawBase::SizePendingPages() const {
+    if (FPagesPending && !IsLoading())
+        const_cast<LMyFFTDrawBase*>(this)->ResizePaintPage();
+}
+
+// Drawing straight onto pages not sized yet leaves nothing, and measuring for it would size them: a
+// graph nobody has looked at skips it. A traced graph draws as it is asked.
+bool LMyFFTDrawBase::NothingToDrawOn() const {
+    return FPagesPending && !FTextTrace && FPages[prPlot]->Bitmap()->Empty();
 }
 
 void LMyFFTDrawBase::SetLineSize(int n) {
@@ -1492,6 +1517,7 @@ void LMyFFTDrawBase::SetBlockPosition(double px, double py, int block) {
 TPoint LMyFFTDrawBase::GetBlockPos(int block) const {
     if (block < 0 || block >= BLOCK_COUNT)
         return {};
+    SizePendingPages();
     return FBlocks[static_cast<std::size_t>(block)].Pixel;
 }
 
@@ -1563,6 +1589,13 @@ void LMyFFTDrawBase::DrawBlock(double y, double x, TColor colour, int block, boo
     b.X = x;
     b.Y = y;
     b.Colour = colour;
+    // Sizing the pages places every handle.
+    if (NothingToDrawOn()) {
+        b.Shape = shape;
+        b.Hidden = hidden;
+        OverlaysChanged();
+        return;
+    }
     double px = ScreenX(x), py = ScreenY(y);
     SetBlockPosition(px, py, block);
     TCanvas* c = PageCanvas(prPlot);
@@ -1603,6 +1636,8 @@ void LMyFFTDrawBase::BlockPaint() {
 
 void LMyFFTDrawBase::WriteParam(TParamText what, double gain, double x, float frequency, double q,
                                 TColor colour) {
+    if (NothingToDrawOn())
+        return;
     TCanvas* c = PageCanvas(prPlot);
     const double px = ScreenX(x), py = ScreenY(gain);
     c->Pen()->SetColor(colour);

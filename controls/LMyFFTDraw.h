@@ -257,6 +257,8 @@ public:
 
     // Drawing steps.
     void ResizePaintPage();
+    void SizePendingPages() const;
+    bool NothingToDrawOn() const;
     void DrawAllPlots();
     void DrawGrid();
     void DrawTicks();
@@ -457,6 +459,7 @@ private:
     std::vector<TPageRole> FHeldPages;
     unsigned FPlotDraws = 0;
     int FLaidOutWidth = 0, FLaidOutHeight = 0;
+    bool FPagesPending = false;
     bool FPainting = false;
     bool FPackPending = false;
     // Pages that have reached the screen and are copied by every paint.

@@ -1505,7 +1505,6 @@ void TStSmoothSplashScreen::ShowSplashWindow() {
     if (layered) {
         FSplashWindow->MakeLayered();
         FSplashWindow->DrawToBuffer();
-        FSplashWindow->DrawToBuffer();
         if (fade)
             StartFade(5, 255, 20, 5, true);
     } else {

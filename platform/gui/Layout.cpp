@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -41,7 +42,11 @@ std::string LayoutResourceText(const std::string& name) {
     QFile f(QStringLiteral(":/kv/layouts/") + QString::fromStdString(name) + QStringLiteral(".lay"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.readAll().toStdString();
+    // Read straight into the text: the main window's layout is over a megabyte.
+    std::string text(static_cast<std::size_t>(f.size()), '\0');
+    const qint64 got = f.read(text.data(), f.size());
+    text.resize(static_cast<std::size_t>(std::max<qint64>(got, 0)));
+    return text;
 }
 
 namespace {
