@@ -776,7 +776,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
 namespace {
 // The picture with its transparent colour (given, or the bottom-left pixel) made see-through.
 QImage DrawableImage(const TGraphic* g) {
-    QImage img = g->ToImage();
+    QImage img = g->DrawnImage();
     if (!g->Transparent())
         return img;
     QRgb key = 0;
@@ -1015,7 +1015,28 @@ void TBitmap::Pack() {
     ReturnFreedMemory();
 }
 
+const QImage& TDeferredImage::Image() const {
+    if (FMake) {
+        FImage = FMake();
+        FMake = nullptr;
+    }
+    return FImage;
+}
+
+void TBitmap::SetDeferred(std::shared_ptr<const TDeferredImage> pixels) {
+    FCanvas.EndPaint();
+    FPacked.reset();
+    FImage = QImage();
+    FDeferred = std::move(pixels);
+    Changed();
+}
+
 void TBitmap::UnpackPixels() const {
+    if (FDeferred) {
+        FImage = FDeferred->Image();
+        FDeferred.reset();
+        return;
+    }
     const std::unique_ptr<TPackedPixels> packed = std::move(FPacked);
     FImage = QImage(packed->Width(), packed->Height(), packed->Format());
     packed->Unpack(FImage);
@@ -1031,6 +1052,7 @@ TColor TBitmap::TransparentColor() const {
 void TBitmap::FromImage(const QImage& image) {
     FCanvas.EndPaint();
     FPacked.reset();
+    FDeferred.reset();
     FImage = image.convertToFormat(QImage::Format_RGB32);
     Changed();
 }
@@ -1053,7 +1075,11 @@ void TBitmap::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
 
 void TBitmap::Assign(const TPersistent* source) {
     if (auto* g = dynamic_cast<const TGraphic*>(source)) {
-        FromImage(g->ToImage());
+        auto* deferred = dynamic_cast<const TBitmap*>(g);
+        if (deferred && deferred->FDeferred)
+            SetDeferred(deferred->FDeferred); // still not made: the copy shares them as they are
+        else
+            FromImage(g->ToImage());
         FTransparent = g->Transparent();
         if (auto* b = dynamic_cast<const TBitmap*>(g))
             FTransparentColor = b->FTransparentColor;
@@ -1062,6 +1088,7 @@ void TBitmap::Assign(const TPersistent* source) {
     if (!source) {
         FCanvas.EndPaint();
         FPacked.reset();
+        FDeferred.reset();
         FImage = QImage();
         Changed();
         return;
@@ -1071,23 +1098,97 @@ void TBitmap::Assign(const TPersistent* source) {
 
 KV_REGISTER_CLASS(TEncodedImage, TGraphic, b) {}
 
+namespace {
+// The same pixels with a table of their colours, a quarter of the size, for a large picture of no more
+// than 256 colours (backgrounds and bars); any other picture as it is.
+QImage WithColourTable(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32 || image.sizeInBytes() < (64 << 10))
+        return image;
+    constexpr int SLOTS = 4096; // a hash of the colours seen, open addressing
+    std::array<short, SLOTS> slot;
+    slot.fill(-1);
+    QList<QRgb> table;
+    QImage out(image.size(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return image;
+    QRgb last = 0;
+    uchar lastIndex = 0;
+    bool any = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* to = out.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = from[x];
+            if (!any || c != last) {
+                std::uint32_t h = (c * 2654435761u) >> 20;
+                while (slot[h] >= 0 && table[slot[h]] != c)
+                    h = (h + 1) % SLOTS;
+                if (slot[h] < 0) {
+                    if (table.size() == 256)
+                        return image;
+                    slot[h] = static_cast<short>(table.size());
+                    table.push_back(c);
+                }
+                last = c;
+                lastIndex = static_cast<uchar>(slot[h]);
+                any = true;
+            }
+            to[x] = lastIndex;
+        }
+    }
+    out.setColorTable(table);
+    return out;
+}
+} // namespace
+
+const QImage& TEncodedImage::Decoded() const {
+    if (FPending) {
+        FPending = false;
+        try {
+            FImage = WithColourTable(Decode(*FBytes));
+        } catch (const EKvError& e) {
+            // Only data made to pass the checks at loading gets here: the picture stays blank.
+            qWarning("%s", e.what());
+            FImage = QImage(FSize, QImage::Format_ARGB32);
+            FImage.fill(Qt::transparent);
+        }
+        // The store's full-size decoding goes when this picture was its only user.
+        if (FImage.format() == QImage::Format_Indexed8 && ReleaseUnsharedDecodings() > 0)
+            ReturnFreedMemory();
+    }
+    return FImage;
+}
+QImage TEncodedImage::DrawnImage() const {
+    return Decoded();
+}
+QImage TEncodedImage::ToImage() const {
+    const QImage& image = Decoded();
+    return image.format() == QImage::Format_Indexed8 ? image.convertToFormat(QImage::Format_ARGB32) : image;
+}
 void TEncodedImage::FromImage(const QImage& image) {
     FImage = Converted(image);
-    FBytes.clear();
+    FPending = false;
+    FSize = FImage.size();
+    FBytes.reset();
     Changed();
 }
 std::vector<std::uint8_t> TEncodedImage::SaveToBytes() const {
-    return FBytes.empty() ? Encode(FImage) : FBytes;
+    return FBytes ? *FBytes : Encode(FImage);
 }
 void TEncodedImage::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
-    FImage = Decode(bytes);
-    FBytes = bytes;
+    const QSize size = SizeBeforeDecoding(bytes);
+    FImage = size.isEmpty() ? Decode(bytes) : QImage();
+    FPending = !size.isEmpty();
+    FSize = FPending ? size : FImage.size();
+    FBytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
     Changed();
 }
 void TEncodedImage::Assign(const TPersistent* source) {
     auto* same = dynamic_cast<const TEncodedImage*>(source);
     if (same && &same->ClassInfo() == &ClassInfo()) {
         FImage = same->FImage;
+        FPending = same->FPending;
+        FSize = same->FSize;
         FBytes = same->FBytes;
         AssignSettings(*same);
         FTransparent = same->FTransparent;
@@ -1105,6 +1206,9 @@ KV_REGISTER_CLASS(TPngImage, TEncodedImage, b) {}
 
 QImage TPngImage::Decode(const std::vector<std::uint8_t>& bytes) const {
     return DecodePng(bytes.data(), bytes.size());
+}
+QSize TPngImage::SizeBeforeDecoding(const std::vector<std::uint8_t>& bytes) const {
+    return PngSizeIfWhole(bytes.data(), bytes.size());
 }
 std::vector<std::uint8_t> TPngImage::Encode(const QImage& image) const {
     return EncodePng(image, FLevel);
