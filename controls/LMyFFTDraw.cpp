@@ -129,7 +129,13 @@ bool LMyFFTDrawBase::DrawingHeld(unsigned what) {
 
 bool LMyFFTDrawBase::Deferred() const {
     // A traced graph draws as it is asked: the trace is there to see the drawing happen.
-    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Showing());
+    return FHolds > 0 || (!FDrawNow && !FTextTrace && !Seen());
+}
+
+// Shown and not wholly covered: a page kept behind the page in front is painted only once it comes
+// forward, as the toolkit paints nothing under opaque controls.
+bool LMyFFTDrawBase::Seen() const {
+    return Showing() && !Widget()->visibleRegion().isEmpty();
 }
 
 void LMyFFTDrawBase::ReleaseDrawing() {
@@ -187,14 +193,14 @@ void LMyFFTDrawBase::LayOutIfResized() {
 // drawing, or the paint once it is shown, brings the pixels back as they were. Packing waits until
 // the drawing of the moment is done, so a run of updates packs once.
 void LMyFFTDrawBase::PackPagesWhenUnseen() {
-    if (FPackPending || Showing())
+    if (FPackPending || Seen())
         return;
     FPackPending = true;
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
             FPackPending = false;
-            if (Showing() || FHolds > 0)
+            if (Seen() || FHolds > 0)
                 return;
             for (const auto& page : FPages)
                 page->Bitmap()->Pack();

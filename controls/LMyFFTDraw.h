@@ -378,6 +378,7 @@ private:
     // True (and the drawing noted for the end) while a layout is being read or the drawing is held.
     bool DrawingHeld(unsigned what);
     bool Deferred() const;
+    bool Seen() const;
     void DrawHeld();
     void LayOutIfResized();
     TBaseInputs BaseInputs() const;

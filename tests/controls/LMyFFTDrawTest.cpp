@@ -5,6 +5,7 @@
 #include "platform/core/Properties.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Layout.h"
+#include "platform/gui/StdPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -975,6 +976,44 @@ TEST(LMyFFTDrawTest, AnUnseenGraphDrawsOnceShownAsIfItHadDrawnAllAlong) {
         Save(again, "unseen-shown");
         Save(grab(shown), "unseen-reference");
     }
+}
+
+// A graph behind an opaque control (a page behind the page in front) draws nothing and packs its
+// pages; brought forward, it paints what a graph in view shows.
+TEST(LMyFFTDrawTest, AGraphCoveredByAnOpaqueControlDrawsWhenItComesForward) {
+    GraphForm covered(1070), shown(1070);
+    covered.graph->SetTextTrace(nullptr);
+    shown.graph->SetTextTrace(nullptr);
+    auto* cover = new TPanel(covered.form.get());
+    cover->SetParent(covered.form.get());
+    cover->SetBounds(0, 0, 1200, 400);
+    cover->BringToFront();
+    covered.form->Show();
+    shown.form->Show();
+    Application->ProcessMessages();
+    Plot a(&covered.graph->Graph()), b(&shown.graph->Graph());
+    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    const unsigned drawsBefore = covered.graph->PlotDraws();
+    auto both = [&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) {
+        action(*covered.graph, a);
+        action(*shown.graph, b);
+        grab(shown);
+        Application->ProcessMessages();
+    };
+    UnseenSteps(both);
+    EXPECT_EQ(covered.graph->PlotDraws(), drawsBefore);
+    // Read while covered, the pages are drawn on demand and then packed.
+    ExpectSamePages(covered, shown, "covered");
+    const unsigned drawsRead = covered.graph->PlotDraws();
+    Application->ProcessMessages();
+    EXPECT_TRUE(covered.graph->Page(LMyFFTDrawBase::prPlot).Bitmap()->Packed());
+    both([](LMyFFTDrawBase& g, Plot& p) { Drag(g, p, 3); });
+    EXPECT_EQ(covered.graph->PlotDraws(), drawsRead);
+
+    cover->SendToBack();
+    Application->ProcessMessages();
+    EXPECT_GT(covered.graph->PlotDraws(), drawsRead); // painted by the window, not only grabbed
+    EXPECT_TRUE(grab(covered) == grab(shown));
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
