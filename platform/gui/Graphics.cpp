@@ -293,10 +293,27 @@ void TBrush::Assign(const TPersistent* source) {
 
 KV_REGISTER_CLASS(TCanvas, TPersistent, b) {}
 
-TCanvas::TCanvas()
-    : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
-    FPen->OnChange = [this](TObject*) { FDashPhase = 0; };
-    FBrush->OnChange = [this](TObject*) { FBkOverride = false; };
+TCanvas::TCanvas() = default;
+
+// Made at first use: most bitmaps and many controls never draw through their canvas.
+TFont* TCanvas::Font() const {
+    if (!FFont)
+        FFont = std::make_unique<TFont>();
+    return FFont.get();
+}
+TPen* TCanvas::Pen() const {
+    if (!FPen) {
+        FPen = std::make_unique<TPen>();
+        FPen->OnChange = [this](TObject*) { FDashPhase = 0; };
+    }
+    return FPen.get();
+}
+TBrush* TCanvas::Brush() const {
+    if (!FBrush) {
+        FBrush = std::make_unique<TBrush>();
+        FBrush->OnChange = [this](TObject*) { FBkOverride = false; };
+    }
+    return FBrush.get();
 }
 
 void TCanvas::SetBkMode(bool opaque, TColor background) {
@@ -306,7 +323,7 @@ void TCanvas::SetBkMode(bool opaque, TColor background) {
 }
 
 TColor TCanvas::BkColor() const {
-    return FBkOverride ? FBkColor : FBrush->Color();
+    return FBkOverride ? FBkColor : Brush()->Color();
 }
 
 TCanvas::~TCanvas() {
@@ -348,11 +365,11 @@ QRect TCanvas::Clip() const {
 }
 
 bool TCanvas::Opaque() const {
-    return FBkOverride ? FBkOpaque : FBrush->Style() == TBrushStyle::bsSolid;
+    return FBkOverride ? FBkOpaque : Brush()->Style() == TBrushStyle::bsSolid;
 }
 
 bool TCanvas::PenVisible() const {
-    return FPen->Style() != TPenStyle::psClear && FPen->Mode() != TPenMode::pmNop;
+    return Pen()->Style() != TPenStyle::psClear && Pen()->Mode() != TPenMode::pmNop;
 }
 
 void TCanvas::PlotPixel(int x, int y, QRgb colour, TPenMode mode) {
@@ -409,11 +426,11 @@ const std::vector<int>& DashPattern(TPenStyle s) {
 } // namespace
 
 void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
-    const auto& pattern = DashPattern(FPen->Style());
+    const auto& pattern = DashPattern(Pen()->Style());
     int period = 0;
     for (int n : pattern)
         period += n;
-    QRgb fg = ToQRgb(FPen->Color()), bg = ToQRgb(BkColor());
+    QRgb fg = ToQRgb(Pen()->Color()), bg = ToQRgb(BkColor());
     bool opaque = Opaque();
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
@@ -436,7 +453,7 @@ void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
             ++FDashPhase;
         }
         if (on)
-            PlotPixel(x, y, fg, FPen->Mode());
+            PlotPixel(x, y, fg, Pen()->Mode());
         else if (opaque)
             PlotPixel(x, y, bg, TPenMode::pmCopy);
         if (atEnd)
@@ -455,7 +472,7 @@ void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
 
 void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
     QPainter& p = Painter();
-    QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), FPen->Width());
+    QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), Pen()->Width());
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -464,7 +481,7 @@ void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
 
 void TCanvas::LineTo(int x, int y) {
     if (Surface() && PenVisible()) {
-        if (FPen->Width() <= 1)
+        if (Pen()->Width() <= 1)
             PenLine(FPenPos.X, FPenPos.Y, x, y, false);
         else
             WidePenLine(FPenPos.X, FPenPos.Y, x, y);
@@ -475,13 +492,13 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.empty())
         return;
-    if (Surface() && PenVisible() && FPen->Width() > 1 && points.size() > 1) {
+    if (Surface() && PenVisible() && Pen()->Width() > 1 && points.size() > 1) {
         // Round caps and joins: the same pixels as the segments drawn one by one, in one stroke.
         QPolygon poly(static_cast<int>(points.size()));
         for (std::size_t i = 0; i < points.size(); ++i)
             poly.setPoint(static_cast<int>(i), points[i].X, points[i].Y);
         QPainter& p = Painter();
-        QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), FPen->Width());
+        QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), Pen()->Width());
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -506,13 +523,13 @@ Qt::BrushStyle QtHatch(TBrushStyle style) {
 } // namespace
 
 void TCanvas::FillWithBrush(const QRect& r) {
-    if (!Surface() || FBrush->Style() == TBrushStyle::bsClear)
+    if (!Surface() || Brush()->Style() == TBrushStyle::bsClear)
         return;
     QRect area = r.intersected(Clip());
     if (area.isEmpty())
         return;
-    QRgb c = 0xFF000000u | ToQRgb(FBrush->Color());
-    if (FBrush->Style() == TBrushStyle::bsSolid) {
+    QRgb c = 0xFF000000u | ToQRgb(Brush()->Color());
+    if (Brush()->Style() == TBrushStyle::bsSolid) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y));
             std::fill(line + area.left(), line + area.right() + 1, c);
@@ -522,7 +539,7 @@ void TCanvas::FillWithBrush(const QRect& r) {
     QPainter& p = Painter();
     if (Opaque())
         p.fillRect(area, QColor::fromRgb(ToQRgb(BkColor())));
-    p.fillRect(area, QBrush(QColor::fromRgb(c), QtHatch(FBrush->Style())));
+    p.fillRect(area, QBrush(QColor::fromRgb(c), QtHatch(Brush()->Style())));
 }
 
 void TCanvas::FillRect(const TRect& r) {
@@ -545,7 +562,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
         FillWithBrush(QRect(l, t, r - l - 1, b - t - 1));
         return;
     }
-    int w = std::max(1, FPen->Width());
+    int w = std::max(1, Pen()->Width());
     if (w == 1) {
         FillWithBrush(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
         TPoint keep = FPenPos;
@@ -561,7 +578,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
     }
     FillWithBrush(QRect(l + w / 2, t + w / 2, r - l - w, b - t - w));
     QPainter& p = Painter();
-    QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), w);
+    QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), w);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -591,7 +608,7 @@ QBrush QtBrush(const TBrush& brush) {
 // The gaps of a hatch brush take the background colour while the background is opaque, as in FillRect;
 // the painter goes back to its plain (transparent) state afterwards.
 void TCanvas::ShapeBackground(QPainter& p, bool on) {
-    const bool hatched = FBrush->Style() != TBrushStyle::bsSolid && FBrush->Style() != TBrushStyle::bsClear;
+    const bool hatched = Brush()->Style() != TBrushStyle::bsSolid && Brush()->Style() != TBrushStyle::bsClear;
     if (on && hatched && Opaque()) {
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(QColor::fromRgb(ToQRgb(BkColor())));
@@ -604,8 +621,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cx, int cy) {
     if (!Surface())
         return;
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), cx / 2.0, cy / 2.0);
     ShapeBackground(p, false);
@@ -615,8 +632,8 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
     if (!Surface())
         return;
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     ShapeBackground(p, false);
@@ -629,8 +646,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     for (const TPoint& pt : points)
         poly << QPoint(pt.X, pt.Y);
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawPolygon(poly);
     ShapeBackground(p, false);
@@ -668,7 +685,7 @@ void TCanvas::SetPixel(int x, int y, TColor c) {
 }
 
 TSize TCanvas::TextExtent(const std::string& text) const {
-    QFontMetrics fm(FFont->ToQFont());
+    QFontMetrics fm(Font()->ToQFont());
     return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 int TCanvas::TextWidth(const std::string& text) const {
@@ -681,20 +698,20 @@ int TCanvas::TextHeight(const std::string& text) const {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (!Surface())
         return;
-    QFont font = FFont->ToQFont();
+    QFont font = Font()->ToQFont();
     QFontMetrics fm(font);
     QString s = QString::fromStdString(text);
     QPainter& p = Painter();
     p.translate(x, y);
-    if (FFont->Orientation() != 0)
-        p.rotate(-FFont->Orientation() / 10.0);
+    if (Font()->Orientation() != 0)
+        p.rotate(-Font()->Orientation() / 10.0);
     int w = fm.horizontalAdvance(s);
     if (Opaque())
         p.fillRect(QRect(0, 0, w, fm.height()), QColor::fromRgb(ToQRgb(BkColor())));
     p.setFont(font);
-    p.setPen(QColor::fromRgb(ToQRgb(FFont->Color())));
+    p.setPen(QColor::fromRgb(ToQRgb(Font()->Color())));
     p.drawText(0, fm.ascent(), s);
-    if (FFont->Orientation() == 0)
+    if (Font()->Orientation() == 0)
         FPenPos = {x + w, y};
 }
 
@@ -708,16 +725,16 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     if (Opaque())
         FillRect(clip);
     SetClipRect(&clip);
-    TBrushStyle bs = FBrush->Style();
-    FBrush->SetStyle(TBrushStyle::bsClear);
+    TBrushStyle bs = Brush()->Style();
+    Brush()->SetStyle(TBrushStyle::bsClear);
     TextOut(x, y, text);
-    FBrush->SetStyle(bs);
+    Brush()->SetStyle(bs);
     FHasClip = had;
     FClip = keep;
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-    QFont font = FFont->ToQFont();
+    QFont font = Font()->ToQFont();
     QFontMetrics fm(font);
     QString s = QString::fromStdString(text);
     int qf = 0;
@@ -768,7 +785,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     p.setFont(font);
     if (Opaque())
         p.fillRect(flags & DT_NOCLIP ? bound : bound.intersected(box), QColor::fromRgb(ToQRgb(BkColor())));
-    p.setPen(QColor::fromRgb(ToQRgb(FFont->Color())));
+    p.setPen(QColor::fromRgb(ToQRgb(Font()->Color())));
     p.drawText(box, qf, s);
     return height;
 }

@@ -260,10 +260,10 @@ public:
     void SetTarget(QImage* target);
     QImage* Target() const { return Surface(); }
 
-    TFont* Font() const { return FFont.get(); }
-    TPen* Pen() const { return FPen.get(); }
-    TBrush* Brush() const { return FBrush.get(); }
-    void SetFont(const TFont* f) { FFont->Assign(f); }
+    TFont* Font() const;
+    TPen* Pen() const;
+    TBrush* Brush() const;
+    void SetFont(const TFont* f) { Font()->Assign(f); }
     TPoint PenPos() const { return FPenPos; }
     void SetPenPos(TPoint p) { FPenPos = p; }
     // Drawing is clipped to this rectangle (none: the whole target).
@@ -330,14 +330,15 @@ private:
 
     QImage* FTarget = nullptr;
     const TBitmap* FBitmap = nullptr; // the bitmap that owns this canvas, if any
-    std::unique_ptr<TFont> FFont;
-    std::unique_ptr<TPen> FPen;
-    std::unique_ptr<TBrush> FBrush;
+    mutable std::unique_ptr<TFont> FFont;
+    mutable std::unique_ptr<TPen> FPen;
+    mutable std::unique_ptr<TBrush> FBrush;
     TPoint FPenPos;
     bool FHasClip = false;
     TRect FClip;
-    int FDashPhase = 0;
-    bool FBkOverride = false, FBkOpaque = false;
+    mutable int FDashPhase = 0;
+    mutable bool FBkOverride = false;
+    bool FBkOpaque = false;
     TColor FBkColor = clWhite;
     mutable std::unique_ptr<QPainter> FPainter;
     QRect FPainterClip;
