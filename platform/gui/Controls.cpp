@@ -174,8 +174,7 @@ std::uint16_t VirtualKeyOf(int k, bool keypad) {
 // ---------------------------------------------------------------------------------------------------
 // Bridge
 
-void TControlBridge::Attach(QWidget* w, TControl* c) {
-    w->setProperty("kvControl", QVariant::fromValue(static_cast<void*>(c)));
+void TControlBridge::Attach(QWidget* w, TControl*) {
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_NoMousePropagation, false);
 }
@@ -376,16 +375,17 @@ TControl::~TControl() {
     FWidget->blockSignals(true);
     for (QObject* o : FWidget->findChildren<QObject*>())
         o->blockSignals(true);
-    FWidget->setProperty("kvControl", QVariant());
+    if (auto* mark = dynamic_cast<TBridgeMark*>(FWidget))
+        mark->Unmark();
     delete FWidget;
     FWidget = nullptr;
 }
 
 TControl* TControl::FromWidget(const QWidget* w) {
     for (; w; w = w->parentWidget()) {
-        QVariant v = w->property("kvControl");
-        if (v.isValid() && v.value<void*>())
-            return static_cast<TControl*>(v.value<void*>());
+        const auto* mark = dynamic_cast<const TBridgeMark*>(w);
+        if (mark && mark->Marked())
+            return mark->Marked();
     }
     return nullptr;
 }

@@ -50,9 +50,24 @@ public:
     static void Attach(QWidget* w, TControl* c);
 };
 
-template <class W> class TBridge : public W {
+// The mark by which a widget under a control finds its control (TControl::FromWidget), in a base of
+// its own so that any widget can be asked. A member rather than a dynamic property, which would give
+// every widget a block of extra data.
+class TBridgeMark {
 public:
-    explicit TBridge(TControl* control) : W(nullptr), FControl(control) {
+    explicit TBridgeMark(TControl* control) : FMarked(control) {}
+    virtual ~TBridgeMark() = default;
+    // The control, until it clears the mark before it deletes the widget.
+    TControl* Marked() const { return FMarked; }
+    void Unmark() { FMarked = nullptr; }
+
+private:
+    TControl* FMarked;
+};
+
+template <class W> class TBridge : public W, public TBridgeMark {
+public:
+    explicit TBridge(TControl* control) : W(nullptr), TBridgeMark(control), FControl(control) {
         TControlBridge::Attach(this, control);
     }
     TControl* Control() const { return FControl; }
@@ -175,7 +190,7 @@ protected:
 
 private:
     // The control clears its mark before it deletes the widget; events after that are the widget's own.
-    bool Alive() const { return this->property("kvControl").isValid(); }
+    bool Alive() const { return Marked() != nullptr; }
     TControl* FControl;
 };
 
