@@ -174,6 +174,12 @@ std::uint16_t VirtualKeyOf(int k, bool keypad) {
 // ---------------------------------------------------------------------------------------------------
 // Bridge
 
+QWidget* TControlBridge::Holder() {
+    // Never shown and never freed: the widgets it still holds at the end go with their controls.
+    static QWidget* const holder = new QWidget;
+    return holder;
+}
+
 void TControlBridge::Attach(QWidget* w, TControl*) {
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_NoMousePropagation, false);

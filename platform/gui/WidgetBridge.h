@@ -48,6 +48,9 @@ public:
     static void FocusOut(TControl* c);
     static void Resized(TControl* c, QWidget* w);
     static void Attach(QWidget* w, TControl* c);
+    // A hidden widget that holds the widgets of controls not yet placed in a parent. Made without a
+    // parent, each would be a window of its own, with the extra data Qt keeps for a window.
+    static QWidget* Holder();
 };
 
 // The mark by which a widget under a control finds its control (TControl::FromWidget), in a base of
@@ -67,7 +70,9 @@ private:
 
 template <class W> class TBridge : public W, public TBridgeMark {
 public:
-    explicit TBridge(TControl* control) : W(nullptr), TBridgeMark(control), FControl(control) {
+    // A form's widget is a window: it is made without a parent.
+    explicit TBridge(TControl* control, QWidget* parent = TControlBridge::Holder())
+        : W(parent), TBridgeMark(control), FControl(control) {
         TControlBridge::Attach(this, control);
     }
     TControl* Control() const { return FControl; }
