@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QtGlobal>
@@ -1014,6 +1015,27 @@ TEST(LMyFFTDrawTest, AGraphCoveredByAnOpaqueControlDrawsWhenItComesForward) {
     Application->ProcessMessages();
     EXPECT_GT(covered.graph->PlotDraws(), drawsRead); // painted by the window, not only grabbed
     EXPECT_TRUE(grab(covered) == grab(shown));
+}
+
+// A graph in view that stops drawing packs its pages after a while and paints the same pixels again.
+TEST(LMyFFTDrawTest, AGraphInViewPacksItsPagesWhenQuietAndPaintsTheSame) {
+    GraphForm shown(1070);
+    shown.graph->SetTextTrace(nullptr);
+    shown.form->Show();
+    Plot b(&shown.graph->Graph());
+    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    UnseenSteps([&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) { action(*shown.graph, b); });
+    const QImage before = grab(shown);
+    const TBitmap* plot = shown.graph->Page(LMyFFTDrawBase::prPlot).Bitmap();
+    QElapsedTimer waited;
+    waited.start();
+    while (!plot->Packed() && waited.elapsed() < 10000)
+        Application->ProcessMessages();
+    EXPECT_TRUE(plot->Packed());
+    EXPECT_TRUE(grab(shown) == before);
+    EXPECT_FALSE(plot->Packed());
+    Drag(*shown.graph, b, 3);
+    EXPECT_FALSE(grab(shown) == before);
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.
