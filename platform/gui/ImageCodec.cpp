@@ -42,7 +42,7 @@ QImage DecodePngBytes(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-// The chunks after those libpng read for the header: each one whole with a right CRC, IEND last.
+// Every chunk whole, with a right CRC, up to IEND.
 bool PngChunksWhole(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 8;
     while (size - at >= 12) {
