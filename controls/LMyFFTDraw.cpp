@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -196,19 +197,40 @@ void LMyFFTDrawBase::LayOutIfResized() {
 // drawing, or the paint once it is shown, brings the pixels back as they were. Packing waits until
 // the drawing of the moment is done, so a run of updates packs once.
 void LMyFFTDrawBase::PackPagesWhenUnseen() {
-    if (FPackPending || Showing())
+    if (Seen()) {
+        PackPagesWhenQuiet();
+        return;
+    }
+    if (FPackPending)
         return;
     FPackPending = true;
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
             FPackPending = false;
-            if (Showing() || FHolds > 0)
+            if (Seen() || FHolds > 0)
                 return;
             for (const auto& page : FPages)
                 page->Bitmap()->Pack();
         },
         Qt::QueuedConnection);
+}
+
+// A graph in view packs its pages too once it has neither drawn nor painted for a while (a user
+// reading it, the program idle); its next paint or drawing brings them back.
+void LMyFFTDrawBase::PackPagesWhenQuiet() {
+    if (!FQuiet) {
+        FQuiet = new QTimer(Widget());
+        FQuiet->setSingleShot(true);
+        FQuiet->setInterval(QUIET_MS);
+        QObject::connect(FQuiet, &QTimer::timeout, Widget(), [this] {
+            if (FHolds > 0)
+                return;
+            for (const auto& page : FPages)
+                page->Bitmap()->Pack();
+        });
+    }
+    FQuiet->start();
 }
 
 void LMyFFTDrawBase::Loaded() {
@@ -1392,6 +1414,7 @@ void LMyFFTDrawBase::Paint(TCanvas& canvas) {
              std::max(FBox.Left, FBox.Right) + plot.Left, std::max(FBox.Top, FBox.Bottom) + plot.Top});
     }
     TPaintBox::Paint(canvas);
+    PackPagesWhenUnseen();
 }
 
 // ---------------------------------------------------------------------------------------------------

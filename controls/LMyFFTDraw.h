@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace kv {
 
 enum class TMyAxisStyle { Box, Centered, CenteredBox, LB, None };
@@ -383,6 +385,7 @@ private:
     bool DrawingHeld(unsigned what);
     bool Deferred() const;
     bool Seen() const;
+    void PackPagesWhenQuiet();
     void DrawHeld();
     void LayOutIfResized();
     TBaseInputs BaseInputs() const;
@@ -462,6 +465,9 @@ private:
     bool FPagesPending = false;
     bool FPainting = false;
     bool FPackPending = false;
+    // Restarted by every drawing and paint of a graph in view; its pages are packed when it runs out.
+    static constexpr int QUIET_MS = 250;
+    QTimer* FQuiet = nullptr; // the widget's child
     // Pages that have reached the screen and are copied by every paint.
     std::array<bool, PAGE_COUNT> FOnScreen{};
     bool FBoxShown = false;

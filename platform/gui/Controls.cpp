@@ -174,8 +174,13 @@ std::uint16_t VirtualKeyOf(int k, bool keypad) {
 // ---------------------------------------------------------------------------------------------------
 // Bridge
 
-void TControlBridge::Attach(QWidget* w, TControl* c) {
-    w->setProperty("kvControl", QVariant::fromValue(static_cast<void*>(c)));
+QWidget* TControlBridge::Holder() {
+    // Never shown and never freed: the widgets it still holds at the end go with their controls.
+    static QWidget* const holder = new QWidget;
+    return holder;
+}
+
+void TControlBridge::Attach(QWidget* w, TControl*) {
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_NoMousePropagation, false);
 }
@@ -376,16 +381,17 @@ TControl::~TControl() {
     FWidget->blockSignals(true);
     for (QObject* o : FWidget->findChildren<QObject*>())
         o->blockSignals(true);
-    FWidget->setProperty("kvControl", QVariant());
+    if (auto* mark = dynamic_cast<TBridgeMark*>(FWidget))
+        mark->Unmark();
     delete FWidget;
     FWidget = nullptr;
 }
 
 TControl* TControl::FromWidget(const QWidget* w) {
     for (; w; w = w->parentWidget()) {
-        QVariant v = w->property("kvControl");
-        if (v.isValid() && v.value<void*>())
-            return static_cast<TControl*>(v.value<void*>());
+        const auto* mark = dynamic_cast<const TBridgeMark*>(w);
+        if (mark && mark->Marked())
+            return mark->Marked();
     }
     return nullptr;
 }

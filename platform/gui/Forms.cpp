@@ -125,7 +125,7 @@ void SetX11MotifHints(QWidget* w, const TMotifWmHints& hints) {
 // instead of Qt closing the window itself.
 class TFormWindow : public TBridge<QWidget> {
 public:
-    explicit TFormWindow(TControl* c) : TBridge<QWidget>(c) {}
+    explicit TFormWindow(TControl* c) : TBridge<QWidget>(c, nullptr) {}
 
 protected:
     // Qt has written its own hints when it made the native window; the show event comes after that

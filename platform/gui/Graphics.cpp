@@ -293,10 +293,27 @@ void TBrush::Assign(const TPersistent* source) {
 
 KV_REGISTER_CLASS(TCanvas, TPersistent, b) {}
 
-TCanvas::TCanvas()
-    : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
-    FPen->OnChange = [this](TObject*) { FDashPhase = 0; };
-    FBrush->OnChange = [this](TObject*) { FBkOverride = false; };
+TCanvas::TCanvas() = default;
+
+// Made at first use: most bitmaps and many controls never draw through their canvas.
+TFont* TCanvas::Font() const {
+    if (!FFont)
+        FFont = std::make_unique<TFont>();
+    return FFont.get();
+}
+TPen* TCanvas::Pen() const {
+    if (!FPen) {
+        FPen = std::make_unique<TPen>();
+        FPen->OnChange = [this](TObject*) { FDashPhase = 0; };
+    }
+    return FPen.get();
+}
+TBrush* TCanvas::Brush() const {
+    if (!FBrush) {
+        FBrush = std::make_unique<TBrush>();
+        FBrush->OnChange = [this](TObject*) { FBkOverride = false; };
+    }
+    return FBrush.get();
 }
 
 void TCanvas::SetBkMode(bool opaque, TColor background) {
@@ -306,7 +323,7 @@ void TCanvas::SetBkMode(bool opaque, TColor background) {
 }
 
 TColor TCanvas::BkColor() const {
-    return FBkOverride ? FBkColor : FBrush->Color();
+    return FBkOverride ? FBkColor : Brush()->Color();
 }
 
 TCanvas::~TCanvas() {
@@ -348,11 +365,11 @@ QRect TCanvas::Clip() const {
 }
 
 bool TCanvas::Opaque() const {
-    return FBkOverride ? FBkOpaque : FBrush->Style() == TBrushStyle::bsSolid;
+    return FBkOverride ? FBkOpaque : Brush()->Style() == TBrushStyle::bsSolid;
 }
 
 bool TCanvas::PenVisible() const {
-    return FPen->Style() != TPenStyle::psClear && FPen->Mode() != TPenMode::pmNop;
+    return Pen()->Style() != TPenStyle::psClear && Pen()->Mode() != TPenMode::pmNop;
 }
 
 void TCanvas::PlotPixel(int x, int y, QRgb colour, TPenMode mode) {
@@ -409,11 +426,11 @@ const std::vector<int>& DashPattern(TPenStyle s) {
 } // namespace
 
 void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
-    const auto& pattern = DashPattern(FPen->Style());
+    const auto& pattern = DashPattern(Pen()->Style());
     int period = 0;
     for (int n : pattern)
         period += n;
-    QRgb fg = ToQRgb(FPen->Color()), bg = ToQRgb(BkColor());
+    QRgb fg = ToQRgb(Pen()->Color()), bg = ToQRgb(BkColor());
     bool opaque = Opaque();
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
@@ -436,7 +453,7 @@ void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
             ++FDashPhase;
         }
         if (on)
-            PlotPixel(x, y, fg, FPen->Mode());
+            PlotPixel(x, y, fg, Pen()->Mode());
         else if (opaque)
             PlotPixel(x, y, bg, TPenMode::pmCopy);
         if (atEnd)
@@ -455,7 +472,7 @@ void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
 
 void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
     QPainter& p = Painter();
-    QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), FPen->Width());
+    QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), Pen()->Width());
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -464,7 +481,7 @@ void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
 
 void TCanvas::LineTo(int x, int y) {
     if (Surface() && PenVisible()) {
-        if (FPen->Width() <= 1)
+        if (Pen()->Width() <= 1)
             PenLine(FPenPos.X, FPenPos.Y, x, y, false);
         else
             WidePenLine(FPenPos.X, FPenPos.Y, x, y);
@@ -475,13 +492,13 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.empty())
         return;
-    if (Surface() && PenVisible() && FPen->Width() > 1 && points.size() > 1) {
+    if (Surface() && PenVisible() && Pen()->Width() > 1 && points.size() > 1) {
         // Round caps and joins: the same pixels as the segments drawn one by one, in one stroke.
         QPolygon poly(static_cast<int>(points.size()));
         for (std::size_t i = 0; i < points.size(); ++i)
             poly.setPoint(static_cast<int>(i), points[i].X, points[i].Y);
         QPainter& p = Painter();
-        QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), FPen->Width());
+        QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), Pen()->Width());
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -506,13 +523,13 @@ Qt::BrushStyle QtHatch(TBrushStyle style) {
 } // namespace
 
 void TCanvas::FillWithBrush(const QRect& r) {
-    if (!Surface() || FBrush->Style() == TBrushStyle::bsClear)
+    if (!Surface() || Brush()->Style() == TBrushStyle::bsClear)
         return;
     QRect area = r.intersected(Clip());
     if (area.isEmpty())
         return;
-    QRgb c = 0xFF000000u | ToQRgb(FBrush->Color());
-    if (FBrush->Style() == TBrushStyle::bsSolid) {
+    QRgb c = 0xFF000000u | ToQRgb(Brush()->Color());
+    if (Brush()->Style() == TBrushStyle::bsSolid) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y));
             std::fill(line + area.left(), line + area.right() + 1, c);
@@ -522,7 +539,7 @@ void TCanvas::FillWithBrush(const QRect& r) {
     QPainter& p = Painter();
     if (Opaque())
         p.fillRect(area, QColor::fromRgb(ToQRgb(BkColor())));
-    p.fillRect(area, QBrush(QColor::fromRgb(c), QtHatch(FBrush->Style())));
+    p.fillRect(area, QBrush(QColor::fromRgb(c), QtHatch(Brush()->Style())));
 }
 
 void TCanvas::FillRect(const TRect& r) {
@@ -545,7 +562,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
         FillWithBrush(QRect(l, t, r - l - 1, b - t - 1));
         return;
     }
-    int w = std::max(1, FPen->Width());
+    int w = std::max(1, Pen()->Width());
     if (w == 1) {
         FillWithBrush(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
         TPoint keep = FPenPos;
@@ -561,7 +578,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
     }
     FillWithBrush(QRect(l + w / 2, t + w / 2, r - l - w, b - t - w));
     QPainter& p = Painter();
-    QPen pen(QColor::fromRgb(ToQRgb(FPen->Color())), w);
+    QPen pen(QColor::fromRgb(ToQRgb(Pen()->Color())), w);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -591,7 +608,7 @@ QBrush QtBrush(const TBrush& brush) {
 // The gaps of a hatch brush take the background colour while the background is opaque, as in FillRect;
 // the painter goes back to its plain (transparent) state afterwards.
 void TCanvas::ShapeBackground(QPainter& p, bool on) {
-    const bool hatched = FBrush->Style() != TBrushStyle::bsSolid && FBrush->Style() != TBrushStyle::bsClear;
+    const bool hatched = Brush()->Style() != TBrushStyle::bsSolid && Brush()->Style() != TBrushStyle::bsClear;
     if (on && hatched && Opaque()) {
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(QColor::fromRgb(ToQRgb(BkColor())));
@@ -604,8 +621,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cx, int cy) {
     if (!Surface())
         return;
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), cx / 2.0, cy / 2.0);
     ShapeBackground(p, false);
@@ -615,8 +632,8 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
     if (!Surface())
         return;
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     ShapeBackground(p, false);
@@ -629,8 +646,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     for (const TPoint& pt : points)
         poly << QPoint(pt.X, pt.Y);
     QPainter& p = Painter();
-    p.setPen(QtPen(*FPen));
-    p.setBrush(QtBrush(*FBrush));
+    p.setPen(QtPen(*Pen()));
+    p.setBrush(QtBrush(*Brush()));
     ShapeBackground(p, true);
     p.drawPolygon(poly);
     ShapeBackground(p, false);
@@ -668,7 +685,7 @@ void TCanvas::SetPixel(int x, int y, TColor c) {
 }
 
 TSize TCanvas::TextExtent(const std::string& text) const {
-    QFontMetrics fm(FFont->ToQFont());
+    QFontMetrics fm(Font()->ToQFont());
     return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 int TCanvas::TextWidth(const std::string& text) const {
@@ -681,20 +698,20 @@ int TCanvas::TextHeight(const std::string& text) const {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (!Surface())
         return;
-    QFont font = FFont->ToQFont();
+    QFont font = Font()->ToQFont();
     QFontMetrics fm(font);
     QString s = QString::fromStdString(text);
     QPainter& p = Painter();
     p.translate(x, y);
-    if (FFont->Orientation() != 0)
-        p.rotate(-FFont->Orientation() / 10.0);
+    if (Font()->Orientation() != 0)
+        p.rotate(-Font()->Orientation() / 10.0);
     int w = fm.horizontalAdvance(s);
     if (Opaque())
         p.fillRect(QRect(0, 0, w, fm.height()), QColor::fromRgb(ToQRgb(BkColor())));
     p.setFont(font);
-    p.setPen(QColor::fromRgb(ToQRgb(FFont->Color())));
+    p.setPen(QColor::fromRgb(ToQRgb(Font()->Color())));
     p.drawText(0, fm.ascent(), s);
-    if (FFont->Orientation() == 0)
+    if (Font()->Orientation() == 0)
         FPenPos = {x + w, y};
 }
 
@@ -708,16 +725,16 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     if (Opaque())
         FillRect(clip);
     SetClipRect(&clip);
-    TBrushStyle bs = FBrush->Style();
-    FBrush->SetStyle(TBrushStyle::bsClear);
+    TBrushStyle bs = Brush()->Style();
+    Brush()->SetStyle(TBrushStyle::bsClear);
     TextOut(x, y, text);
-    FBrush->SetStyle(bs);
+    Brush()->SetStyle(bs);
     FHasClip = had;
     FClip = keep;
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-    QFont font = FFont->ToQFont();
+    QFont font = Font()->ToQFont();
     QFontMetrics fm(font);
     QString s = QString::fromStdString(text);
     int qf = 0;
@@ -768,7 +785,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     p.setFont(font);
     if (Opaque())
         p.fillRect(flags & DT_NOCLIP ? bound : bound.intersected(box), QColor::fromRgb(ToQRgb(BkColor())));
-    p.setPen(QColor::fromRgb(ToQRgb(FFont->Color())));
+    p.setPen(QColor::fromRgb(ToQRgb(Font()->Color())));
     p.drawText(box, qf, s);
     return height;
 }
@@ -776,7 +793,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
 namespace {
 // The picture with its transparent colour (given, or the bottom-left pixel) made see-through.
 QImage DrawableImage(const TGraphic* g) {
-    QImage img = g->ToImage();
+    QImage img = g->DrawnImage();
     if (!g->Transparent())
         return img;
     QRgb key = 0;
@@ -1015,7 +1032,28 @@ void TBitmap::Pack() {
     ReturnFreedMemory();
 }
 
+const QImage& TDeferredImage::Image() const {
+    if (FMake) {
+        FImage = FMake();
+        FMake = nullptr;
+    }
+    return FImage;
+}
+
+void TBitmap::SetDeferred(std::shared_ptr<const TDeferredImage> pixels) {
+    FCanvas.EndPaint();
+    FPacked.reset();
+    FImage = QImage();
+    FDeferred = std::move(pixels);
+    Changed();
+}
+
 void TBitmap::UnpackPixels() const {
+    if (FDeferred) {
+        FImage = FDeferred->Image();
+        FDeferred.reset();
+        return;
+    }
     const std::unique_ptr<TPackedPixels> packed = std::move(FPacked);
     FImage = QImage(packed->Width(), packed->Height(), packed->Format());
     packed->Unpack(FImage);
@@ -1031,6 +1069,7 @@ TColor TBitmap::TransparentColor() const {
 void TBitmap::FromImage(const QImage& image) {
     FCanvas.EndPaint();
     FPacked.reset();
+    FDeferred.reset();
     FImage = image.convertToFormat(QImage::Format_RGB32);
     Changed();
 }
@@ -1053,7 +1092,11 @@ void TBitmap::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
 
 void TBitmap::Assign(const TPersistent* source) {
     if (auto* g = dynamic_cast<const TGraphic*>(source)) {
-        FromImage(g->ToImage());
+        auto* deferred = dynamic_cast<const TBitmap*>(g);
+        if (deferred && deferred->FDeferred)
+            SetDeferred(deferred->FDeferred); // still not made: the copy shares them as they are
+        else
+            FromImage(g->ToImage());
         FTransparent = g->Transparent();
         if (auto* b = dynamic_cast<const TBitmap*>(g))
             FTransparentColor = b->FTransparentColor;
@@ -1062,6 +1105,7 @@ void TBitmap::Assign(const TPersistent* source) {
     if (!source) {
         FCanvas.EndPaint();
         FPacked.reset();
+        FDeferred.reset();
         FImage = QImage();
         Changed();
         return;
@@ -1071,23 +1115,97 @@ void TBitmap::Assign(const TPersistent* source) {
 
 KV_REGISTER_CLASS(TEncodedImage, TGraphic, b) {}
 
+namespace {
+// The same pixels with a table of their colours, a quarter of the size, for a large picture of no more
+// than 256 colours (backgrounds and bars); any other picture as it is.
+QImage WithColourTable(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32 || image.sizeInBytes() < (64 << 10))
+        return image;
+    constexpr int SLOTS = 4096; // a hash of the colours seen, open addressing
+    std::array<short, SLOTS> slot;
+    slot.fill(-1);
+    QList<QRgb> table;
+    QImage out(image.size(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return image;
+    QRgb last = 0;
+    uchar lastIndex = 0;
+    bool any = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* to = out.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = from[x];
+            if (!any || c != last) {
+                std::uint32_t h = (c * 2654435761u) >> 20;
+                while (slot[h] >= 0 && table[slot[h]] != c)
+                    h = (h + 1) % SLOTS;
+                if (slot[h] < 0) {
+                    if (table.size() == 256)
+                        return image;
+                    slot[h] = static_cast<short>(table.size());
+                    table.push_back(c);
+                }
+                last = c;
+                lastIndex = static_cast<uchar>(slot[h]);
+                any = true;
+            }
+            to[x] = lastIndex;
+        }
+    }
+    out.setColorTable(table);
+    return out;
+}
+} // namespace
+
+const QImage& TEncodedImage::Decoded() const {
+    if (FPending) {
+        FPending = false;
+        try {
+            FImage = WithColourTable(Decode(*FBytes));
+        } catch (const EKvError& e) {
+            // Only data made to pass the checks at loading gets here: the picture stays blank.
+            qWarning("%s", e.what());
+            FImage = QImage(FSize, QImage::Format_ARGB32);
+            FImage.fill(Qt::transparent);
+        }
+        // The store's full-size decoding goes when this picture was its only user.
+        if (FImage.format() == QImage::Format_Indexed8 && ReleaseUnsharedDecodings() > 0)
+            ReturnFreedMemory();
+    }
+    return FImage;
+}
+QImage TEncodedImage::DrawnImage() const {
+    return Decoded();
+}
+QImage TEncodedImage::ToImage() const {
+    const QImage& image = Decoded();
+    return image.format() == QImage::Format_Indexed8 ? image.convertToFormat(QImage::Format_ARGB32) : image;
+}
 void TEncodedImage::FromImage(const QImage& image) {
     FImage = Converted(image);
-    FBytes.clear();
+    FPending = false;
+    FSize = FImage.size();
+    FBytes.reset();
     Changed();
 }
 std::vector<std::uint8_t> TEncodedImage::SaveToBytes() const {
-    return FBytes.empty() ? Encode(FImage) : FBytes;
+    return FBytes ? *FBytes : Encode(FImage);
 }
 void TEncodedImage::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
-    FImage = Decode(bytes);
-    FBytes = bytes;
+    const QSize size = SizeBeforeDecoding(bytes);
+    FImage = size.isEmpty() ? Decode(bytes) : QImage();
+    FPending = !size.isEmpty();
+    FSize = FPending ? size : FImage.size();
+    FBytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
     Changed();
 }
 void TEncodedImage::Assign(const TPersistent* source) {
     auto* same = dynamic_cast<const TEncodedImage*>(source);
     if (same && &same->ClassInfo() == &ClassInfo()) {
         FImage = same->FImage;
+        FPending = same->FPending;
+        FSize = same->FSize;
         FBytes = same->FBytes;
         AssignSettings(*same);
         FTransparent = same->FTransparent;
@@ -1105,6 +1223,9 @@ KV_REGISTER_CLASS(TPngImage, TEncodedImage, b) {}
 
 QImage TPngImage::Decode(const std::vector<std::uint8_t>& bytes) const {
     return DecodePng(bytes.data(), bytes.size());
+}
+QSize TPngImage::SizeBeforeDecoding(const std::vector<std::uint8_t>& bytes) const {
+    return PngSizeIfWhole(bytes.data(), bytes.size());
 }
 std::vector<std::uint8_t> TPngImage::Encode(const QImage& image) const {
     return EncodePng(image, FLevel);

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,21 @@ private:
 class TGraphic;
 class TBitmap;
 
+// Pixels made when first needed and then shared by every bitmap given them: a picture that many
+// bitmaps show is converted once, and only when one of them is drawn or read.
+class TDeferredImage {
+public:
+    TDeferredImage(QSize size, std::function<QImage()> make) : FSize(size), FMake(std::move(make)) {}
+    QSize Size() const { return FSize; }
+    // Makes the pixels at the first call.
+    const QImage& Image() const;
+
+private:
+    QSize FSize;
+    mutable std::function<QImage()> FMake;
+    mutable QImage FImage;
+};
+
 // An image's pixels kept compactly as runs of one colour, with a table of colours where no more
 // than 256 occur (lines and fills without smoothing). Plain areas with lines, curves and smoothed
 // edges take a small part of their plain size.
@@ -244,10 +260,10 @@ public:
     void SetTarget(QImage* target);
     QImage* Target() const { return Surface(); }
 
-    TFont* Font() const { return FFont.get(); }
-    TPen* Pen() const { return FPen.get(); }
-    TBrush* Brush() const { return FBrush.get(); }
-    void SetFont(const TFont* f) { FFont->Assign(f); }
+    TFont* Font() const;
+    TPen* Pen() const;
+    TBrush* Brush() const;
+    void SetFont(const TFont* f) { Font()->Assign(f); }
     TPoint PenPos() const { return FPenPos; }
     void SetPenPos(TPoint p) { FPenPos = p; }
     // Drawing is clipped to this rectangle (none: the whole target).
@@ -314,14 +330,15 @@ private:
 
     QImage* FTarget = nullptr;
     const TBitmap* FBitmap = nullptr; // the bitmap that owns this canvas, if any
-    std::unique_ptr<TFont> FFont;
-    std::unique_ptr<TPen> FPen;
-    std::unique_ptr<TBrush> FBrush;
+    mutable std::unique_ptr<TFont> FFont;
+    mutable std::unique_ptr<TPen> FPen;
+    mutable std::unique_ptr<TBrush> FBrush;
     TPoint FPenPos;
     bool FHasClip = false;
     TRect FClip;
-    int FDashPhase = 0;
-    bool FBkOverride = false, FBkOpaque = false;
+    mutable int FDashPhase = 0;
+    mutable bool FBkOverride = false;
+    bool FBkOpaque = false;
     TColor FBkColor = clWhite;
     mutable std::unique_ptr<QPainter> FPainter;
     QRect FPainterClip;
@@ -335,6 +352,8 @@ public:
     virtual int Height() const = 0;
     bool Empty() const { return Width() == 0 || Height() == 0; }
     virtual QImage ToImage() const = 0;
+    // The pixels as the graphic keeps them for drawing, possibly in a format with a colour table.
+    virtual QImage DrawnImage() const { return ToImage(); }
     virtual void FromImage(const QImage& image) = 0;
     // Encoded bytes in this graphic's own format; LoadFromBytes raises EKvError on bad data.
     virtual std::vector<std::uint8_t> SaveToBytes() const = 0;
@@ -360,8 +379,12 @@ public:
     TBitmap();
     TBitmap(int width, int height);
     ~TBitmap() override;
-    int Width() const override { return FPacked ? FPacked->Width() : FImage.width(); }
-    int Height() const override { return FPacked ? FPacked->Height() : FImage.height(); }
+    int Width() const override {
+        return FPacked ? FPacked->Width() : FDeferred ? FDeferred->Size().width() : FImage.width();
+    }
+    int Height() const override {
+        return FPacked ? FPacked->Height() : FDeferred ? FDeferred->Size().height() : FImage.height();
+    }
     void SetWidth(int w) { SetSize(w, Height()); }
     void SetHeight(int h) { SetSize(Width(), h); }
     // Keeps the pixels that still fit; new area is white.
@@ -383,6 +406,9 @@ public:
     // or the image; for a bitmap kept while nobody sees it. A picture of many colours stays as it is.
     void Pack();
     bool Packed() const { return FPacked != nullptr; }
+    // Takes pixels that are made, or taken from the bitmaps sharing them, when first drawn or read.
+    void SetDeferred(std::shared_ptr<const TDeferredImage> pixels);
+    bool Deferred() const { return FDeferred != nullptr; }
     TColor TransparentColor() const;
     void SetTransparentColor(TColor c) { FTransparentColor = c; }
     QImage ToImage() const override { return Image(); }
@@ -394,13 +420,14 @@ public:
 private:
     friend class TCanvas;
     void Unpack() const {
-        if (FPacked)
+        if (FPacked || FDeferred)
             UnpackPixels();
     }
     void UnpackPixels() const;
 
     mutable QImage FImage;
     mutable std::unique_ptr<TPackedPixels> FPacked;
+    mutable std::shared_ptr<const TDeferredImage> FDeferred;
     TCanvas FCanvas;
     TColor FTransparentColor = clDefault;
 };
@@ -415,12 +442,18 @@ inline QImage* TCanvas::Surface() const {
     return FTarget;
 }
 
+// A picture kept as the bytes it was loaded from. Bytes whose size can be read without decoding them
+// (PNG) are decoded when the pixels are first asked for, so a picture nobody shows is never decoded;
+// a large one of no more than 256 colours is then kept with a colour table.
 class TEncodedImage : public TGraphic {
     KV_CLASS(TEncodedImage)
 public:
-    int Width() const override { return FImage.width(); }
-    int Height() const override { return FImage.height(); }
-    QImage ToImage() const override { return FImage; }
+    int Width() const override { return FSize.width(); }
+    int Height() const override { return FSize.height(); }
+    QImage ToImage() const override;
+    QImage DrawnImage() const override;
+    // Whether the pixels are still to be decoded.
+    bool Pending() const { return FPending; }
     void FromImage(const QImage& image) override;
     std::vector<std::uint8_t> SaveToBytes() const override;
     void LoadFromBytes(const std::vector<std::uint8_t>& bytes) override;
@@ -432,13 +465,19 @@ protected:
     // The pixels as this kind keeps them.
     virtual QImage Converted(const QImage& image) const { return image; }
     virtual QImage Decode(const std::vector<std::uint8_t>& bytes) const = 0;
+    // The picture's size when the bytes can be left to decode later; empty: decode them at once.
+    virtual QSize SizeBeforeDecoding(const std::vector<std::uint8_t>&) const { return {}; }
     virtual std::vector<std::uint8_t> Encode(const QImage& image) const = 0;
     // Takes the codec settings of a picture of the same kind.
     virtual void AssignSettings(const TEncodedImage& source) = 0;
 
 private:
-    QImage FImage;
-    std::vector<std::uint8_t> FBytes;
+    const QImage& Decoded() const;
+    mutable QImage FImage;
+    mutable bool FPending = false;
+    QSize FSize{0, 0};
+    // Shared by the copies of a loaded picture.
+    std::shared_ptr<const std::vector<std::uint8_t>> FBytes;
 };
 
 class TPngImage : public TEncodedImage {
@@ -449,6 +488,7 @@ public:
 
 protected:
     QImage Decode(const std::vector<std::uint8_t>& bytes) const override;
+    QSize SizeBeforeDecoding(const std::vector<std::uint8_t>& bytes) const override;
     std::vector<std::uint8_t> Encode(const QImage& image) const override;
     void AssignSettings(const TEncodedImage& source) override;
 
@@ -510,6 +550,10 @@ private:
 // PNG and JPEG codecs on libpng and libjpeg. Decoders give ARGB32 (PNG) or RGB32 (JPEG) images and
 // raise EKvError on damaged data.
 QImage DecodePng(const std::uint8_t* data, std::size_t size);
+// The size of the PNG picture, read without decoding it, when its header is sound and every chunk is
+// whole with a right checksum up to IEND (a picture that is then decoded as a rule decodes without
+// error); an empty size when not.
+QSize PngSizeIfWhole(const std::uint8_t* data, std::size_t size);
 // Forgets the decoded PNG pictures that no picture shares any more (returns the bytes freed); the
 // next decoding of one of them decodes it again.
 std::size_t ReleaseUnsharedDecodings();

@@ -4,6 +4,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -41,7 +42,41 @@ QImage DecodePngBytes(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
+// Every chunk whole, with a right CRC, up to IEND.
+bool PngChunksWhole(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                                     (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+        if (length > size - at - 12)
+            return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* crc = type + 4 + length;
+        const std::uint32_t want = (std::uint32_t{crc[0]} << 24) | (std::uint32_t{crc[1]} << 16) |
+                                   (std::uint32_t{crc[2]} << 8) | crc[3];
+        if (crc32(crc32(0, nullptr, 0), type, 4 + length) != want)
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return true;
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
+
 } // namespace
+
+QSize PngSizeIfWhole(const std::uint8_t* data, std::size_t size) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size))
+        return {};
+    const QSize out(static_cast<int>(img.width), static_cast<int>(img.height));
+    png_image_free(&img);
+    if (out.isEmpty() || out.width() > 32768 || out.height() > 32768 || !PngChunksWhole(data, size))
+        return {};
+    return out;
+}
 
 // A window's layout carries the same pictures many times over (every channel strip has its own copy of
 // each button), so each distinct picture is decoded once and the copies share its pixels; a picture

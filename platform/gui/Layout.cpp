@@ -517,7 +517,7 @@ private:
                     Report(line, "a picture expected for " + name);
                     return;
                 }
-                picture->SetGraphic(SharedPicture(v).picture.Graphic());
+                picture->SetGraphic(SharedPicture(v).picture->Graphic());
                 if (v.picture == "resource")
                     picture->SetResourceName(v.text);
                 return;
@@ -530,14 +530,28 @@ private:
                     return;
                 }
                 SharedImage& shared = SharedPicture(v);
-                const TGraphic* source = shared.picture.Graphic();
+                const TGraphic* source = shared.picture->Graphic();
                 if (dynamic_cast<const TBitmap*>(source)) {
                     graphic->Assign(source);
                 } else {
-                    // What Assign does, with the conversion made once for all the bitmaps that show it.
-                    if (shared.bitmap.isNull())
-                        shared.bitmap = source->ToImage().convertToFormat(QImage::Format_RGB32);
-                    graphic->FromImage(shared.bitmap);
+                    // What Assign does, with the conversion made once for all the bitmaps that show it,
+                    // when the first of them is drawn or read.
+                    if (!shared.bitmap) {
+                        shared.bitmap = std::make_shared<TDeferredImage>(
+                            QSize(source->Width(), source->Height()), [picture = shared.picture] {
+                                // Decoded in a copy that goes at once, and so does its decoding
+                                // unless another picture shows it too.
+                                QImage converted;
+                                {
+                                    TPicture once;
+                                    once.Assign(picture.get());
+                                    converted = once.Graphic()->ToImage().convertToFormat(QImage::Format_RGB32);
+                                }
+                                ReleaseUnsharedDecodings();
+                                return converted;
+                            });
+                    }
+                    graphic->SetDeferred(shared.bitmap);
                     graphic->SetTransparent(source->Transparent());
                 }
                 return;
@@ -566,16 +580,17 @@ private:
     }
 
     // A picture named or embedded more than once in the layout (a button face on every strip) is
-    // decoded once, and its controls share the pixels until one of them paints on its copy.
+    // decoded once, when first drawn, and its controls share the pixels until one of them paints on
+    // its copy.
     struct SharedImage {
-        TPicture picture;
-        QImage bitmap; // converted for bitmap properties, made at the first one
+        std::shared_ptr<TPicture> picture = std::make_shared<TPicture>();
+        std::shared_ptr<TDeferredImage> bitmap; // converted for bitmap properties
     };
     SharedImage& SharedPicture(const Value& v) {
         auto [it, fresh] = FPictures.try_emplace(v.picture + ':' + v.text);
         if (fresh) {
             try {
-                it->second.picture.LoadFromBytes(v.picture == "resource" ? ResourceBytes(v.text)
+                it->second.picture->LoadFromBytes(v.picture == "resource" ? ResourceBytes(v.text)
                                                                          : Base64Decode(v.text));
             } catch (...) {
                 FPictures.erase(it);

@@ -52,7 +52,7 @@ public:
     using TBridge::TBridge;
     void showPopup() override {
         Guarded([this] {
-            if (this->property("kvControl").isValid())
+            if (Marked())
                 static_cast<TComboBox*>(Control())->ListView();
             QComboBox::showPopup();
         });
@@ -68,7 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         Guarded([this] {
-            if (this->property("kvControl").isValid())
+            if (Marked())
                 static_cast<TComboBox*>(Control())->EditPart();
         });
         QComboBox::showEvent(e);

@@ -48,11 +48,31 @@ public:
     static void FocusOut(TControl* c);
     static void Resized(TControl* c, QWidget* w);
     static void Attach(QWidget* w, TControl* c);
+    // A hidden widget that holds the widgets of controls not yet placed in a parent. Made without a
+    // parent, each would be a window of its own, with the extra data Qt keeps for a window.
+    static QWidget* Holder();
 };
 
-template <class W> class TBridge : public W {
+// The mark by which a widget under a control finds its control (TControl::FromWidget), in a base of
+// its own so that any widget can be asked. A member rather than a dynamic property, which would give
+// every widget a block of extra data.
+class TBridgeMark {
 public:
-    explicit TBridge(TControl* control) : W(nullptr), FControl(control) {
+    explicit TBridgeMark(TControl* control) : FMarked(control) {}
+    virtual ~TBridgeMark() = default;
+    // The control, until it clears the mark before it deletes the widget.
+    TControl* Marked() const { return FMarked; }
+    void Unmark() { FMarked = nullptr; }
+
+private:
+    TControl* FMarked;
+};
+
+template <class W> class TBridge : public W, public TBridgeMark {
+public:
+    // A form's widget is a window: it is made without a parent.
+    explicit TBridge(TControl* control, QWidget* parent = TControlBridge::Holder())
+        : W(parent), TBridgeMark(control), FControl(control) {
         TControlBridge::Attach(this, control);
     }
     TControl* Control() const { return FControl; }
@@ -175,7 +195,7 @@ protected:
 
 private:
     // The control clears its mark before it deletes the widget; events after that are the widget's own.
-    bool Alive() const { return this->property("kvControl").isValid(); }
+    bool Alive() const { return Marked() != nullptr; }
     TControl* FControl;
 };
 

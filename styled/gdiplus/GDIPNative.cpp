@@ -5,6 +5,7 @@
 
 #include "platform/gui/Graphics.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPolygonF>
@@ -189,13 +190,40 @@ bool StartsWith(const QPainterPath& path, const QPainterPath& prefix) {
     return true;
 }
 
-// The last path flattened (GUI thread only): a path outlined and then filled, or outlined and
-// filled once more after lines are added to it, is flattened once.
+// What the aliased calls of one drawing keep for the next (GUI thread only): the last path flattened
+// and the scratch layer. They serve the calls of the moment and are let go once its events are
+// handled, so an idle program holds neither the last curve nor the largest layer.
+struct DrawingCaches {
+    QPainterPath lastPath;
+    QTransform lastWorld;
+    QRectF lastKeep;
+    std::vector<QPolygonF> last;
+    QImage layer;
+    bool releasing = false;
+};
+DrawingCaches& Caches() {
+    static DrawingCaches caches;
+    if (!caches.releasing && QCoreApplication::instance()) {
+        caches.releasing = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                caches = DrawingCaches();
+                ReturnFreedMemory();
+            },
+            Qt::QueuedConnection);
+    }
+    return caches;
+}
+
+// A path outlined and then filled, or outlined and filled once more after lines are added to it, is
+// flattened once.
 const std::vector<QPolygonF>& Flatten(const QPainterPath& path, const QTransform& world, const QRectF& keep) {
-    static QPainterPath lastPath;
-    static QTransform lastWorld;
-    static QRectF lastKeep;
-    static std::vector<QPolygonF> last;
+    DrawingCaches& caches = Caches();
+    QPainterPath& lastPath = caches.lastPath;
+    QTransform& lastWorld = caches.lastWorld;
+    QRectF& lastKeep = caches.lastKeep;
+    std::vector<QPolygonF>& last = caches.last;
     int from = 0;
     if (lastWorld == world && lastKeep == keep && StartsWith(path, lastPath))
         from = lastPath.elementCount();
@@ -208,10 +236,10 @@ const std::vector<QPolygonF>& Flatten(const QPainterPath& path, const QTransform
     return last;
 }
 
-// One scratch layer for every aliased call (GUI thread only). The painter's working buffers, which
-// grow with the longest path drawn, then stay with this one image instead of with every target.
+// One scratch layer for every aliased call. The painter's working buffers, which grow with the
+// longest path drawn, then stay with this one image instead of with every target.
 QImage& ScratchLayer(const QSize& size) {
-    static QImage layer;
+    QImage& layer = Caches().layer;
     if (layer.width() < size.width() || layer.height() < size.height())
         layer = QImage(size.expandedTo(layer.size()), QImage::Format_ARGB32_Premultiplied);
     return layer;

@@ -1,5 +1,6 @@
-// Pictures kept as their encoded bytes. Nothing decoded is cached: every draw and size query decodes
-// the bytes again and frees what it made before returning.
+// Pictures kept as their encoded bytes. Nothing decoded is cached: every draw, and a size query of
+// anything but a sound PNG (whose header tells it), decodes the bytes again and frees what it made
+// before returning.
 
 #include "styled/gdiplus/GDIPPicture.h"
 
@@ -106,6 +107,12 @@ void TGDIPPictureBase::LoadFromURL(const std::string& url) {
 bool TGDIPPictureBase::GetImageSizes() {
     if (FIsEmpty || FDatastream.Size() == 0)
         return false;
+    // A sound PNG tells its size in its header; anything else is decoded to learn it.
+    if (const QSize size = PngSizeIfWhole(FDatastream.Memory(), FDatastream.Size()); !size.isEmpty()) {
+        FWidth = size.width();
+        FHeight = size.height();
+        return true;
+    }
     TGPImage image(FDatastream.Memory(), FDatastream.Size());
     FWidth = static_cast<int>(image.GetWidth());
     FHeight = static_cast<int>(image.GetHeight());

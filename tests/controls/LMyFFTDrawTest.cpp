@@ -5,11 +5,13 @@
 #include "platform/core/Properties.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Layout.h"
+#include "platform/gui/StdPanels.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QtGlobal>
@@ -1044,10 +1046,35 @@ TEST(LMyFFTDrawTest, AGraphUnderAnOpaquePageDrawsOnceItComesOut) {
     UnseenSteps(pair.Steps());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(covered.graph->PlotDraws(), drawsBefore);
+    // Read while covered, the pages are drawn on demand, then packed again.
+    ExpectSamePages(covered, pair.shown, "covered");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(covered.graph->PagePacked(LMyFFTDrawBase::prPlot));
 
     page->hide();
     EXPECT_TRUE(UnseenPair::Grab(covered) == UnseenPair::Grab(pair.shown));
     ExpectSamePages(covered, pair.shown, "out from under");
+}
+
+// A graph in view that stops drawing packs its pages after a while and paints the same pixels again.
+TEST(LMyFFTDrawTest, AGraphInViewPacksItsPagesWhenQuietAndPaintsTheSame) {
+    GraphForm shown(1070);
+    shown.graph->SetTextTrace(nullptr);
+    shown.form->Show();
+    Plot b(&shown.graph->Graph());
+    const auto grab = [](GraphForm& f) { return f.graph->Widget()->grab().toImage(); };
+    UnseenSteps([&](const std::function<void(LMyFFTDrawBase&, Plot&)>& action) { action(*shown.graph, b); });
+    const QImage before = grab(shown);
+    const TBitmap* plot = shown.graph->Page(LMyFFTDrawBase::prPlot).Bitmap();
+    QElapsedTimer waited;
+    waited.start();
+    while (!plot->Packed() && waited.elapsed() < 10000)
+        Application->ProcessMessages();
+    EXPECT_TRUE(plot->Packed());
+    EXPECT_TRUE(grab(shown) == before);
+    EXPECT_FALSE(plot->Packed());
+    Drag(*shown.graph, b, 3);
+    EXPECT_FALSE(grab(shown) == before);
 }
 
 // The colour a pixel of `background` takes when the fill colour is laid over it `times` times.

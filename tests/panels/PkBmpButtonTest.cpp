@@ -419,6 +419,41 @@ TEST(PkBmpButtonLayout, BitmapsAndPropertiesRoundTrip) {
     EXPECT_EQ(copy->Bitmaps()->TransparentColor(), clTeal);
 }
 
+// Button faces a layout gives as PNG pictures are converted when a button first shows one, once for
+// all the buttons that show the same picture.
+TEST(PkBmpButtonLayout, PngFacesAreConvertedOnceWhenFirstShown) {
+    RegisterPanelClasses();
+    auto face = Solid(8, 6, clRed);
+    face->Canvas()->SetPixel(2, 3, clBlue);
+    const auto png = EncodePng(face->Image());
+    const std::string data =
+        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<int>(png.size())).toBase64().toStdString();
+    std::string layout = "object fmFaces: TForm\n  Width = 200\n  Height = 100\n";
+    for (const char* name : {"pkbA", "pkbB"})
+        layout += std::string("  object ") + name + ": TPkBmpButton\n    Width = 40\n    Height = 30\n" +
+                  "    Bitmaps.Up = png \"" + data + "\"\n    Bitmaps.Hot = png \"" + data + "\"\n  end\n";
+    layout += "end\n";
+    TForm form(nullptr);
+    const auto errors = ReadLayout(layout, form);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto& a = *dynamic_cast<TPkBmpButton*>(form.FindComponent("pkbA"));
+    auto& b = *dynamic_cast<TPkBmpButton*>(form.FindComponent("pkbB"));
+    for (TPkBmpButton* btn : {&a, &b}) {
+        EXPECT_TRUE(btn->Bitmaps()->Up()->Deferred());
+        EXPECT_EQ(btn->Bitmaps()->Up()->Width(), 8);
+        EXPECT_EQ(btn->Bitmaps()->Hot()->Height(), 6);
+    }
+    form.Show();
+    const QImage shown = a.RenderToImage();
+    EXPECT_FALSE(a.Bitmaps()->Up()->Deferred());
+    EXPECT_TRUE(a.Bitmaps()->Hot()->Deferred()); // not shown yet
+    EXPECT_TRUE(b.Bitmaps()->Up()->Deferred());
+    const QImage& up = b.Bitmaps()->Up()->Image();
+    EXPECT_EQ(up.constBits(), a.Bitmaps()->Up()->Image().constBits());
+    EXPECT_EQ(up, face->Image());
+    EXPECT_EQ(shown, b.RenderToImage());
+}
+
 TEST_F(PkBmpButtonTest, WidgetEventsClickOnceAndDoubleClickPressesAgain) {
     TPkBmpButton* btn = Button(form.get());
     btn->SetName("btn");

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -93,6 +94,138 @@ TEST(PictureTest, UnsharedDecodingsAreReleased) {
     held = QImage();
     EXPECT_EQ(ReleaseUnsharedDecodings(), size + bytes.size());
     EXPECT_EQ(ReleaseUnsharedDecodings(), 0u);
+}
+
+// The PNG chunk checksum, to make damaged pictures whose chunks still look whole.
+std::uint32_t Crc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// Where the IDAT chunk's data starts.
+std::size_t IdatData(const std::vector<std::uint8_t>& png) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8, "IDAT"))
+            return at + 8;
+        at += 12 + length;
+    }
+    return 0;
+}
+
+// A PNG picture is measured from its header and decoded when its pixels are first asked for, in
+// each copy alike, to the pixels an immediate decoding gives.
+TEST(PictureTest, PngIsDecodedWhenItsPixelsAreFirstAskedFor) {
+    const auto bytes = EncodePng(Pattern(37, 23), 6);
+    TPicture p;
+    p.LoadFromBytes(bytes);
+    const auto* png = dynamic_cast<const TPngImage*>(p.Graphic());
+    ASSERT_NE(png, nullptr);
+    EXPECT_TRUE(png->Pending());
+    EXPECT_EQ(p.Width(), 37);
+    EXPECT_EQ(p.Height(), 23);
+    TPicture copy;
+    copy.Assign(&p);
+    const auto* copied = dynamic_cast<const TPngImage*>(copy.Graphic());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->Pending());
+    EXPECT_EQ(copy.Graphic()->SaveToBytes(), bytes);
+
+    const QImage decoded = DecodePng(bytes.data(), bytes.size());
+    EXPECT_EQ(p.Graphic()->ToImage(), decoded);
+    EXPECT_FALSE(png->Pending());
+    EXPECT_EQ(copy.Graphic()->ToImage(), decoded);
+    // Converted to a bitmap it is the same picture.
+    EXPECT_EQ(copy.Bitmap()->Image(), decoded.convertToFormat(QImage::Format_RGB32));
+}
+
+// Damage that the chunks' checksums or lengths show fails at loading, with the decoder's message;
+// data made to pass those checks loads and then shows blank.
+TEST(PictureTest, DamagedPngFailsAtLoadingAsTheDecoderDoes) {
+    const auto good = EncodePng(Pattern(30, 20), 6);
+    const std::size_t idat = IdatData(good);
+    ASSERT_GT(idat, 0u);
+    std::vector<std::vector<std::uint8_t>> damaged(3, good);
+    damaged[0].resize(good.size() - 20);   // cut inside the data
+    damaged[1][idat + 5] ^= 0x55;          // a changed byte under the checksum
+    damaged[2][good.size() - 5] ^= 0x01;   // the end chunk's checksum
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        const auto& bytes = damaged[i];
+        std::string decoderSays;
+        try {
+            DecodePng(bytes.data(), bytes.size());
+        } catch (const EKvError& e) {
+            decoderSays = e.what();
+        }
+        TPicture p;
+        try {
+            p.LoadFromBytes(bytes);
+            // Only damage the decoder itself lets pass loads.
+            EXPECT_EQ(decoderSays, "") << i;
+        } catch (const EKvError& e) {
+            EXPECT_EQ(e.what(), decoderSays) << i;
+            EXPECT_TRUE(p.Empty()) << i;
+        }
+    }
+    EXPECT_THROW(TPicture().LoadFromBytes(damaged[0]), EKvError);
+
+    // Garbage in place of the compressed pixels, under a right checksum.
+    std::vector<std::uint8_t> forged = good;
+    const std::size_t length = (std::size_t{forged[idat - 8]} << 24) | (forged[idat - 7] << 16) |
+                               (forged[idat - 6] << 8) | forged[idat - 5];
+    for (std::size_t k = 0; k < length; ++k)
+        forged[idat + k] = static_cast<std::uint8_t>(k * 37 + 11);
+    const std::uint32_t crc = Crc(forged.data() + idat - 4, length + 4);
+    for (int k = 0; k < 4; ++k)
+        forged[idat + length + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+    ASSERT_THROW(DecodePng(forged.data(), forged.size()), EKvError);
+    TPicture p;
+    ASSERT_NO_THROW(p.LoadFromBytes(forged));
+    const QImage blank = p.Graphic()->ToImage();
+    ASSERT_EQ(blank.size(), QSize(30, 20));
+    EXPECT_EQ(blank.pixel(7, 7), 0u);
+}
+
+// A large picture of few colours is kept with a colour table: it gives and draws the same pixels
+// as its plain decoding. One of many colours stays as decoded.
+TEST(PictureTest, LargePictureOfFewColoursKeepsItsPixels) {
+    TBitmap few(400, 200);
+    TCanvas& c = *few.Canvas();
+    c.Brush()->SetColor(RGB(40, 60, 90));
+    c.FillRect(Rect(0, 0, 400, 200));
+    c.Pen()->SetColor(clYellow);
+    c.Ellipse(20, 20, 380, 180);
+    c.Pen()->SetColor(clRed);
+    c.MoveTo(0, 199);
+    c.LineTo(399, 0);
+    const std::vector<std::pair<QImage, bool>> cases = {{few.Image(), true}, {Pattern(400, 200), false}};
+    for (const auto& [source, table] : cases) {
+        const auto bytes = EncodePng(source, 6);
+        const QImage decoded = DecodePng(bytes.data(), bytes.size());
+        TPicture p;
+        p.LoadFromBytes(bytes);
+        EXPECT_EQ(p.Graphic()->DrawnImage().format() == QImage::Format_Indexed8, table);
+        EXPECT_EQ(p.Graphic()->ToImage(), decoded);
+        for (bool stretched : {false, true}) {
+            TBitmap drawn(420, 230), plain(420, 230);
+            const TRect r = stretched ? Rect(3, 4, 413, 221) : Rect(5, 6, 405, 206);
+            TPngImage reference;
+            reference.FromImage(decoded);
+            if (stretched) {
+                drawn.Canvas()->StretchDraw(r, p.Graphic());
+                plain.Canvas()->StretchDraw(r, &reference);
+            } else {
+                drawn.Canvas()->Draw(r.Left, r.Top, p.Graphic());
+                plain.Canvas()->Draw(r.Left, r.Top, &reference);
+            }
+            EXPECT_EQ(drawn.Image(), plain.Image()) << table << stretched;
+        }
+    }
 }
 
 TEST(PictureTest, JpegRoundTripStaysWithinTolerance) {
