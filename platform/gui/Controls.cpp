@@ -528,8 +528,13 @@ void TControl::SetParentFont(bool v) {
 }
 
 void TControl::ParentFontChanged() {
-    if (!FParentFont || !FParent)
+    if (!FParent)
         return;
+    if (!FParentFont) {
+        // The widget may have taken the parent's new font or text colour where it inherits them.
+        ApplyWidgetFont();
+        return;
+    }
     FSettingFont = true;
     FFont->Assign(FParent->Font());
     FSettingFont = false;
@@ -559,14 +564,63 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::FontChanged() {
-    FWidget->setFont(FFont->ToQFont());
-    QPalette pal = FWidget->palette();
-    QColor c = QColor::fromRgb(ToQRgb(FFont->Color()));
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
-    pal.setColor(QPalette::ButtonText, c);
-    FWidget->setPalette(pal);
+    ApplyWidgetFont();
     Invalidate();
+}
+
+namespace {
+
+constexpr QPalette::ColorRole TEXT_ROLES[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+
+bool HasTextColour(const QPalette& pal, const QColor& c) {
+    const QBrush want(c);
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (QPalette::ColorRole r : TEXT_ROLES)
+            if (pal.brush(QPalette::ColorGroup(g), r) != want)
+                return false;
+    return true;
+}
+
+// The resolve mask of a palette that sets nothing but the text colours.
+QPalette::ResolveMask TextOnlyMask() {
+    static const QPalette::ResolveMask mask = [] {
+        QPalette pal;
+        pal.setResolveMask(0);
+        for (QPalette::ColorRole r : TEXT_ROLES)
+            pal.setColor(r, Qt::black);
+        return pal.resolveMask();
+    }();
+    return mask;
+}
+
+} // namespace
+
+void TControl::ApplyWidgetFont() {
+    if (!WidgetShowsFont())
+        return;
+    const QFont font = FFont->ToQFont();
+    const QColor colour = QColor::fromRgb(ToQRgb(FFont->Color()));
+    // A self-painted control's widget shares its parent widget's font and palette where they already
+    // are the control's: most controls have their parent's font, and a font and palette of a widget's
+    // own cost a copy of each for every widget. Widgets of Qt's own kinds always get their own, as
+    // some of them (a combo box's list) look at whether one was set.
+    QWidget* host = FWidget->parentWidget();
+    const bool mayShare = IsSelfPainted() && host && !FWidget->isWindow();
+
+    if (mayShare && FWidget->testAttribute(Qt::WA_SetFont) && host->font() == font)
+        FWidget->setFont(QFont()); // back to what it inherits
+    if (!mayShare || FWidget->testAttribute(Qt::WA_SetFont) || FWidget->font() != font)
+        FWidget->setFont(font);
+
+    if (mayShare && FWidget->testAttribute(Qt::WA_SetPalette) &&
+        FWidget->palette().resolveMask() == TextOnlyMask() && HasTextColour(host->palette(), colour))
+        FWidget->setPalette(QPalette()); // back to what it inherits
+    if (!mayShare || FWidget->testAttribute(Qt::WA_SetPalette) || !HasTextColour(FWidget->palette(), colour)) {
+        QPalette pal = FWidget->palette();
+        for (QPalette::ColorRole r : TEXT_ROLES)
+            pal.setColor(r, colour);
+        FWidget->setPalette(pal);
+    }
 }
 
 void TControl::ColorChanged() {

@@ -230,6 +230,11 @@ protected:
     virtual void TextChanged() {}
     virtual void Resize();
     virtual void ParentFontChanged();
+    // Gives the widget the control's font and text colour, as its own or inherited when they are the same.
+    void ApplyWidgetFont();
+    // Whether anything reads the font and text colour of the control's widget: Qt's own widgets and the
+    // children they pass to do; a graphic control's widget is a leaf drawn with the control's font.
+    virtual bool WidgetShowsFont() const { return true; }
     virtual void ParentColorChanged();
     // A click on a control that raises OnClick from mouse up (graphic controls, panels).
     bool FClickOnMouseUp = false;
@@ -328,6 +333,7 @@ class TGraphicControl : public TControl {
     KV_CLASS(TGraphicControl)
 public:
     bool IsSelfPainted() const override { return true; }
+    bool WidgetShowsFont() const override { return false; }
 
 protected:
     explicit TGraphicControl(TComponent* owner);

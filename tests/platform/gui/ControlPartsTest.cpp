@@ -233,3 +233,64 @@ TEST(ControlPartsTest, WindowTeardownMovesNoWidgetAndNoFocus) {
 }
 
 } // namespace
+
+// A panel's widget shares its parent's font and text colour while they are the panel's own too, yet
+// shows the panel's font, and passes it to the Qt parts inside, when the parent's font changes later
+// or the panel moves to a parent with another font.
+TEST(ControlPartsTest, WidgetsKeepTheirControlsFontWhenTheParentsChanges) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.Font()->SetColor(clNavy);
+    auto panel = [&](TWinControl* parent) {
+        auto* p = new TPanel(&form);
+        p->SetParent(parent);
+        p->SetBounds(0, 0, 100, 100);
+        return p;
+    };
+    TPanel* outer = panel(&form);
+    TPanel* other = panel(&form);
+    TPanel* own = panel(outer);     // a font of its own, the same as its parent's
+    TPanel* follows = panel(outer); // its parent's font
+    own->SetParentFont(false);
+    auto* edit = new TEdit(&form); // its parent's font, which it inherits through Qt
+    edit->SetParent(own);
+    auto* part = new QWidget(own->Widget());
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+
+    auto shows = [](const TControl* control, const QWidget* w) {
+        const QColor text = QColor::fromRgb(ToQRgb(control->Font()->Color()));
+        if (w->font() != control->Font()->ToQFont())
+            return false;
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                if (w->palette().color(g, r) != text)
+                    return false;
+        return true;
+    };
+    auto check = [&] {
+        EXPECT_TRUE(shows(outer, outer->Widget()));
+        EXPECT_TRUE(shows(other, other->Widget()));
+        EXPECT_TRUE(shows(own, own->Widget()));
+        EXPECT_TRUE(shows(own, part));
+        EXPECT_TRUE(shows(edit, edit->Widget()));
+        EXPECT_TRUE(shows(follows, follows->Widget()));
+    };
+    check();
+    const std::string name = own->Font()->Name();
+
+    outer->Font()->SetName("DejaVu Serif");
+    outer->Font()->SetHeight(-19);
+    outer->Font()->SetColor(clRed);
+    EXPECT_EQ(own->Font()->Name(), name);
+    EXPECT_EQ(follows->Font()->Name(), "DejaVu Serif");
+    check();
+
+    other->Font()->SetColor(clBlue);
+    own->SetParent(other);
+    check();
+    own->Font()->SetColor(clBlue); // now the same as its new parent's
+    other->Font()->SetColor(clGreen);
+    EXPECT_EQ(own->Font()->Color(), clBlue);
+    check();
+}
