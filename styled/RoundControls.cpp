@@ -827,7 +827,8 @@ void TRoundEdit::FontChanged() {
 }
 
 void TRoundEdit::ParentFontChanged() {
-    // The box keeps its own font; the inner edit gets it again.
+    // The box keeps its own font, also on its widget where that inherits; the inner edit gets it again.
+    ApplyWidgetFont();
     if (FEdit)
         FEdit->Font()->Assign(Font());
 }
