@@ -203,6 +203,17 @@ void CopyPictures(TPkBmpButton& to, const TPkBmpButton& from, unsigned which) {
         d->SetStayDown(s->StayDown());
 }
 
+// Gives a fader's thumb the source's picture. A thumb that already shows the same bytes keeps its own:
+// taking a picture decodes it again to learn its size, and the layout gives every fader the same thumb.
+void ShareThumbPicture(TTrackBarThumb& to, const TTrackBarThumb& from, TGDIPPicture* (TTrackBarThumb::*get)() const,
+                       void (TTrackBarThumb::*set)(const TGDIPPicture*)) {
+    const TGDIPPicture* mine = (to.*get)();
+    const TGDIPPicture* theirs = (from.*get)();
+    if (mine->GetEmpty() == theirs->GetEmpty() && mine->Bytes() == theirs->Bytes())
+        return;
+    (to.*set)(theirs);
+}
+
 } // namespace
 
 // The page and matrix buttons share one set of pictures per look, and the graphic-EQ faders one thumb,
@@ -245,9 +256,11 @@ void TfmMain::SharePictures() {
                 return;
             if (fader == thumbSource)
                 continue;
-            fader->Thumb()->SetPicture(thumbSource->Thumb()->Picture());
-            fader->Thumb()->SetPictureHot(thumbSource->Thumb()->PictureHot());
-            fader->Thumb()->SetPictureDown(thumbSource->Thumb()->PictureDown());
+            TTrackBarThumb& to = *fader->Thumb();
+            const TTrackBarThumb& from = *thumbSource->Thumb();
+            ShareThumbPicture(to, from, &TTrackBarThumb::Picture, &TTrackBarThumb::SetPicture);
+            ShareThumbPicture(to, from, &TTrackBarThumb::PictureHot, &TTrackBarThumb::SetPictureHot);
+            ShareThumbPicture(to, from, &TTrackBarThumb::PictureDown, &TTrackBarThumb::SetPictureDown);
         }
     }
 
