@@ -36,19 +36,23 @@ KV_REGISTER_CLASS(TPkButtonBitmaps, TPersistent, b) {
     b.Event("OnChange", &C::OnChange);
 }
 
-TPkButtonBitmaps::TPkButtonBitmaps()
-    : FUp(std::make_unique<TBitmap>()), FUpAndFocused(std::make_unique<TBitmap>()),
-      FDisabled(std::make_unique<TBitmap>()), FDown(std::make_unique<TBitmap>()),
-      FStayDown(std::make_unique<TBitmap>()), FHot(std::make_unique<TBitmap>()) {
-    for (TBitmap* bmp :
-         {FUp.get(), FUpAndFocused.get(), FDisabled.get(), FDown.get(), FStayDown.get(), FHot.get()})
-        Bind(*bmp);
-}
-
+TPkButtonBitmaps::TPkButtonBitmaps() = default;
 TPkButtonBitmaps::~TPkButtonBitmaps() = default;
 
-void TPkButtonBitmaps::Bind(TBitmap& b) {
-    b.OnChange = [this](TObject*) { Changed(); };
+TBitmap* TPkButtonBitmaps::Made(TKind kind) const {
+    std::unique_ptr<TBitmap>& slot = FSlots[static_cast<std::size_t>(kind)];
+    if (!slot) {
+        slot = std::make_unique<TBitmap>();
+        // The getters are const for the property system; the bitmap is this object's own.
+        auto* self = const_cast<TPkButtonBitmaps*>(this);
+        slot->OnChange = [self](TObject*) { self->Changed(); };
+    }
+    return slot.get();
+}
+
+const TBitmap* TPkButtonBitmaps::Shown(TKind kind) const {
+    const TBitmap* b = FSlots[static_cast<std::size_t>(kind)].get();
+    return b && !b->Empty() ? b : nullptr;
 }
 
 void TPkButtonBitmaps::Changed() {
@@ -56,30 +60,24 @@ void TPkButtonBitmaps::Changed() {
         OnChange(this);
 }
 
-namespace {
-void AssignBitmap(TBitmap& target, const TBitmap* source) {
-    // Assigning nothing empties the picture, as the framework's assign of nil did.
-    target.Assign(source);
-}
-} // namespace
-
+// Assigning nothing empties the picture, as the framework's assign of nil did.
 void TPkButtonBitmaps::SetUp(const TBitmap* v) {
-    AssignBitmap(*FUp, v);
+    Up()->Assign(v);
 }
 void TPkButtonBitmaps::SetUpAndFocused(const TBitmap* v) {
-    AssignBitmap(*FUpAndFocused, v);
+    UpAndFocused()->Assign(v);
 }
 void TPkButtonBitmaps::SetDisabled(const TBitmap* v) {
-    AssignBitmap(*FDisabled, v);
+    Disabled()->Assign(v);
 }
 void TPkButtonBitmaps::SetDown(const TBitmap* v) {
-    AssignBitmap(*FDown, v);
+    Down()->Assign(v);
 }
 void TPkButtonBitmaps::SetStayDown(const TBitmap* v) {
-    AssignBitmap(*FStayDown, v);
+    StayDown()->Assign(v);
 }
 void TPkButtonBitmaps::SetHot(const TBitmap* v) {
-    AssignBitmap(*FHot, v);
+    Hot()->Assign(v);
 }
 void TPkButtonBitmaps::SetTransparentColor(TColor v) {
     if (v == FTransparentColor)
@@ -302,7 +300,8 @@ void TPkBmpButton::Loaded() {
 }
 
 void TPkBmpButton::AutoSize() {
-    if (IsLoading() || FButtonSize == TBtnSize::bszNeither || FBitmaps->Up()->Empty())
+    const TBitmap* up = FBitmaps->Shown(TPkButtonBitmaps::TKind::Up);
+    if (IsLoading() || FButtonSize == TBtnSize::bszNeither || !up)
         return;
     if (FButtonSize == TBtnSize::bszButtonToBitmap) {
         int b = 0;
@@ -310,7 +309,7 @@ void TPkBmpButton::AutoSize() {
             b = 1;
         else if (FButtonBorder == TButtonBorder::bbButton)
             b = NewStyle() ? 2 : 3;
-        SetBounds(Left(), Top(), FBitmaps->Up()->Width() + 2 * b, FBitmaps->Up()->Height() + 2 * b);
+        SetBounds(Left(), Top(), up->Width() + 2 * b, up->Height() + 2 * b);
     }
     Invalidate();
 }
@@ -338,7 +337,7 @@ void TPkBmpButton::MouseEnter() {
     FMouseOverButton = true;
     if (OnMouseEnter)
         OnMouseEnter(this);
-    if (!FBitmaps->Hot()->Empty())
+    if (FBitmaps->Shown(TPkButtonBitmaps::TKind::Hot))
         Invalidate();
 }
 
@@ -346,7 +345,7 @@ void TPkBmpButton::MouseLeave() {
     FMouseOverButton = false;
     if (OnMouseLeave)
         OnMouseLeave(this);
-    if (!FBitmaps->Hot()->Empty())
+    if (FBitmaps->Shown(TPkButtonBitmaps::TKind::Hot))
         Invalidate();
 }
 
@@ -461,43 +460,41 @@ bool TPkBmpButton::KeyUp(std::uint16_t& key, TShiftState shift) {
 // Painting
 
 const TBitmap* TPkBmpButton::ChooseBitmap(std::unique_ptr<TBitmap>& embossed) const {
+    using K = TPkButtonBitmaps::TKind;
     const TPkButtonBitmaps& bm = *FBitmaps;
-    if (bm.Up()->Empty()) {
-        if (FState == TButtonState::bsDisabled && !bm.Disabled()->Empty())
-            return bm.Disabled();
-        return nullptr;
-    }
+    const TBitmap* up = bm.Shown(K::Up);
+    if (!up)
+        return FState == TButtonState::bsDisabled ? bm.Shown(K::Disabled) : nullptr;
     switch (FState) {
     case TButtonState::bsUp:
-        if (FMouseOverButton && !bm.Hot()->Empty())
-            return bm.Hot();
-        if (FIsFocused && FShowFocus && !bm.UpAndFocused()->Empty())
-            return bm.UpAndFocused();
-        return bm.Up();
+        if (FMouseOverButton && bm.Shown(K::Hot))
+            return bm.Shown(K::Hot);
+        if (FIsFocused && FShowFocus && bm.Shown(K::UpAndFocused))
+            return bm.Shown(K::UpAndFocused);
+        return up;
     case TButtonState::bsDisabled: {
-        if (!bm.Disabled()->Empty())
-            return bm.Disabled();
+        if (const TBitmap* disabled = bm.Shown(K::Disabled))
+            return disabled;
         // Embossed from the up picture: a white copy of its shape one pixel below-right, the shape
         // itself in the shadow colour, on the face colour.
-        const TBitmap& up = *bm.Up();
-        QImage mask = MonoMask(up.Image(), clWhite);
-        embossed = std::make_unique<TBitmap>(up.Width(), up.Height());
+        QImage mask = MonoMask(up->Image(), clWhite);
+        embossed = std::make_unique<TBitmap>(up->Width(), up->Height());
         QImage& img = embossed->Image();
         img.fill(0xFF000000u | ToQRgb(ColorToRGB(clBtnFace)));
-        BitBlt(img, 1, 1, up.Width(), up.Height(), &mask, 0, 0, MERGEPAINT);
+        BitBlt(img, 1, 1, up->Width(), up->Height(), &mask, 0, 0, MERGEPAINT);
         TRopBrush shadow;
         shadow.color = 0xFF000000u | ToQRgb(ColorToRGB(clBtnShadow));
-        BitBlt(img, 0, 0, up.Width(), up.Height(), &mask, 0, 0, 0x00B8074A, shadow);
+        BitBlt(img, 0, 0, up->Width(), up->Height(), &mask, 0, 0, 0x00B8074A, shadow);
         return embossed.get();
     }
     case TButtonState::bsDown:
-        return !bm.Down()->Empty() ? bm.Down() : bm.Up();
+        return bm.Shown(K::Down) ? bm.Shown(K::Down) : up;
     case TButtonState::bsExclusive:
-        if (!bm.StayDown()->Empty())
-            return bm.StayDown();
-        return !bm.Down()->Empty() ? bm.Down() : bm.Up();
+        if (bm.Shown(K::StayDown))
+            return bm.Shown(K::StayDown);
+        return bm.Shown(K::Down) ? bm.Shown(K::Down) : up;
     }
-    return bm.Up();
+    return up;
 }
 
 void TPkBmpButton::CalcLayout(const TRect& content, const TBitmap* bitmap, TRect& captionRect,

@@ -6,6 +6,7 @@
 #include "panels/PkGraphics.h"
 #include "platform/gui/Forms.h"
 
+#include <array>
 #include <memory>
 
 class QObject;
@@ -15,18 +16,24 @@ namespace kv {
 // The group message a bitmap button going down sends to every child of its parent.
 constexpr unsigned WM_BMPBUTTONPRESSED = 0x2420;
 
+// The button's bitmaps are made when first asked for: most buttons use two or three of the six, and
+// an empty bitmap each would cost every button over a kilobyte. Drawing asks Shown, which makes none.
 class TPkButtonBitmaps : public TPersistent {
     KV_CLASS(TPkButtonBitmaps)
 public:
+    enum class TKind { Up, UpAndFocused, Disabled, Down, StayDown, Hot };
+
     TPkButtonBitmaps();
     ~TPkButtonBitmaps() override;
 
-    TBitmap* Up() const { return FUp.get(); }
-    TBitmap* UpAndFocused() const { return FUpAndFocused.get(); }
-    TBitmap* Disabled() const { return FDisabled.get(); }
-    TBitmap* Down() const { return FDown.get(); }
-    TBitmap* StayDown() const { return FStayDown.get(); }
-    TBitmap* Hot() const { return FHot.get(); }
+    TBitmap* Up() const { return Made(TKind::Up); }
+    TBitmap* UpAndFocused() const { return Made(TKind::UpAndFocused); }
+    TBitmap* Disabled() const { return Made(TKind::Disabled); }
+    TBitmap* Down() const { return Made(TKind::Down); }
+    TBitmap* StayDown() const { return Made(TKind::StayDown); }
+    TBitmap* Hot() const { return Made(TKind::Hot); }
+    // The bitmap when it holds a picture, else null.
+    const TBitmap* Shown(TKind kind) const;
     TColor TransparentColor() const { return FTransparentColor; }
 
     // Each copies the given bitmap into the owned one, which notifies the owner.
@@ -42,8 +49,8 @@ public:
 
 private:
     void Changed();
-    void Bind(TBitmap& b);
-    std::unique_ptr<TBitmap> FUp, FUpAndFocused, FDisabled, FDown, FStayDown, FHot;
+    TBitmap* Made(TKind kind) const;
+    mutable std::array<std::unique_ptr<TBitmap>, 6> FSlots;
     TColor FTransparentColor = clOlive;
 };
 

@@ -139,10 +139,6 @@ TCustomTrackBar::TCustomTrackBar(TComponent* owner) : TCustomControl(owner) {
     SetTabStop(true);
     SetColor(clNone);
     auto invalidate = [this](TObject*) { Invalidate(); };
-    FIBackGround = std::make_unique<TGDIPPicture>();
-    FIBackGround->OnChange = invalidate;
-    FIBackGroundDisabled = std::make_unique<TGDIPPicture>();
-    FIBackGroundDisabled->OnChange = invalidate;
     FThumb = std::make_unique<TTrackBarThumb>();
     FThumb->SetStTrackBar(this);
     FThumb->OnChange = invalidate;
@@ -151,10 +147,6 @@ TCustomTrackBar::TCustomTrackBar(TComponent* owner) : TCustomControl(owner) {
     FSlider->OnChange = invalidate;
     FTickMark = std::make_unique<TTrackBarTick>();
     FTickMark->OnChange = [this](TObject*) { TickMarkChanged(); };
-    FIRateActive = std::make_unique<TGDIPPicture>();
-    FIRateActive->OnChange = invalidate;
-    FIRateInActive = std::make_unique<TGDIPPicture>();
-    FIRateInActive->OnChange = invalidate;
     FButtons = std::make_unique<TTrackBarButtons>();
     FButtons->SetStTrackBar(this);
     FButtons->OnChange = invalidate;
@@ -163,7 +155,6 @@ TCustomTrackBar::TCustomTrackBar(TComponent* owner) : TCustomControl(owner) {
     // Transparent: the parent shows behind the fader (the canvas starts see-through).
     FTransparent = true;
     FTrackHint = ShowHint();
-    FTrackHintWnd = std::make_unique<TTrackHintWindow>(nullptr);
     Widget()->installEventFilter(new FaderEventFilter(Widget(), this));
     Widget()->setMouseTracking(true);
 }
@@ -172,6 +163,16 @@ TCustomTrackBar::~TCustomTrackBar() {
     Destroying();
     FRepeatTimer.reset();
     FTrackHintWnd.reset();
+}
+
+TGDIPPicture* TCustomTrackBar::MadePicture(std::unique_ptr<TGDIPPicture>& slot) const {
+    if (!slot) {
+        slot = std::make_unique<TGDIPPicture>();
+        // The getters are const for the property system; the picture is this fader's own.
+        auto* self = const_cast<TCustomTrackBar*>(this);
+        slot->OnChange = [self](TObject*) { self->Invalidate(); };
+    }
+    return slot.get();
 }
 
 TTrackBarSlider* TCustomTrackBar::CreateSlider() {
@@ -369,7 +370,7 @@ void TCustomTrackBar::SetPosition(int value) {
         InvalidateRects(items);
     } else {
         std::vector<TRect> region{Inflate(oldThumb, 1), Inflate(newThumb, 1)};
-        if (FSlider->ColorCompleted() != clNone || HasImage(FSlider->PictureCompleted()))
+        if (FSlider->ColorCompleted() != clNone || HasImage(FSlider->PictureCompletedIfMade()))
             region.push_back(GetSliderRect());
         if (FTickMark->ShowImageAtThumbOnly()) {
             TRect t = GetTrackRect();
@@ -608,7 +609,7 @@ TRect TCustomTrackBar::GetThumbRect() const {
         start = horizontal ? t.Top : t.Left;
     }
     int acrossStart = start, acrossEnd = start + size;
-    if (FThumb->Shape() == TThumbShape::tsLine && !HasImage(FThumb->Picture())) {
+    if (FThumb->Shape() == TThumbShape::tsLine && !HasImage(FThumb->PictureIfMade())) {
         TRect in = GetInnerRect();
         acrossStart = horizontal ? in.Top : in.Left;
         acrossEnd = (horizontal ? Height() : Width()) - FBorderWidth;
@@ -893,6 +894,9 @@ void TCustomTrackBar::MouseMove(TShiftState shift, int x, int y) {
             std::string text = std::to_string(value);
             if (OnGetTrackHint)
                 OnGetTrackHint(this, value, text);
+            // A window per fader would cost every fader one: it is made for the first drag.
+            if (!FTrackHintWnd)
+                FTrackHintWnd = std::make_unique<TTrackHintWindow>(nullptr);
             FTrackHintWnd->SetCaption(text);
             TRect r = FTrackHintWnd->CalcHintRect(100, text);
             TPoint cursor = ClientToScreen({x, y});

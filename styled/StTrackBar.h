@@ -85,14 +85,16 @@ public:
     TTrackBarLabel* TrackLabel() const { return FTrackLabel.get(); }
     void SetTrackLabel(const TTrackBarLabel* v) { FTrackLabel->Assign(v); }
 
-    TGDIPPicture* BackGround() const { return FIBackGround.get(); }
-    void SetBackGround(const TGDIPPicture* v) { FIBackGround->Assign(v); }
-    TGDIPPicture* BackGroundDisabled() const { return FIBackGroundDisabled.get(); }
-    void SetBackGroundDisabled(const TGDIPPicture* v) { FIBackGroundDisabled->Assign(v); }
-    TGDIPPicture* RateActive() const { return FIRateActive.get(); }
-    void SetRateActive(const TGDIPPicture* v) { FIRateActive->Assign(v); }
-    TGDIPPicture* RateInActive() const { return FIRateInActive.get(); }
-    void SetRateInActive(const TGDIPPicture* v) { FIRateInActive->Assign(v); }
+    // The fader's own pictures are made when first asked for (most faders have none); drawing looks
+    // at the fields without making them.
+    TGDIPPicture* BackGround() const { return MadePicture(FIBackGround); }
+    void SetBackGround(const TGDIPPicture* v) { MadePicture(FIBackGround)->Assign(v); }
+    TGDIPPicture* BackGroundDisabled() const { return MadePicture(FIBackGroundDisabled); }
+    void SetBackGroundDisabled(const TGDIPPicture* v) { MadePicture(FIBackGroundDisabled)->Assign(v); }
+    TGDIPPicture* RateActive() const { return MadePicture(FIRateActive); }
+    void SetRateActive(const TGDIPPicture* v) { MadePicture(FIRateActive)->Assign(v); }
+    TGDIPPicture* RateInActive() const { return MadePicture(FIRateInActive); }
+    void SetRateInActive(const TGDIPPicture* v) { MadePicture(FIRateInActive)->Assign(v); }
     bool BackGroundStretched() const { return FBackGroundStretched; }
     void SetBackGroundStretched(bool v);
     TColor BorderColor() const { return FBorderColor; }
@@ -171,6 +173,7 @@ public:
     bool MaxButtonHot() const { return FMaxButtonHot; }
     bool MaxButtonDown() const { return FMaxButtonDown; }
     bool TrackHintShowing() const { return FTrackHintShow; }
+    // Made when the first drag shows a value: null until then.
     TTrackHintWindow* TrackHintWindow() const { return FTrackHintWnd.get(); }
     int TextHeight() const { return FTextHeight; }
 
@@ -223,6 +226,7 @@ public:
     void SetDesigning(bool v) { FDesigning = v; }
 
 private:
+    TGDIPPicture* MadePicture(std::unique_ptr<TGDIPPicture>& slot) const;
     void StartRepeat();
     void HideTrackHint();
     int ValueFromOffset(long double d, long double span) const;
@@ -238,13 +242,13 @@ private:
     bool FSliding = false;
     TColor FColorDisabled = clNone, FColorTo = clNone, FBorderColorDisabled = clNone, FBorderColor = clNone,
            FColorDisabledTo = clNone;
-    std::unique_ptr<TGDIPPicture> FIBackGround;
+    mutable std::unique_ptr<TGDIPPicture> FIBackGround;
     TTrackGradientDirection FDirection = TTrackGradientDirection::gdHorizontal;
     int FOffset = 2, FTickTextOffset = 2;
     bool FThumbHot = false, FThumbDown = false;
     int FThumbCenterOffsetX = 0, FThumbCenterOffsetY = 0;
     TTickImageList* FImages = nullptr;
-    std::unique_ptr<TGDIPPicture> FIRateInActive, FIRateActive, FIBackGroundDisabled;
+    mutable std::unique_ptr<TGDIPPicture> FIRateInActive, FIRateActive, FIBackGroundDisabled;
     std::unique_ptr<TTrackBarButtons> FButtons;
     int FBorderWidth = 1;
     bool FMinButtonHot = false, FMinButtonDown = false, FMaxButtonHot = false, FMaxButtonDown = false;

@@ -381,14 +381,14 @@ void TCustomTrackBar::DrawSlider(TCanvas& canvas) {
         return;
     const bool enabled = Enabled();
     TTrackBarSlider& sl = *FSlider;
-    TGDIPPicture* pic = sl.Picture();
-    TGDIPPicture* completedPic = sl.PictureCompleted();
+    TGDIPPicture* pic = sl.PictureIfMade();
+    TGDIPPicture* completedPic = sl.PictureCompletedIfMade();
     TColor frame = sl.BorderColor(), face = sl.Color(), faceTo = sl.ColorTo(), done = sl.ColorCompleted(),
            doneTo = sl.ColorCompletedTo();
     if (!enabled) {
-        if (HasImage(sl.PictureDisabled()))
-            pic = sl.PictureDisabled();
-        completedPic = sl.PictureCompletedDisabled();
+        if (HasImage(sl.PictureDisabledIfMade()))
+            pic = sl.PictureDisabledIfMade();
+        completedPic = sl.PictureCompletedDisabledIfMade();
         frame = sl.BorderColorDisabled();
         face = sl.ColorDisabled();
         faceTo = sl.ColorDisabledTo();
@@ -482,21 +482,21 @@ void TCustomTrackBar::PaintThumb(TCanvas& canvas, const TRect& r, int value, boo
         return;
     if (!th.ShowAtMinMax() && (value == FMin || value == FMax))
         return;
-    TGDIPPicture* pic = th.Picture();
+    TGDIPPicture* pic = th.PictureIfMade();
     ShapeColours c{th.BorderColor(), th.Color(), th.ColorTo(), th.ColorMirror(), th.ColorMirrorTo()};
     if (down) {
-        if (HasImage(th.PictureDown()))
-            pic = th.PictureDown();
+        if (HasImage(th.PictureDownIfMade()))
+            pic = th.PictureDownIfMade();
         c = {th.BorderColorDown(), th.ColorDown(), th.ColorDownTo(), th.ColorMirrorDown(),
              th.ColorMirrorDownTo()};
     } else if (hot) {
-        if (HasImage(th.PictureHot()))
-            pic = th.PictureHot();
+        if (HasImage(th.PictureHotIfMade()))
+            pic = th.PictureHotIfMade();
         c = {th.BorderColorHot(), th.ColorHot(), th.ColorHotTo(), th.ColorMirrorHot(), th.ColorMirrorHotTo()};
     }
     if (!Enabled()) {
-        if (HasImage(th.PictureDisabled()))
-            pic = th.PictureDisabled();
+        if (HasImage(th.PictureDisabledIfMade()))
+            pic = th.PictureDisabledIfMade();
         c = {th.BorderColorDisabled(), th.ColorDisabled(), th.ColorDisabledTo(), th.ColorMirrorDisabled(),
              th.ColorMirrorDisabledTo()};
     }
@@ -734,12 +734,12 @@ void TCustomTrackBar::DrawButton(TCanvas& canvas, bool isMax) {
     const TTrackBarButtons& bt = *FButtons;
     const TRect r = isMax ? GetMaxButtonRect() : GetMinButtonRect();
     const bool down = isMax ? FMaxButtonDown : FMinButtonDown, hot = isMax ? FMaxButtonHot : FMinButtonHot;
-    TGDIPPicture* pic = isMax ? (down  ? bt.MaxPictureDown()
-                                 : hot ? bt.MaxPictureHot()
-                                       : bt.MaxPicture())
-                              : (down  ? bt.MinPictureDown()
-                                 : hot ? bt.MinPictureHot()
-                                       : bt.MinPicture());
+    TGDIPPicture* pic = isMax ? (down  ? bt.MaxPictureDownIfMade()
+                                 : hot ? bt.MaxPictureHotIfMade()
+                                       : bt.MaxPictureIfMade())
+                              : (down  ? bt.MinPictureDownIfMade()
+                                 : hot ? bt.MinPictureHotIfMade()
+                                       : bt.MinPictureIfMade());
     ShapeColours c{bt.BorderColor(), bt.Color(), bt.ColorTo(), bt.ColorMirror(), bt.ColorMirrorTo()};
     if (down)
         c = {bt.BorderColorDown(), bt.ColorDown(), bt.ColorDownTo(), bt.ColorMirrorDown(),

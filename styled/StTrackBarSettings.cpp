@@ -36,11 +36,6 @@ std::vector<std::string> EnumIdents(TLabelPosition) {
 }
 
 namespace {
-std::unique_ptr<TGDIPPicture> NewPicture(const std::function<void()>& onChange) {
-    auto p = std::make_unique<TGDIPPicture>();
-    p->OnChange = [onChange](TObject*) { onChange(); };
-    return p;
-}
 std::unique_ptr<TFont> NewFont(const std::function<void()>& onChange) {
     auto f = std::make_unique<TFont>();
     f->SetName("Tahoma");
@@ -53,6 +48,26 @@ KV_REGISTER_CLASS(TTrackBarSettings, TPersistent, b) {}
 
 bool TTrackBarSettings::OwnerVertical() const {
     return FStTrackBar && FStTrackBar->Orientation() == TTrackBarOrientation::trVertical;
+}
+
+TGDIPPicture* TTrackBarSettings::Made(std::unique_ptr<TGDIPPicture>& slot, bool watched) const {
+    if (!slot) {
+        slot = std::make_unique<TGDIPPicture>();
+        if (watched) {
+            // The getters are const for the property system; the picture is this object's own.
+            auto* self = const_cast<TTrackBarSettings*>(this);
+            slot->OnChange = [self](TObject*) { self->PictureChanged(); };
+        }
+    }
+    return slot.get();
+}
+
+void TTrackBarSettings::AssignPicture(std::unique_ptr<TGDIPPicture>& slot, const TGDIPPicture* source,
+                                      bool watched) {
+    if (slot || source)
+        Made(slot, watched)->Assign(source);
+    else if (watched)
+        PictureChanged();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -96,13 +111,7 @@ KV_REGISTER_CLASS(TTrackBarThumb, TTrackBarSettings, b) {
     b.Event("OnChange", &TTrackBarSettings::OnChange);
 }
 
-TTrackBarThumb::TTrackBarThumb() {
-    auto update = [this] { UpdateFromPicture(); };
-    FIPicture = NewPicture(update);
-    FIPictureDisabled = NewPicture(update);
-    FIPictureDown = NewPicture(update);
-    FIPictureHot = NewPicture(update);
-}
+TTrackBarThumb::TTrackBarThumb() = default;
 
 TTrackBarThumb::~TTrackBarThumb() = default;
 
@@ -162,10 +171,10 @@ void TTrackBarThumb::Assign(const TPersistent* source) {
     FSteps = src->FSteps;
     FGradient = src->FGradient;
     FGradientMirror = src->FGradientMirror;
-    FIPicture->Assign(src->FIPicture.get());
-    FIPictureHot->Assign(src->FIPictureHot.get());
-    FIPictureDown->Assign(src->FIPictureDown.get());
-    FIPictureDisabled->Assign(src->FIPictureDisabled.get());
+    AssignPicture(FIPicture, src->FIPicture.get());
+    AssignPicture(FIPictureHot, src->FIPictureHot.get());
+    AssignPicture(FIPictureDown, src->FIPictureDown.get());
+    AssignPicture(FIPictureDisabled, src->FIPictureDisabled.get());
     SetWidth(src->FWidth);
     SetShape(src->FShape);
     SetStyle(src->FStyle);
@@ -202,13 +211,7 @@ KV_REGISTER_CLASS(TTrackBarSlider, TTrackBarSettings, b) {
     b.Event("OnChange", &TTrackBarSettings::OnChange);
 }
 
-TTrackBarSlider::TTrackBarSlider() {
-    auto update = [this] { UpdateFromPicture(); };
-    FIPicture = NewPicture(update);
-    FIPictureDisabled = NewPicture(update);
-    FPictureCompleted = NewPicture(update);
-    FPictureCompletedDisabled = NewPicture(update);
-}
+TTrackBarSlider::TTrackBarSlider() = default;
 
 TTrackBarSlider::~TTrackBarSlider() = default;
 
@@ -240,11 +243,11 @@ void TTrackBarSlider::Assign(const TPersistent* source) {
     FRounded = src->FRounded;
     SetBorder3D(src->FBorder3D);
     SetVisible(src->FVisible);
-    FIPicture->Assign(src->FIPicture.get());
-    FIPictureDisabled->Assign(src->FIPictureDisabled.get());
+    AssignPicture(FIPicture, src->FIPicture.get());
+    AssignPicture(FIPictureDisabled, src->FIPictureDisabled.get());
     FPictureStretched = src->FPictureStretched;
-    FPictureCompleted->Assign(src->FPictureCompleted.get());
-    FPictureCompletedDisabled->Assign(src->FPictureCompletedDisabled.get());
+    AssignPicture(FPictureCompleted, src->FPictureCompleted.get());
+    AssignPicture(FPictureCompletedDisabled, src->FPictureCompletedDisabled.get());
     SetOffset(src->FOffset);
 }
 
@@ -271,10 +274,7 @@ KV_REGISTER_CLASS(TTrackBarTick, TTrackBarSettings, b) {
 }
 
 TTrackBarTick::TTrackBarTick() {
-    auto changed = [this] { Changed(); };
-    FIPicture = NewPicture(changed);
-    FIPictureDisabled = NewPicture(changed);
-    FFont = NewFont(changed);
+    FFont = NewFont([this] { Changed(); });
 }
 
 TTrackBarTick::~TTrackBarTick() = default;
@@ -290,8 +290,8 @@ void TTrackBarTick::Assign(const TPersistent* source) {
     SetSize(src->FSize);
     SetPosition(src->FPosition);
     SetStyle(src->FStyle);
-    FIPicture->Assign(src->FIPicture.get());
-    FIPictureDisabled->Assign(src->FIPictureDisabled.get());
+    AssignPicture(FIPicture, src->FIPicture.get());
+    AssignPicture(FIPictureDisabled, src->FIPictureDisabled.get());
     FFont->Assign(src->FFont.get());
     SetShowText(src->FShowText);
     SetLine3D(src->FLine3D);
@@ -340,16 +340,7 @@ KV_REGISTER_CLASS(TTrackBarButtons, TTrackBarSettings, b) {
     b.Event("OnChange", &TTrackBarSettings::OnChange);
 }
 
-TTrackBarButtons::TTrackBarButtons() {
-    auto update = [this] { UpdateFromPicture(); };
-    // Only the two normal pictures decide the size; the hot and down ones tell nobody.
-    FIMinPicture = NewPicture(update);
-    FIMaxPicture = NewPicture(update);
-    FIMinPictureHot = std::make_unique<TGDIPPicture>();
-    FIMinPictureDown = std::make_unique<TGDIPPicture>();
-    FIMaxPictureHot = std::make_unique<TGDIPPicture>();
-    FIMaxPictureDown = std::make_unique<TGDIPPicture>();
-}
+TTrackBarButtons::TTrackBarButtons() = default;
 
 TTrackBarButtons::~TTrackBarButtons() = default;
 
@@ -388,12 +379,12 @@ void TTrackBarButtons::Assign(const TPersistent* source) {
     FColorMirrorHotTo = src->FColorMirrorHotTo;
     FColorMirrorDown = src->FColorMirrorDown;
     FColorMirrorDownTo = src->FColorMirrorDownTo;
-    FIMinPicture->Assign(src->FIMinPicture.get());
-    FIMinPictureHot->Assign(src->FIMinPictureHot.get());
-    FIMinPictureDown->Assign(src->FIMinPictureDown.get());
-    FIMaxPicture->Assign(src->FIMaxPicture.get());
-    FIMaxPictureHot->Assign(src->FIMaxPictureHot.get());
-    FIMaxPictureDown->Assign(src->FIMaxPictureDown.get());
+    AssignPicture(FIMinPicture, src->FIMinPicture.get());
+    AssignPicture(FIMinPictureHot, src->FIMinPictureHot.get(), false);
+    AssignPicture(FIMinPictureDown, src->FIMinPictureDown.get(), false);
+    AssignPicture(FIMaxPicture, src->FIMaxPicture.get());
+    AssignPicture(FIMaxPictureHot, src->FIMaxPictureHot.get(), false);
+    AssignPicture(FIMaxPictureDown, src->FIMaxPictureDown.get(), false);
     SetVisible(src->FVisible);
     SetSize(src->FSize);
     SetShape(src->FShape);

@@ -68,8 +68,29 @@ protected:
         Changed();
     }
     bool OwnerVertical() const;
+    // The settings' pictures are made when first asked for: most faders give none, and an empty
+    // picture each would cost every fader hundreds of bytes. A watched picture's changes reach
+    // PictureChanged.
+    TGDIPPicture* Made(std::unique_ptr<TGDIPPicture>& slot, bool watched = true) const;
+    // Copies another settings object's picture without making an empty one for an empty source; the
+    // owner is told as a cleared picture would tell it.
+    void AssignPicture(std::unique_ptr<TGDIPPicture>& slot, const TGDIPPicture* source, bool watched = true);
+    virtual void PictureChanged() { Changed(); }
     TCustomTrackBar* FStTrackBar = nullptr;
 };
+
+// A picture's property (made when first asked for) and NameIfMade, which drawing asks instead so as
+// not to make one.
+#define KV_TRACK_PICTURE(Name, Field, Watched)                                                               \
+    TGDIPPicture* Name() const {                                                                             \
+        return Made(Field, Watched);                                                                         \
+    }                                                                                                        \
+    void Set##Name(const TGDIPPicture* v) {                                                                  \
+        Made(Field, Watched)->Assign(v);                                                                     \
+    }                                                                                                        \
+    TGDIPPicture* Name##IfMade() const {                                                                     \
+        return Field.get();                                                                                  \
+    }
 
 #define KV_TRACK_COLOR(Name)                                                                                 \
     TColor Name() const {                                                                                    \
@@ -116,14 +137,10 @@ public:
     void SetGradient(TGDIPGradient v) { Update(FGradient, v); }
     TGDIPGradient GradientMirror() const { return FGradientMirror; }
     void SetGradientMirror(TGDIPGradient v) { Update(FGradientMirror, v); }
-    TGDIPPicture* Picture() const { return FIPicture.get(); }
-    void SetPicture(const TGDIPPicture* v) { FIPicture->Assign(v); }
-    TGDIPPicture* PictureHot() const { return FIPictureHot.get(); }
-    void SetPictureHot(const TGDIPPicture* v) { FIPictureHot->Assign(v); }
-    TGDIPPicture* PictureDown() const { return FIPictureDown.get(); }
-    void SetPictureDown(const TGDIPPicture* v) { FIPictureDown->Assign(v); }
-    TGDIPPicture* PictureDisabled() const { return FIPictureDisabled.get(); }
-    void SetPictureDisabled(const TGDIPPicture* v) { FIPictureDisabled->Assign(v); }
+    KV_TRACK_PICTURE(Picture, FIPicture, true)
+    KV_TRACK_PICTURE(PictureHot, FIPictureHot, true)
+    KV_TRACK_PICTURE(PictureDown, FIPictureDown, true)
+    KV_TRACK_PICTURE(PictureDisabled, FIPictureDisabled, true)
     bool ShowAtMinMax() const { return FShowAtMinMax; }
     void SetShowAtMinMax(bool v) { Update(FShowAtMinMax, v); }
     // Extent across the track; ignored while Picture holds an image (the picture decides).
@@ -145,16 +162,17 @@ public:
     void UpdateFromPicture();
 
 private:
+    void PictureChanged() override { UpdateFromPicture(); }
     int FSteps = 64;
     TColor FColor = 15653832, FColorTo = 16178633, FBorderColor = 10317632;
     TColor FColorHotTo = 11332863, FColorHot = 15465983, FBorderColorHot = 10079963;
     int FWidth = 10;
     TColor FColorDisabledTo = 0, FBorderColorDown = 4548219, FBorderColorDisabled = 0, FColorDown = 7778289,
            FColorDownTo = 4296947, FColorDisabled = 0;
-    std::unique_ptr<TGDIPPicture> FIPicture;
+    mutable std::unique_ptr<TGDIPPicture> FIPicture;
     TThumbShape FShape = TThumbShape::tsPointer;
     TThumbStyle FStyle = TThumbStyle::tstOffice2007;
-    std::unique_ptr<TGDIPPicture> FIPictureDisabled, FIPictureDown, FIPictureHot;
+    mutable std::unique_ptr<TGDIPPicture> FIPictureDisabled, FIPictureDown, FIPictureHot;
     TColor FColorMirrorHot = 5888767, FColorMirror = 15586496, FColorMirrorTo = 16245200,
            FColorMirrorDisabledTo = 0, FColorMirrorDisabled = 0, FColorMirrorHotTo = 10807807,
            FColorMirrorDown = 946929, FColorMirrorDownTo = 5021693;
@@ -188,14 +206,10 @@ public:
     void SetRounded(bool v) { Update(FRounded, v); }
     bool Border3D() const { return FBorder3D; }
     void SetBorder3D(bool v) { Update(FBorder3D, v); }
-    TGDIPPicture* Picture() const { return FIPicture.get(); }
-    void SetPicture(const TGDIPPicture* v) { FIPicture->Assign(v); }
-    TGDIPPicture* PictureDisabled() const { return FIPictureDisabled.get(); }
-    void SetPictureDisabled(const TGDIPPicture* v) { FIPictureDisabled->Assign(v); }
-    TGDIPPicture* PictureCompleted() const { return FPictureCompleted.get(); }
-    void SetPictureCompleted(const TGDIPPicture* v) { FPictureCompleted->Assign(v); }
-    TGDIPPicture* PictureCompletedDisabled() const { return FPictureCompletedDisabled.get(); }
-    void SetPictureCompletedDisabled(const TGDIPPicture* v) { FPictureCompletedDisabled->Assign(v); }
+    KV_TRACK_PICTURE(Picture, FIPicture, true)
+    KV_TRACK_PICTURE(PictureDisabled, FIPictureDisabled, true)
+    KV_TRACK_PICTURE(PictureCompleted, FPictureCompleted, true)
+    KV_TRACK_PICTURE(PictureCompletedDisabled, FPictureCompletedDisabled, true)
     bool PictureStretched() const { return FPictureStretched; }
     void SetPictureStretched(bool v) { Update(FPictureStretched, v); }
     int Size() const { return FSize; }
@@ -209,19 +223,20 @@ public:
     void UpdateFromPicture();
 
 private:
+    void PictureChanged() override { UpdateFromPicture(); }
     int FSteps = 20;
     TColor FColor = 0xFFFFFF, FColorTo = 0;
     TTrackGradientDirection FDirection = TTrackGradientDirection::gdHorizontal;
     TColor FBorderColor = 12752500;
     bool FRounded = false, FBorder3D = true;
-    std::unique_ptr<TGDIPPicture> FIPicture;
+    mutable std::unique_ptr<TGDIPPicture> FIPicture;
     TColor FColorDisabledTo = 0, FBorderColorDisabled = 0, FColorDisabled = 0;
-    std::unique_ptr<TGDIPPicture> FIPictureDisabled;
+    mutable std::unique_ptr<TGDIPPicture> FIPictureDisabled;
     int FSize = 2;
     bool FVisible = true, FPictureStretched = false;
     TColor FColorCompletedDisabledTo = clNone, FColorCompletedTo = clNone, FColorCompleted = clNone,
            FColorCompletedDisabled = clNone;
-    std::unique_ptr<TGDIPPicture> FPictureCompletedDisabled, FPictureCompleted;
+    mutable std::unique_ptr<TGDIPPicture> FPictureCompletedDisabled, FPictureCompleted;
     int FOffset = 10;
 };
 
@@ -234,10 +249,8 @@ public:
 
     KV_TRACK_COLOR(Color)
     KV_TRACK_COLOR(ColorDisabled)
-    TGDIPPicture* Picture() const { return FIPicture.get(); }
-    void SetPicture(const TGDIPPicture* v) { FIPicture->Assign(v); }
-    TGDIPPicture* PictureDisabled() const { return FIPictureDisabled.get(); }
-    void SetPictureDisabled(const TGDIPPicture* v) { FIPictureDisabled->Assign(v); }
+    KV_TRACK_PICTURE(Picture, FIPicture, true)
+    KV_TRACK_PICTURE(PictureDisabled, FIPictureDisabled, true)
     TTickMark Position() const { return FPosition; }
     void SetPosition(TTickMark v) { Update(FPosition, v); }
     TTickStyle Style() const { return FStyle; }
@@ -261,9 +274,9 @@ public:
 
 private:
     TColor FColor = 0;
-    std::unique_ptr<TGDIPPicture> FIPicture;
+    mutable std::unique_ptr<TGDIPPicture> FIPicture;
     TColor FColorDisabled = 0;
-    std::unique_ptr<TGDIPPicture> FIPictureDisabled;
+    mutable std::unique_ptr<TGDIPPicture> FIPictureDisabled;
     TTickMark FPosition = TTickMark::tmBottomRight;
     TTickStyle FStyle = TTickStyle::tsAuto;
     bool FShowText = false;
@@ -304,18 +317,13 @@ public:
     void SetColorMirrorDown(TColor v) { FColorMirrorDown = v; }
     TColor ColorMirrorDownTo() const { return FColorMirrorDownTo; }
     void SetColorMirrorDownTo(TColor v) { FColorMirrorDownTo = v; }
-    TGDIPPicture* MinPicture() const { return FIMinPicture.get(); }
-    void SetMinPicture(const TGDIPPicture* v) { FIMinPicture->Assign(v); }
-    TGDIPPicture* MinPictureHot() const { return FIMinPictureHot.get(); }
-    void SetMinPictureHot(const TGDIPPicture* v) { FIMinPictureHot->Assign(v); }
-    TGDIPPicture* MinPictureDown() const { return FIMinPictureDown.get(); }
-    void SetMinPictureDown(const TGDIPPicture* v) { FIMinPictureDown->Assign(v); }
-    TGDIPPicture* MaxPicture() const { return FIMaxPicture.get(); }
-    void SetMaxPicture(const TGDIPPicture* v) { FIMaxPicture->Assign(v); }
-    TGDIPPicture* MaxPictureHot() const { return FIMaxPictureHot.get(); }
-    void SetMaxPictureHot(const TGDIPPicture* v) { FIMaxPictureHot->Assign(v); }
-    TGDIPPicture* MaxPictureDown() const { return FIMaxPictureDown.get(); }
-    void SetMaxPictureDown(const TGDIPPicture* v) { FIMaxPictureDown->Assign(v); }
+    // Only the two normal pictures decide the size; the hot and down ones tell nobody.
+    KV_TRACK_PICTURE(MinPicture, FIMinPicture, true)
+    KV_TRACK_PICTURE(MinPictureHot, FIMinPictureHot, false)
+    KV_TRACK_PICTURE(MinPictureDown, FIMinPictureDown, false)
+    KV_TRACK_PICTURE(MaxPicture, FIMaxPicture, true)
+    KV_TRACK_PICTURE(MaxPictureHot, FIMaxPictureHot, false)
+    KV_TRACK_PICTURE(MaxPictureDown, FIMaxPictureDown, false)
     TTrackButtonShape Shape() const { return FShape; }
     void SetShape(TTrackButtonShape v) { Update(FShape, v); }
     TGDIPGradient Gradient() const { return FGradient; }
@@ -344,11 +352,12 @@ public:
     void UpdateFromPicture();
 
 private:
+    void PictureChanged() override { UpdateFromPicture(); }
     bool FVisible = false;
     TColor FColorHot = 15465983, FColor = 15653832, FColorTo = 16178633, FColorHotTo = 11332863,
            FColorDownTo = 4296947, FColorDown = 7778289, FBorderColorDown = 4548219,
            FBorderColorHot = 10079963, FBorderColor = 9262895;
-    std::unique_ptr<TGDIPPicture> FIMaxPictureHot, FIMaxPictureDown, FIMinPicture, FIMaxPicture,
+    mutable std::unique_ptr<TGDIPPicture> FIMaxPictureHot, FIMaxPictureDown, FIMinPicture, FIMaxPicture,
         FIMinPictureHot, FIMinPictureDown;
     TTrackButtonShape FShape = TTrackButtonShape::bsRound;
     TColor FColorMirror = 15586496, FColorMirrorTo = 16245200, FColorMirrorHot = 5888767,
@@ -388,5 +397,6 @@ private:
 };
 
 #undef KV_TRACK_COLOR
+#undef KV_TRACK_PICTURE
 
 } // namespace kv

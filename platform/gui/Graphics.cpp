@@ -1083,6 +1083,45 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
     return {data.begin(), data.end()};
 }
 
+std::optional<QSize> BmpSizeFromHeader(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t FILE_HEADER = 14;
+    if (!data || size < 2 || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    auto u16 = [data](std::size_t at) { return static_cast<unsigned>(data[at] | (data[at + 1] << 8)); };
+    auto u32 = [data](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+               (static_cast<std::uint32_t>(data[at + 2]) << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+    };
+    const QSize damaged(0, 0);
+    if (size < FILE_HEADER + 4)
+        return damaged;
+    const std::uint32_t infoSize = u32(FILE_HEADER);
+    if (infoSize != 40 && infoSize != 108 && infoSize != 124)
+        return std::nullopt;
+    if (size < FILE_HEADER + infoSize)
+        return damaged;
+    const auto width = static_cast<std::int32_t>(u32(18)), height = static_cast<std::int32_t>(u32(22));
+    const unsigned planes = u16(26), bits = u16(28);
+    const std::uint32_t compression = u32(30), coloursUsed = u32(46), pixelsAt = u32(10);
+    if (planes != 1 || compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) ||
+        width <= 0 || height == 0 || height == INT32_MIN)
+        return std::nullopt;
+    // Rows are padded to four bytes; the last row's padding may be left out.
+    const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    const std::int64_t rowBytes = (std::int64_t{width} * bits + 31) / 32 * 4;
+    const std::int64_t lastRow = (std::int64_t{width} * bits + 7) / 8;
+    if (pixelsAt > size)
+        return damaged;
+    const auto there = static_cast<std::int64_t>(size - pixelsAt);
+    if (there < lastRow || (there - lastRow) / rowBytes < rows - 1)
+        return damaged;
+    const std::uint64_t tableEntries = bits <= 8 ? (coloursUsed ? coloursUsed : 1u << bits) : 0;
+    if ((bits <= 8 && coloursUsed > (1u << bits)) || (bits > 8 && coloursUsed != 0) ||
+        pixelsAt < FILE_HEADER + infoSize + tableEntries * 4 || std::int64_t{width} * rows > (16 << 20))
+        return std::nullopt;
+    return QSize(width, static_cast<int>(rows));
+}
+
 void TBitmap::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
     QImage img;
     if (!img.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP"))

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -560,6 +561,12 @@ std::size_t ReleaseUnsharedDecodings();
 std::vector<std::uint8_t> EncodePng(const QImage& image, int level = 9);
 QImage DecodeJpeg(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool progressive = false);
+
+// The size a BMP file's header gives, read without decoding the file. std::nullopt when the header is
+// of a kind only decoding can judge (compressed, bit fields, the old short header, an unusual colour
+// table or a very large picture); 0 x 0 when the header is cut short or the pixels it declares are not
+// there: such a file is not to be decoded, as a few bytes could otherwise ask for a huge image.
+std::optional<QSize> BmpSizeFromHeader(const std::uint8_t* data, std::size_t size);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);                     // raises EKvError
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes); // raises EKvError

@@ -99,6 +99,9 @@ bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out) 
             out.format = ifJPEG;
             out.pixelFormat = PixelFormat24bppRGB;
         } else if (data[0] == 'B' && data[1] == 'M') {
+            // A header whose pixels are not there is not decoded: it could ask for a huge image.
+            if (const std::optional<QSize> declared = BmpSizeFromHeader(data, size); declared && declared->isEmpty())
+                return false;
             img.loadFromData(data, static_cast<int>(size), "BMP");
             out.format = ifBMP;
             out.pixelFormat = BmpPixelFormat(data, size);

@@ -1,6 +1,6 @@
-// Pictures kept as their encoded bytes. Nothing decoded is cached: every draw, and a size query of
-// anything but a sound PNG (whose header tells it), decodes the bytes again and frees what it made
-// before returning.
+// Pictures kept as their encoded bytes. Nothing decoded is cached: every draw decodes the bytes again
+// and frees what it made before returning. Sizes are read from a sound PNG or BMP header, anything else
+// is decoded to learn them, and they are kept until the bytes change.
 
 #include "styled/gdiplus/GDIPPicture.h"
 
@@ -59,7 +59,7 @@ void TGDIPPictureBase::SetData(const std::string& bytes) {
 void TGDIPPictureBase::LoadFromStream(TStream* stream) {
     if (!stream)
         return;
-    FDatastream.LoadFromStream(*stream);
+    NewBytes().LoadFromStream(*stream);
     FIsEmpty = false;
     GetImageSizes();
     Change();
@@ -67,7 +67,7 @@ void TGDIPPictureBase::LoadFromStream(TStream* stream) {
 
 void TGDIPPictureBase::LoadFromFile(const std::string& fileName) {
     try {
-        FDatastream.LoadFromFile(fileName);
+        NewBytes().LoadFromFile(fileName);
         FIsEmpty = false;
         DoClear();
         SizesFromFile(fileName);
@@ -107,15 +107,23 @@ void TGDIPPictureBase::LoadFromURL(const std::string& url) {
 bool TGDIPPictureBase::GetImageSizes() {
     if (FIsEmpty || FDatastream.Size() == 0)
         return false;
-    // A sound PNG tells its size in its header; anything else is decoded to learn it.
-    if (const QSize size = PngSizeIfWhole(FDatastream.Memory(), FDatastream.Size()); !size.isEmpty()) {
-        FWidth = size.width();
-        FHeight = size.height();
+    if (FSizesKnown)
         return true;
+    // Sound PNG and BMP headers tell the size; anything else is decoded to learn it.
+    const std::uint8_t* data = FDatastream.Memory();
+    const std::size_t size = FDatastream.Size();
+    QSize found = PngSizeIfWhole(data, size);
+    if (found.isEmpty()) {
+        if (const std::optional<QSize> bmp = BmpSizeFromHeader(data, size)) {
+            found = *bmp;
+        } else {
+            TGPImage image(data, size);
+            found = QSize(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()));
+        }
     }
-    TGPImage image(FDatastream.Memory(), FDatastream.Size());
-    FWidth = static_cast<int>(image.GetWidth());
-    FHeight = static_cast<int>(image.GetHeight());
+    FWidth = found.width();
+    FHeight = found.height();
+    FSizesKnown = true;
     return true;
 }
 
@@ -143,9 +151,9 @@ bool TGDIPPictureBase::AssignFramework(const TPersistent* source) {
         g = pic->Graphic();
     if (!g)
         return false;
-    FDatastream.Clear();
+    NewBytes().Clear();
     const std::vector<std::uint8_t> bytes = g->SaveToBytes();
-    FDatastream.Write(bytes.data(), bytes.size());
+    NewBytes().Write(bytes.data(), bytes.size());
     FIsEmpty = false;
     Change();
     return true;
@@ -155,15 +163,23 @@ bool TGDIPPictureBase::BeginAssign(const TPersistent* source) {
     FIsEmpty = true;
     if (source)
         return true;
-    FDatastream.Clear();
+    NewBytes().Clear();
     Change();
     DoClear();
     return false;
 }
 
-void TGDIPPictureBase::AssignBytes(const void* data, std::size_t size) {
-    FDatastream.Clear();
-    FDatastream.Write(data, size);
+void TGDIPPictureBase::AssignBytes(const TGDIPPictureBase& source) {
+    if (&source != this) {
+        NewBytes().Clear();
+        NewBytes().Write(source.FDatastream.Memory(), source.FDatastream.Size());
+        // The source's sizes, when it has read them, are this picture's too: nothing to read again.
+        if (source.FSizesKnown) {
+            FWidth = source.FWidth;
+            FHeight = source.FHeight;
+            FSizesKnown = true;
+        }
+    }
     FIsEmpty = FDatastream.Size() == 0;
     Change();
 }
@@ -198,7 +214,7 @@ void TGDIPPictureBase::DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool str
 void TGDIPPicture::ReadData(TStream* stream) {
     if (!stream)
         return;
-    FDatastream.LoadFromStream(*stream);
+    NewBytes().LoadFromStream(*stream);
     FIsEmpty = false;
 }
 
@@ -206,13 +222,13 @@ void TGDIPPicture::Assign(const TPersistent* source) {
     if (!BeginAssign(source))
         return;
     if (auto* p = dynamic_cast<const TGDIPPicture*>(source)) {
-        AssignBytes(p->FDatastream.Memory(), p->FDatastream.Size());
+        AssignBytes(*p);
     } else if (dynamic_cast<const TBitmap*>(source) || dynamic_cast<const TPicture*>(source)) {
         AssignFramework(source);
     } else {
         // A class the picture cannot take: it is empty now, and its old bytes go too, so that they
         // do not come back with the next save.
-        FDatastream.Clear();
+        NewBytes().Clear();
     }
     GetImageSizes();
 }
@@ -245,7 +261,7 @@ TStGDIPPicture::TStGDIPPicture() {
 void TStGDIPPicture::ReadData(TStream* stream) {
     if (!stream || stream->Size() == 0)
         return;
-    FDatastream.LoadFromStream(*stream);
+    NewBytes().LoadFromStream(*stream);
     FIsEmpty = false;
     GetImageSizes();
 }
@@ -260,13 +276,13 @@ void TStGDIPPicture::Assign(const TPersistent* source) {
     if (!BeginAssign(source))
         return;
     if (auto* p = dynamic_cast<const TStGDIPPicture*>(source)) {
-        AssignBytes(p->FDatastream.Memory(), p->FDatastream.Size());
+        AssignBytes(*p);
     } else if (auto* g = dynamic_cast<const TGDIPPictureBase*>(source)) {
-        AssignBytes(g->Bytes().data(), g->Bytes().size());
+        AssignBytes(*g);
     } else if (dynamic_cast<const TGraphic*>(source) || dynamic_cast<const TPicture*>(source)) {
         AssignFramework(source);
     } else {
-        FDatastream.Clear();
+        NewBytes().Clear();
     }
     GetImageSizes();
 }
@@ -357,6 +373,7 @@ void TStGDIPPicture::GetImageSizesFromFileName(const std::string& fileName) {
         GetGIFSize(fileName, w, h);
     FWidth = w;
     FHeight = h;
+    FSizesKnown = false; // the file's header by its name, not the bytes: GetImageSizes reads them again
 }
 
 } // namespace kv

@@ -51,8 +51,9 @@ public:
     void LoadFromClipboardFormat() {}
     void SaveToClipboardFormat() const {}
 
-    // Decodes the bytes and stores the width and height; false when there is nothing to decode.
-    // Undecodable bytes give 0 x 0 and true.
+    // Stores the width and height, read from a sound PNG or BMP header or else by decoding the bytes;
+    // false when there is nothing to read. Undecodable bytes give 0 x 0 and true. The sizes are kept
+    // until the bytes change.
     bool GetImageSizes();
 
     bool DoubleBuffered() const { return FDoubleBuffered; }
@@ -76,14 +77,21 @@ protected:
     bool AssignFramework(const TPersistent* source);
     // The start of Assign: false (and the picture cleared) when there is no source.
     bool BeginAssign(const TPersistent* source);
-    // Takes a copy of another picture's file bytes.
-    void AssignBytes(const void* data, std::size_t size);
+    // Takes a copy of another picture's file bytes, and its sizes when it has read them.
+    void AssignBytes(const TGDIPPictureBase& source);
     // Draws the file on the canvas; a BMP is keyed by its bottom-left pixel, stretched or not.
     void DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool stretchBitmap);
     virtual void SizesFromFile(const std::string& fileName) = 0;
 
+    // The bytes, to be changed: the sizes read from them go.
+    TMemoryStream& NewBytes() {
+        FSizesKnown = false;
+        return FDatastream;
+    }
+
     TMemoryStream FDatastream;
     bool FIsEmpty = true;
+    bool FSizesKnown = false;
     int FWidth = 0, FHeight = 0;
     bool FDoubleBuffered = false;
 };
