@@ -17,6 +17,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace kv;
 
@@ -115,6 +117,61 @@ TEST(GdipPicture, AssignOrderAndUnsupportedSources) {
     st.Assign(&src);
     EXPECT_EQ(st.Bytes(), Thumb());
     EXPECT_EQ(st.Width(), 16);
+}
+
+// Sizes are kept until the bytes change: new bytes by any route are measured afresh, and a copy takes
+// the source's sizes with its bytes.
+TEST(GdipPicture, SizesFollowTheBytes) {
+    TGDIPPicture p;
+    p.SetData(kvtest::DataText(Thumb()));
+    ASSERT_TRUE(p.GetImageSizes());
+    EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(16, 29));
+    p.SetData(kvtest::DataText(kvtest::MakeBmp(5, 3, [](int, int) { return kGreen; })));
+    EXPECT_TRUE(p.GetImageSizes());
+    EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(5, 3));
+    p.LoadFromBytes(kvtest::MakePng(12, 9, 0xFF0000FF));
+    EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(12, 9));
+    TBitmap jpegSource(7, 4);
+    p.LoadFromBytes(EncodeJpeg(jpegSource.Image(), 90)); // measured by decoding
+    EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(7, 4));
+
+    TGDIPPicture copy;
+    copy.SetData(kvtest::DataText(Thumb()));
+    EXPECT_TRUE(copy.GetImageSizes());
+    copy.Assign(&p);
+    EXPECT_EQ(QSize(copy.Width(), copy.Height()), QSize(7, 4));
+    TStGDIPPicture st;
+    st.Assign(&p);
+    EXPECT_EQ(QSize(st.Width(), st.Height()), QSize(7, 4));
+    st.Assign(&st); // itself: unchanged
+    EXPECT_EQ(st.Bytes(), p.Bytes());
+    EXPECT_EQ(QSize(st.Width(), st.Height()), QSize(7, 4));
+}
+
+// A BMP whose header asks for more pixels than the file holds is neither measured nor decoded nor
+// drawn: 4000 x 4000 in a few hundred bytes would otherwise cost 64 MB to decode.
+TEST(GdipPicture, DamagedBmpIsNotDecoded) {
+    std::vector<std::uint8_t> bytes = Thumb();
+    kvtest::PutLE(bytes, 18, 4000, 4);
+    kvtest::PutLE(bytes, 22, 4000, 4);
+    std::vector<std::unique_ptr<TGDIPPictureBase>> pictures;
+    pictures.push_back(std::make_unique<TGDIPPicture>());
+    pictures.push_back(std::make_unique<TStGDIPPicture>());
+    for (const auto& p : pictures) {
+        p->SetData(kvtest::DataText(bytes));
+        EXPECT_TRUE(p->GetImageSizes());
+        EXPECT_EQ(QSize(p->Width(), p->Height()), QSize(0, 0));
+        EXPECT_TRUE(p->ToImage().isNull());
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(0xFF123456);
+        TCanvas canvas(&img);
+        if (auto* plain = dynamic_cast<TGDIPPicture*>(p.get()))
+            plain->Draw(canvas, TRect{0, 0, 20, 20});
+        else
+            static_cast<TStGDIPPicture&>(*p).Draw(canvas, TRect{0, 0, 20, 20});
+        canvas.EndPaint();
+        EXPECT_EQ(img.pixel(10, 10), 0xFF123456u);
+    }
 }
 
 TEST(GdipPicture, LoadFromUrlAndHeaderSizes) {

@@ -619,4 +619,61 @@ TEST(StTrackBarTest, QuickSecondPressIsAPress) {
     EXPECT_EQ(f->Position(), 12);
 }
 
+// Pictures are made when given: a fader used with the mouse and painted makes none of the pictures it
+// was not given, and its drag hint window only with the first drag that shows a value. Copying
+// settings without pictures clears a picture that was there and repaints.
+TEST(StTrackBarTest, PicturesAndHintWindowAreMadeWhenNeeded) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 260);
+    auto f = GeqFader(&form);
+    f->SetParent(&form);
+    f->SetTrackHint(true);
+    form.Show();
+    auto mouse = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(14, y), f->Widget()->mapToGlobal(QPointF(14, y)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(f->Widget(), &e);
+    };
+    f->RenderToImage();
+    mouse(QEvent::MouseMove, 175, Qt::NoButton); // the hot thumb
+    EXPECT_EQ(f->TrackHintWindow(), nullptr);
+    mouse(QEvent::MouseButtonPress, 175, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 96, Qt::LeftButton);
+    ASSERT_NE(f->TrackHintWindow(), nullptr);
+    EXPECT_TRUE(f->TrackHintWindow()->Visible());
+    f->RenderToImage();
+    mouse(QEvent::MouseButtonRelease, 96, Qt::NoButton);
+    EXPECT_FALSE(f->TrackHintWindow()->Visible());
+    f->Buttons()->SetVisible(true);
+    for (int y : {3, 10, 185, 190}) { // hot and pressed min and max buttons
+        mouse(QEvent::MouseMove, y, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, y, Qt::LeftButton);
+        f->RenderToImage();
+        mouse(QEvent::MouseButtonRelease, y, Qt::NoButton);
+    }
+    f->SetEnabled(false);
+    f->RenderToImage();
+    const TTrackBarThumb& th = *f->Thumb();
+    const TTrackBarSlider& sl = *f->Slider();
+    const TTrackBarButtons& bt = *f->Buttons();
+    const TTrackBarTick& tk = *f->TickMark();
+    for (const TGDIPPicture* made :
+         {th.PictureIfMade(), th.PictureHotIfMade(), th.PictureDownIfMade(), th.PictureDisabledIfMade(),
+          sl.PictureIfMade(), sl.PictureDisabledIfMade(), sl.PictureCompletedIfMade(),
+          sl.PictureCompletedDisabledIfMade(), bt.MinPictureIfMade(), bt.MinPictureHotIfMade(),
+          bt.MinPictureDownIfMade(), bt.MaxPictureIfMade(), bt.MaxPictureHotIfMade(), bt.MaxPictureDownIfMade(),
+          tk.PictureIfMade(), tk.PictureDisabledIfMade()})
+        EXPECT_EQ(made, nullptr);
+
+    SetThumbPicture(*f, clNavy);
+    ASSERT_TRUE(HasImage(f->Thumb()->PictureIfMade()));
+    int repaints = 0;
+    f->Thumb()->OnChange = [&](TObject*) { ++repaints; };
+    TTrackBarThumb plain;
+    f->Thumb()->Assign(&plain);
+    EXPECT_FALSE(HasImage(f->Thumb()->Picture()));
+    EXPECT_EQ(plain.PictureIfMade(), nullptr);
+    EXPECT_GT(repaints, 0);
+}
+
 } // namespace

@@ -1,14 +1,17 @@
-// PNG and JPEG pictures through libpng and libjpeg.
+// PNG and JPEG pictures through libpng and libjpeg, and BMP sizes read from the header.
 
 #include "platform/gui/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace kv;
 
@@ -352,3 +355,127 @@ TEST(PictureTest, CopiesOfEitherKindKeepBytesSettingsAndTransparency) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray SavedBmp(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void Put32(QByteArray& b, int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::optional<QSize> HeaderSize(const QByteArray& b) {
+    return BmpSizeFromHeader(reinterpret_cast<const std::uint8_t*>(b.constData()),
+                             static_cast<std::size_t>(b.size()));
+}
+
+QSize DecodedSize(const QByteArray& b) {
+    QImage image;
+    image.loadFromData(b, "BMP");
+    return image.isNull() ? QSize(0, 0) : image.size();
+}
+
+// BMP files of each depth the header reader answers for, and one stored top-down.
+std::vector<QByteArray> SampleBmps() {
+    std::vector<QByteArray> out;
+    QImage mono(13, 7, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(1);
+    QImage few(16, 29, QImage::Format_Indexed8);
+    few.setColorCount(16);
+    for (int i = 0; i < 16; ++i)
+        few.setColor(i, qRgb(i * 16, 0, 255 - i * 16));
+    few.fill(3);
+    QImage many(33, 5, QImage::Format_Indexed8);
+    many.setColorCount(200);
+    for (int i = 0; i < 200; ++i)
+        many.setColor(i, qRgb(i, i, 0));
+    many.fill(150);
+    for (const QImage& image : {mono, few, many, Pattern(17, 9), Pattern(16, 29).convertToFormat(QImage::Format_ARGB32)})
+        out.push_back(SavedBmp(image));
+    QByteArray topDown = out.back();
+    Put32(topDown, 22, static_cast<std::uint32_t>(-29));
+    out.push_back(topDown);
+    return out;
+}
+
+} // namespace
+
+// Sizes are read from a BMP header without decoding; whenever the header gives one, decoding the file
+// gives the same, also for headers with any one byte changed and for files cut anywhere.
+TEST(PictureTest, BmpHeaderGivesTheSizeDecodingGives) {
+    int answered = 0;
+    for (const QByteArray& bmp : SampleBmps()) {
+        ASSERT_EQ(HeaderSize(bmp), std::optional<QSize>(DecodedSize(bmp)));
+        std::vector<QByteArray> variants;
+        for (int cut = 0; cut < bmp.size(); cut += 3)
+            variants.push_back(bmp.left(cut));
+        for (int at = 0; at < 54; ++at)
+            for (int change : {-1, 1, 0x80}) {
+                QByteArray v = bmp;
+                v[at] = static_cast<char>(v[at] + change);
+                variants.push_back(v);
+            }
+        for (const QByteArray& v : variants) {
+            const std::optional<QSize> header = HeaderSize(v);
+            if (header && !header->isEmpty()) {
+                ++answered;
+                EXPECT_EQ(*header, DecodedSize(v));
+            }
+        }
+    }
+    EXPECT_GT(answered, 100);
+}
+
+// A header cut short, or one whose pixels are not in the file, gives 0 x 0 (such a file is not to be
+// decoded: a few bytes could ask for a huge image); kinds only decoding can judge give no answer.
+TEST(PictureTest, BmpHeadersThatAreDamagedOrUnusual) {
+    const QByteArray thumb = SampleBmps()[1]; // 16 x 29, 4 bits, 16 colours
+    const int pixelsAt = 14 + 40 + 16 * 4;
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+        std::optional<QSize> expected;
+    };
+    const QSize damaged(0, 0);
+    const Case cases[] = {
+        {"whole", [](QByteArray&) {}, QSize(16, 29)},
+        {"cut in the file header", [](QByteArray& b) { b.truncate(12); }, damaged},
+        {"cut in the info header", [](QByteArray& b) { b.truncate(30); }, damaged},
+        {"a row short", [](QByteArray& b) { b.chop(8); }, damaged},
+        {"pixels past the end", [](QByteArray& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size() + 1)); }, damaged},
+        {"4000 x 4000 in a few bytes",
+         [](QByteArray& b) {
+             Put32(b, 18, 4000);
+             Put32(b, 22, 4000);
+         },
+         damaged},
+        {"widest width", [](QByteArray& b) { Put32(b, 18, 0x7FFFFFFF); }, damaged},
+        {"tallest top-down height", [](QByteArray& b) { Put32(b, 22, 0x80000001u); }, damaged},
+        {"run-length coded", [](QByteArray& b) { Put32(b, 30, 2); }, std::nullopt},
+        {"old short header", [](QByteArray& b) { Put32(b, 14, 12); }, std::nullopt},
+        {"negative width", [](QByteArray& b) { Put32(b, 18, static_cast<std::uint32_t>(-16)); }, std::nullopt},
+        {"seven bits a pixel", [](QByteArray& b) { b[28] = 7; }, std::nullopt},
+        {"more colours than the depth has", [](QByteArray& b) { Put32(b, 46, 17); }, std::nullopt},
+        {"colour table over the pixels", [](QByteArray& b) { Put32(b, 10, pixelsAt - 4); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QByteArray b = thumb;
+        c.change(b);
+        EXPECT_EQ(HeaderSize(b), c.expected) << c.what;
+    }
+    // 13 x 7 at one bit: two bytes of each row, two of padding, which the last row may leave out.
+    const QByteArray mono = SampleBmps()[0];
+    EXPECT_EQ(HeaderSize(mono.left(mono.size() - 2)), QSize(13, 7));
+    EXPECT_EQ(HeaderSize(mono.left(mono.size() - 3)), damaged);
+    const std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    EXPECT_EQ(BmpSizeFromHeader(png, sizeof png), std::nullopt);
+    EXPECT_EQ(BmpSizeFromHeader(nullptr, 0), std::nullopt);
+}
