@@ -1090,7 +1090,8 @@ std::optional<QSize> BmpSizeFromHeader(const std::uint8_t* data, std::size_t siz
     auto u16 = [data](std::size_t at) { return static_cast<unsigned>(data[at] | (data[at + 1] << 8)); };
     auto u32 = [data](std::size_t at) {
         return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(data[at + 2]) << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+               (static_cast<std::uint32_t>(data[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(data[at + 3]) << 24);
     };
     const QSize damaged(0, 0);
     if (size < FILE_HEADER + 4)
@@ -1103,8 +1104,9 @@ std::optional<QSize> BmpSizeFromHeader(const std::uint8_t* data, std::size_t siz
     const auto width = static_cast<std::int32_t>(u32(18)), height = static_cast<std::int32_t>(u32(22));
     const unsigned planes = u16(26), bits = u16(28);
     const std::uint32_t compression = u32(30), coloursUsed = u32(46), pixelsAt = u32(10);
-    if (planes != 1 || compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) ||
-        width <= 0 || height == 0 || height == INT32_MIN)
+    if (planes != 1 || compression != 0 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) || width <= 0 || height == 0 ||
+        height == INT32_MIN)
         return std::nullopt;
     // Rows are padded to four bytes; the last row's padding may be left out.
     const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;

@@ -100,7 +100,8 @@ bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out) 
             out.pixelFormat = PixelFormat24bppRGB;
         } else if (data[0] == 'B' && data[1] == 'M') {
             // A header whose pixels are not there is not decoded: it could ask for a huge image.
-            if (const std::optional<QSize> declared = BmpSizeFromHeader(data, size); declared && declared->isEmpty())
+            if (const std::optional<QSize> declared = BmpSizeFromHeader(data, size);
+                declared && declared->isEmpty())
                 return false;
             img.loadFromData(data, static_cast<int>(size), "BMP");
             out.format = ifBMP;

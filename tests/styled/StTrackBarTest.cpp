@@ -661,8 +661,8 @@ TEST(StTrackBarTest, PicturesAndHintWindowAreMadeWhenNeeded) {
          {th.PictureIfMade(), th.PictureHotIfMade(), th.PictureDownIfMade(), th.PictureDisabledIfMade(),
           sl.PictureIfMade(), sl.PictureDisabledIfMade(), sl.PictureCompletedIfMade(),
           sl.PictureCompletedDisabledIfMade(), bt.MinPictureIfMade(), bt.MinPictureHotIfMade(),
-          bt.MinPictureDownIfMade(), bt.MaxPictureIfMade(), bt.MaxPictureHotIfMade(), bt.MaxPictureDownIfMade(),
-          tk.PictureIfMade(), tk.PictureDisabledIfMade()})
+          bt.MinPictureDownIfMade(), bt.MaxPictureIfMade(), bt.MaxPictureHotIfMade(),
+          bt.MaxPictureDownIfMade(), tk.PictureIfMade(), tk.PictureDisabledIfMade()})
         EXPECT_EQ(made, nullptr);
 
     SetThumbPicture(*f, clNavy);

@@ -398,7 +398,8 @@ std::vector<QByteArray> SampleBmps() {
     for (int i = 0; i < 200; ++i)
         many.setColor(i, qRgb(i, i, 0));
     many.fill(150);
-    for (const QImage& image : {mono, few, many, Pattern(17, 9), Pattern(16, 29).convertToFormat(QImage::Format_ARGB32)})
+    for (const QImage& image :
+         {mono, few, many, Pattern(17, 9), Pattern(16, 29).convertToFormat(QImage::Format_ARGB32)})
         out.push_back(SavedBmp(image));
     QByteArray topDown = out.back();
     Put32(topDown, 22, static_cast<std::uint32_t>(-29));
@@ -450,7 +451,8 @@ TEST(PictureTest, BmpHeadersThatAreDamagedOrUnusual) {
         {"cut in the file header", [](QByteArray& b) { b.truncate(12); }, damaged},
         {"cut in the info header", [](QByteArray& b) { b.truncate(30); }, damaged},
         {"a row short", [](QByteArray& b) { b.chop(8); }, damaged},
-        {"pixels past the end", [](QByteArray& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size() + 1)); }, damaged},
+        {"pixels past the end", [](QByteArray& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size() + 1)); },
+         damaged},
         {"4000 x 4000 in a few bytes",
          [](QByteArray& b) {
              Put32(b, 18, 4000);
@@ -461,7 +463,8 @@ TEST(PictureTest, BmpHeadersThatAreDamagedOrUnusual) {
         {"tallest top-down height", [](QByteArray& b) { Put32(b, 22, 0x80000001u); }, damaged},
         {"run-length coded", [](QByteArray& b) { Put32(b, 30, 2); }, std::nullopt},
         {"old short header", [](QByteArray& b) { Put32(b, 14, 12); }, std::nullopt},
-        {"negative width", [](QByteArray& b) { Put32(b, 18, static_cast<std::uint32_t>(-16)); }, std::nullopt},
+        {"negative width", [](QByteArray& b) { Put32(b, 18, static_cast<std::uint32_t>(-16)); },
+         std::nullopt},
         {"seven bits a pixel", [](QByteArray& b) { b[28] = 7; }, std::nullopt},
         {"more colours than the depth has", [](QByteArray& b) { Put32(b, 46, 17); }, std::nullopt},
         {"colour table over the pixels", [](QByteArray& b) { Put32(b, 10, pixelsAt - 4); }, std::nullopt},
