@@ -341,16 +341,18 @@ TPeqBandTable::TPeqBandTable(TComponent* owner, std::vector<std::string> builtIn
         MakeRows(MaxRows);
         return;
     }
-    FPending = std::make_unique<std::array<Shown, MaxRows>>();
+    FDeferred = true;
     FShowWatch = std::make_unique<TPeqShowWatch>([this] { MakeShownRows(); });
     Widget()->installEventFilter(FShowWatch.get());
 }
 
 TPeqBandTable::Shown* TPeqBandTable::Pending(int i) {
-    if (!FPending)
+    if (!FDeferred)
         return nullptr;
     FWantedRows = std::max(FWantedRows, i + 1);
-    return &(*FPending)[static_cast<size_t>(i)];
+    if (FPending.size() <= static_cast<size_t>(i))
+        FPending.resize(static_cast<size_t>(i) + 1);
+    return &FPending[static_cast<size_t>(i)];
 }
 
 std::shared_ptr<const std::vector<std::string>> TPeqBandTable::TypeNamesNow() {
@@ -360,10 +362,11 @@ std::shared_ptr<const std::vector<std::string>> TPeqBandTable::TypeNamesNow() {
 }
 
 void TPeqBandTable::MakeShownRows() {
-    if (!FPending)
+    if (!FDeferred)
         return;
     // Taken first: from here on the table is one whose rows are made.
-    const std::unique_ptr<std::array<Shown, MaxRows>> pending = std::move(FPending);
+    FDeferred = false;
+    const std::vector<Shown> pending = std::exchange(FPending, {});
     Widget()->removeEventFilter(FShowWatch.get());
     // The pack's controls repaint at once as they are set up, and on a table being shown that paints
     // the window, the table with half its rows among it: the table is painted once all are made.
@@ -384,8 +387,8 @@ void TPeqBandTable::MakeShownRows() {
     const int first = FMadeRows;
     const int rows = std::max(FWantedRows, std::clamp(FChannelNumber, 0, MaxRows));
     MakeRows(rows);
-    for (int r = first; r < rows; ++r) {
-        const Shown& s = (*pending)[static_cast<size_t>(r)];
+    for (int r = first; r < std::min(rows, static_cast<int>(pending.size())); ++r) {
+        const Shown& s = pending[static_cast<size_t>(r)];
         Row& row = R(r);
         if (s.freq)
             row.freq->SetText(*s.freq);
@@ -499,7 +502,7 @@ void TPeqBandTable::MakeRows(int count) {
 
 void TPeqBandTable::ReadDone() {
     TPkGroupBox::ReadDone();
-    if (!FPending)
+    if (!FDeferred)
         return;
     FWantedRows = std::max(FWantedRows, std::clamp(FChannelNumber, 0, MaxRows));
     if (Showing())

@@ -253,7 +253,8 @@ private:
     bool FRelaidOut = false;
     // A layout's table until its rows are made: what they show meanwhile, the rows to make (those shown
     // or used), and the watch that makes them when the table is first shown.
-    std::unique_ptr<std::array<Shown, MaxRows>> FPending;
+    bool FDeferred = false;
+    std::vector<Shown> FPending; // up to the last row set
     int FWantedRows = 0;
     bool FMakingRows = false;
     std::unique_ptr<TPeqShowWatch> FShowWatch;
