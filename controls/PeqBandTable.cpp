@@ -302,6 +302,11 @@ int ListIndex(int index, size_t count) {
     return index < -1 || index >= static_cast<int>(count) ? -1 : index;
 }
 
+// The entry a refilled list selects: the one it had, or the first when that is gone.
+int KeptType(int selected, size_t count) {
+    return selected >= 0 && selected < static_cast<int>(count) ? selected : 0;
+}
+
 TEdit* NewRowEdit(TPeqBandTable* table, int row, const std::string& text) {
     auto* e = new TEdit(table);
     e->SetParent(table);
@@ -560,7 +565,7 @@ void TPeqBandTable::RefillTypeList(Row& row) {
     row.type->ClearItems();
     for (const std::string& name : FTypeNames)
         row.type->Add(name);
-    row.type->SetItemIndex(selected >= 0 && selected < static_cast<int>(FTypeNames.size()) ? selected : 0);
+    row.type->SetItemIndex(KeptType(selected, FTypeNames.size()));
 }
 
 void TPeqBandTable::CreateWnd() {
@@ -789,11 +794,8 @@ void TPeqBandTable::ChangeLanguage() {
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r) {
         if (Shown* s = Pending(r)) {
-            // As RefillTypeList does with a made row's list.
-            const int selected = s->type;
             s->types = TypeNamesNow();
-            const size_t count = s->types->size();
-            s->type = ListIndex(selected >= 0 && selected < static_cast<int>(count) ? selected : 0, count);
+            s->type = ListIndex(KeptType(s->type, s->types->size()), s->types->size());
             s->bypassCaption = FBypassCaption;
             continue;
         }

@@ -256,9 +256,9 @@ private:
     bool FDeferred = false;
     std::vector<Shown> FPending; // up to the last row set
     int FWantedRows = 0;
-    bool FMakingRows = false;
     std::unique_ptr<TPeqShowWatch> FShowWatch;
     std::shared_ptr<const std::vector<std::string>> FTypeNamesShared;
+    bool FMakingRows = false; // the paints that come meanwhile lay nothing out
 };
 
 } // namespace kv

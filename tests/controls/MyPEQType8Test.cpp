@@ -575,13 +575,14 @@ std::string RowState(const TPeqBandTable& t, int r) {
 // The window's Tab order from a table to the next control outside it: titles and rows by what they are.
 std::vector<std::string> TabChain(const TPeqBandTable& t) {
     std::vector<std::string> out;
-    for (QWidget* w = t.Widget()->nextInFocusChain(); t.Widget()->isAncestorOf(w); w = w->nextInFocusChain()) {
+    for (QWidget* w = t.Widget()->nextInFocusChain(); t.Widget()->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
         std::string what = "?";
         for (int k = 0; k < 6; ++k)
             if (w == t.Title(k)->Widget())
                 what = "title " + std::to_string(k);
         for (int r = 0; r < t.MadeRows(); ++r) {
-            const TControl* parts[] = {t.FreqEdit(r), t.QEdit(r),    t.GainEdit(r),
+            const TControl* parts[] = {t.FreqEdit(r),    t.QEdit(r),    t.GainEdit(r),
                                        t.NumberLabel(r), t.TypeList(r), t.BypassButton(r)};
             for (int k = 0; k < 6; ++k)
                 if (w == parts[k]->Widget())
@@ -594,7 +595,8 @@ std::vector<std::string> TabChain(const TPeqBandTable& t) {
 
 // What the table reports of its rows and selection.
 std::string Reported(TPeqBandTable& t) {
-    std::string out = "now " + std::to_string(t.GetNowIndex()) + " previous " + std::to_string(t.GetPreviousIndex());
+    std::string out =
+        "now " + std::to_string(t.GetNowIndex()) + " previous " + std::to_string(t.GetPreviousIndex());
     for (int r = 0; r < 21; ++r)
         out += "; " + std::to_string(r) + ": " + std::to_string(FreqToIndex(t.GetFreqValue(r))) + " " +
                std::to_string(t.GetQValue(r)) + " " + std::to_string(t.GetGainValue(r)) + " " +
@@ -630,11 +632,20 @@ void SendKey(QWidget* w, int qtKey, const QString& text = {}) {
 TEST(MyPEQType8Test, ALayoutsTableMakesItsRowsWhenFirstShownWithWhatWasSetBefore) {
     RegisterControlClasses();
     const std::vector<std::pair<std::string, std::string>> props = {
-        {"Left", "-11"},          {"Top", "-14"},           {"Width", "536"},
-        {"Height", "270"},        {"ChannelNumber", "9"},   {"GroupStyle", "gsCustom"},
-        {"Transparent", "True"},  {"LabelColor", "clBackground"}, {"ParentFont", "False"},
-        {"Font.Name", "Tahoma"},  {"EditBackColor", "clWhite"}, {"BypassBackColor", "clSilver"},
-        {"Font.Height", "-13"},   {"Font.Color", "clWindowText"},
+        {"Left", "-11"},
+        {"Top", "-14"},
+        {"Width", "536"},
+        {"Height", "270"},
+        {"ChannelNumber", "9"},
+        {"GroupStyle", "gsCustom"},
+        {"Transparent", "True"},
+        {"LabelColor", "clBackground"},
+        {"ParentFont", "False"},
+        {"Font.Name", "Tahoma"},
+        {"EditBackColor", "clWhite"},
+        {"BypassBackColor", "clSilver"},
+        {"Font.Height", "-13"},
+        {"Font.Color", "clWindowText"},
     };
     std::string text = "object fmPeq: TForm\n  Width = 600\n  Height = 320\n  object peqPeqOut2: TMyPEQType8\n";
     for (const auto& [name, value] : props)
@@ -686,7 +697,9 @@ TEST(MyPEQType8Test, ALayoutsTableMakesItsRowsWhenFirstShownWithWhatWasSetBefore
          }},
         {"selected band", [](TPeqBandTable& t) { t.SetNowIndex(3), t.SetNowIndex(5); }},
         {"colours",
-         [](TPeqBandTable& t) { t.SetEditBackColor(clYellow), t.SetBypassBackColor(clSilver), t.SetColor(8, clRed); }},
+         [](TPeqBandTable& t) {
+             t.SetEditBackColor(clYellow), t.SetBypassBackColor(clSilver), t.SetColor(8, clRed);
+         }},
         {"more rows and titles",
          [](TPeqBandTable& t) { t.SetChannelNumber(10), t.SetTitleVisable(true), t.SetUpdownVisable(true); }},
         {"language again", [&](TPeqBandTable& t) { language(t, kEnglishTypes, "Bypass"); }},
@@ -858,7 +871,6 @@ TEST(MyPEQType8Test, TypingStopsAtSevenCharactersButLongerValuesShowWhole) {
 } // namespace
 
 namespace {
-
 
 TEST(MyPEQType8Test, ThroughTheWidgetsOwnEvents) {
     Table tb;

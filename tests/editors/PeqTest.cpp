@@ -314,7 +314,8 @@ TEST_F(PeqLateRowsTest, ReadBackWhileThePageIsHiddenIsShownWhenItOpens) {
         QApplication::sendEvent(gain, &back);
     }
     for (const char ch : std::string("-3\r")) {
-        QKeyEvent key(QEvent::KeyPress, ch == '\r' ? Qt::Key_Return : Qt::Key_A, Qt::NoModifier, QString(QChar(ch)));
+        QKeyEvent key(QEvent::KeyPress, ch == '\r' ? Qt::Key_Return : Qt::Key_A, Qt::NoModifier,
+                      QString(QChar(ch)));
         QApplication::sendEvent(gain, &key);
     }
     EXPECT_EQ(table.GainEdit(3)->Text(), "-3dB");
