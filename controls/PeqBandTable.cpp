@@ -9,12 +9,17 @@
 #include "platform/core/Numbers.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace kv {
 namespace peq {
@@ -274,7 +279,33 @@ KV_REGISTER_CLASS(TPeqBandTable, TPkGroupBox, b) {
     b.Event("OnPeqTypeMouseWheel", &TPeqBandTable::OnPeqTypeMouseWheel);
 }
 
+// Makes a layout's table's rows when the table is first shown, before it is painted.
+class TPeqShowWatch : public QObject {
+public:
+    explicit TPeqShowWatch(std::function<void()> shown) : FShown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            FShown();
+        return false;
+    }
+
+private:
+    std::function<void()> FShown;
+};
+
 namespace {
+
+// A list's selection as the list takes it: anything outside its `count` entries selects none.
+int ListIndex(int index, size_t count) {
+    return index < -1 || index >= static_cast<int>(count) ? -1 : index;
+}
+
+// The entry a refilled list selects: the one it had, or the first when that is gone.
+int KeptType(int selected, size_t count) {
+    return selected >= 0 && selected < static_cast<int>(count) ? selected : 0;
+}
 
 TEdit* NewRowEdit(TPeqBandTable* table, int row, const std::string& text) {
     auto* e = new TEdit(table);
@@ -308,10 +339,112 @@ TPeqBandTable::TPeqBandTable(TComponent* owner, std::vector<std::string> builtIn
     FLaidHeight = Height();
     FFirstPlace = {(Width() - 68) / 5, (Height() - FTopBottomSpace - 16) / FChannelNumber, FTopBottomSpace};
     PlaceTitles(FFirstPlace.cw, FFirstPlace.rh, 8);
-    // A layout's table usually shows a few of its rows: the rest are made only when something asks
-    // for them. A table made in code has all of them at once.
-    if (!owner || !owner->IsLoading())
+    // A layout's table makes its rows when it is first shown or painted or something needs a row's
+    // control; what is set before is kept and shown then. Most tables sit on pages the user may never
+    // open. A table made in code has all its rows at once.
+    if (!owner || !owner->IsLoading()) {
         MakeRows(MaxRows);
+        return;
+    }
+    FDeferred = true;
+    FShowWatch = std::make_unique<TPeqShowWatch>([this] { MakeShownRows(); });
+    Widget()->installEventFilter(FShowWatch.get());
+}
+
+TPeqBandTable::Shown* TPeqBandTable::Pending(int i) {
+    if (!FDeferred)
+        return nullptr;
+    FWantedRows = std::max(FWantedRows, i + 1);
+    if (FPending.size() <= static_cast<size_t>(i))
+        FPending.resize(static_cast<size_t>(i) + 1);
+    return &FPending[static_cast<size_t>(i)];
+}
+
+std::shared_ptr<const std::vector<std::string>> TPeqBandTable::TypeNamesNow() {
+    if (!FTypeNamesShared || *FTypeNamesShared != FTypeNames)
+        FTypeNamesShared = std::make_shared<const std::vector<std::string>>(FTypeNames);
+    return FTypeNamesShared;
+}
+
+void TPeqBandTable::MakeShownRows() {
+    if (!FDeferred)
+        return;
+    // Taken first: from here on the table is one whose rows are made.
+    FDeferred = false;
+    const std::vector<Shown> pending = std::exchange(FPending, {});
+    Widget()->removeEventFilter(FShowWatch.get());
+    // The pack's controls repaint at once as they are set up, and on a table being shown that paints
+    // the window, the table with half its rows among it: the table is painted once all are made.
+    struct Making {
+        TPeqBandTable* t;
+        bool updates;
+        explicit Making(TPeqBandTable* table) : t(table), updates(table->Widget()->updatesEnabled()) {
+            t->FMakingRows = true;
+            t->Widget()->setUpdatesEnabled(false);
+        }
+        ~Making() {
+            t->FMakingRows = false;
+            t->Widget()->setUpdatesEnabled(updates);
+        }
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+    } making(this);
+    const int first = FMadeRows;
+    const int rows = std::max(FWantedRows, std::clamp(FChannelNumber, 0, MaxRows));
+    MakeRows(rows);
+    for (int r = first; r < std::min(rows, static_cast<int>(pending.size())); ++r) {
+        const Shown& s = pending[static_cast<size_t>(r)];
+        Row& row = R(r);
+        if (s.freq)
+            row.freq->SetText(*s.freq);
+        if (s.q)
+            row.q->SetText(*s.q);
+        if (s.gain)
+            row.gain->SetText(*s.gain);
+        for (TEdit* e : {row.gain, row.q, row.freq}) {
+            if (s.text)
+                e->Font()->SetColor(*s.text);
+            if (s.editBack)
+                e->SetColor(*s.editBack);
+        }
+        if (s.editBack)
+            row.type->SetColor(*s.editBack);
+        if (s.types) {
+            for (const std::string& name : *s.types)
+                row.type->Add(name);
+            row.type->SetItemIndex(s.type);
+        }
+        if (s.bypassBack)
+            row.bypass->SetColor(*s.bypassBack);
+        if (s.bypassCaption)
+            row.bypass->SetCaption(*s.bypassCaption);
+    }
+    ChainRows(first, rows);
+}
+
+void TPeqBandTable::ChainRows(int from, int to) {
+    if (from >= to)
+        return;
+    // Made at reading, the rows followed the titles in the window's Tab order; made now, Qt has put them
+    // last. setTabOrder leaves a widget that takes no focus where it is, so each pair takes Tab focus
+    // for the move.
+    QWidget* previous = from == 0 ? FTitles[5]->Widget() : R(from - 1).bypass->Widget();
+    for (int r = from; r < to; ++r) {
+        const Row& row = R(r);
+        for (TControl* c :
+             std::initializer_list<TControl*>{row.freq, row.q, row.gain, row.number, row.type, row.bypass}) {
+            QWidget* w = c->Widget();
+            const Qt::FocusPolicy before = previous->focusPolicy(), own = w->focusPolicy();
+            if (before == Qt::NoFocus)
+                previous->setFocusPolicy(Qt::TabFocus);
+            if (own == Qt::NoFocus)
+                w->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(previous, w);
+            previous->setFocusPolicy(before);
+            w->setFocusPolicy(own);
+            previous = w;
+        }
+    }
 }
 
 void TPeqBandTable::MakeRows(int count) {
@@ -374,10 +507,17 @@ void TPeqBandTable::MakeRows(int count) {
 
 void TPeqBandTable::ReadDone() {
     TPkGroupBox::ReadDone();
-    MakeRows(FChannelNumber);
+    if (!FDeferred)
+        return;
+    FWantedRows = std::max(FWantedRows, std::clamp(FChannelNumber, 0, MaxRows));
+    if (Showing())
+        MakeShownRows();
 }
 
-TPeqBandTable::~TPeqBandTable() = default;
+TPeqBandTable::~TPeqBandTable() {
+    if (FShowWatch)
+        Widget()->removeEventFilter(FShowWatch.get());
+}
 
 int TPeqBandTable::RowOf(TObject* sender) const {
     auto* c = dynamic_cast<TComponent*>(sender);
@@ -425,7 +565,7 @@ void TPeqBandTable::RefillTypeList(Row& row) {
     row.type->ClearItems();
     for (const std::string& name : FTypeNames)
         row.type->Add(name);
-    row.type->SetItemIndex(selected >= 0 && selected < static_cast<int>(FTypeNames.size()) ? selected : 0);
+    row.type->SetItemIndex(KeptType(selected, FTypeNames.size()));
 }
 
 void TPeqBandTable::CreateWnd() {
@@ -435,6 +575,11 @@ void TPeqBandTable::CreateWnd() {
     // The names stored so far stay: the language step may have set them before the lists exist.
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r) {
+        if (Shown* s = Pending(r)) {
+            s->types = TypeNamesNow();
+            s->type = ListIndex(FCreatedType, s->types->size());
+            continue;
+        }
         for (const std::string& name : FTypeNames)
             W(r).type->Add(name);
         W(r).type->SetItemIndex(FCreatedType);
@@ -444,6 +589,7 @@ void TPeqBandTable::CreateWnd() {
 void TPeqBandTable::RePaint() {
     if (Width() == FLaidWidth && Height() == FLaidHeight)
         return;
+    MakeShownRows();
     CreateWnd();
     const int titleBand = FTitleVisable ? 13 : 0;
     FLaidWidth = Width();
@@ -477,6 +623,9 @@ void TPeqBandTable::RePaint() {
 
 void TPeqBandTable::WndProcPaint() {
     TPkGroupBox::WndProcPaint();
+    if (FMakingRows)
+        return; // laid out at the paint that follows
+    MakeShownRows();
     CreateWnd();
     RePaint();
 }
@@ -499,6 +648,8 @@ int TPeqBandTable::GetTypeValue(int i) {
     if (!ValidRow(i))
         return -1;
     CreateWnd();
+    if (const Shown* s = Pending(i))
+        return s->type;
     return W(i).type->ItemIndex();
 }
 
@@ -511,7 +662,8 @@ void TPeqBandTable::SetFreqValue(int i, double hz) {
         return;
     R(i).freqOffset = peq::FreqOffsetByValue(hz);
     FCurrentFreq = peq::OffsetToFreq(R(i).freqOffset);
-    W(i).freq->SetText(peq::FreqText(FCurrentFreq));
+    const std::string text = peq::FreqText(FCurrentFreq);
+    ShowTexts(i, &text, nullptr, nullptr);
     Change();
 }
 
@@ -519,7 +671,8 @@ void TPeqBandTable::SetQValue(int i, double index) {
     if (!ValidRow(i))
         return;
     R(i).qIndex = peq::TruncatedSteps(index, 1.0);
-    W(i).q->SetText(peq::QText(GetQValue(i)));
+    const std::string text = peq::QText(GetQValue(i));
+    ShowTexts(i, nullptr, &text, nullptr);
     Change();
 }
 
@@ -527,7 +680,8 @@ void TPeqBandTable::SetGainValue(int i, double dB) {
     if (!ValidRow(i))
         return;
     R(i).gainStep = peq::TruncatedSteps(dB, 10.0);
-    W(i).gain->SetText(peq::GainText(dB));
+    const std::string text = peq::GainText(dB);
+    ShowTexts(i, nullptr, nullptr, &text);
     Change();
 }
 
@@ -535,7 +689,7 @@ void TPeqBandTable::SetTypeValue(int i, int type) {
     if (!ValidRow(i))
         return;
     CreateWnd();
-    W(i).type->SetItemIndex(type);
+    SelectType(i, type);
     Change();
 }
 
@@ -549,18 +703,61 @@ void TPeqBandTable::SetBypassValue(int i, bool on) {
 void TPeqBandTable::SetEqParamValue(int i, double hz, double qIndex, double dB, int type, bool bypass) {
     if (!ValidRow(i))
         return;
-    Row& row = W(i);
+    Row& row = R(i);
     row.freqOffset = peq::FreqOffsetByValue(hz);
     FCurrentFreq = peq::OffsetToFreq(row.freqOffset);
-    row.freq->SetText(peq::FreqText(FCurrentFreq));
     row.gainStep = peq::GainStepByValue(dB);
-    row.gain->SetText(peq::GainText(dB));
+    const std::string freq = peq::FreqText(FCurrentFreq), gain = peq::GainText(dB);
+    ShowTexts(i, &freq, nullptr, &gain);
     CreateWnd();
-    row.type->SetItemIndex(type);
+    SelectType(i, type);
     row.bypassFlag = bypass ? 1 : 0;
     row.qIndex = peq::TruncatedSteps(qIndex, 1.0);
-    row.q->SetText(peq::QText(GetQValue(i)));
+    const std::string q = peq::QText(GetQValue(i));
+    ShowTexts(i, nullptr, &q, nullptr);
     Change();
+}
+
+void TPeqBandTable::ShowTexts(int i, const std::string* freq, const std::string* q, const std::string* gain) {
+    if (Shown* s = Pending(i)) {
+        if (freq)
+            s->freq = *freq;
+        if (q)
+            s->q = *q;
+        if (gain)
+            s->gain = *gain;
+        return;
+    }
+    Row& row = W(i);
+    if (freq)
+        row.freq->SetText(*freq);
+    if (q)
+        row.q->SetText(*q);
+    if (gain)
+        row.gain->SetText(*gain);
+}
+
+void TPeqBandTable::ShowTextColour(int i, TColor c) {
+    if (Shown* s = Pending(i)) {
+        s->text = c;
+        return;
+    }
+    for (TEdit* e : {W(i).gain, W(i).q, W(i).freq})
+        e->Font()->SetColor(c);
+}
+
+void TPeqBandTable::ShowBypassColour(int i, TColor c) {
+    if (Shown* s = Pending(i))
+        s->bypassBack = c;
+    else
+        W(i).bypass->SetColor(c);
+}
+
+void TPeqBandTable::SelectType(int i, int type) {
+    if (Shown* s = Pending(i))
+        s->type = ListIndex(type, s->types ? s->types->size() : 0);
+    else
+        W(i).type->SetItemIndex(type);
 }
 
 void TPeqBandTable::SetNowIndex(int r) {
@@ -580,8 +777,7 @@ void TPeqBandTable::SetNowIndex(int r) {
 void TPeqBandTable::SetColor(int i, TColor c) {
     if (i < 0 || i >= std::min(FChannelNumber, MaxRows))
         return;
-    for (TEdit* e : {W(i).gain, W(i).q, W(i).freq})
-        e->Font()->SetColor(c);
+    ShowTextColour(i, c);
 }
 
 void TPeqBandTable::SetEqTypeString(const std::string& text, int i) {
@@ -597,6 +793,12 @@ void TPeqBandTable::ChangeLanguage() {
     CreateWnd();
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r) {
+        if (Shown* s = Pending(r)) {
+            s->types = TypeNamesNow();
+            s->type = ListIndex(KeptType(s->type, s->types->size()), s->types->size());
+            s->bypassCaption = FBypassCaption;
+            continue;
+        }
         RefillTypeList(W(r));
         W(r).bypass->SetCaption(FBypassCaption);
     }
@@ -641,6 +843,10 @@ void TPeqBandTable::SetEditBackColor(TColor v) {
         return;
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r) {
+        if (Shown* s = Pending(r)) {
+            s->editBack = v;
+            continue;
+        }
         for (TEdit* e : {W(r).freq, W(r).q, W(r).gain})
             e->SetColor(v);
         W(r).type->SetColor(v);
@@ -654,15 +860,15 @@ void TPeqBandTable::SetBypassBackColor(TColor v) {
         return;
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r)
-        W(r).bypass->SetColor(v);
+        ShowBypassColour(r, v);
     FBypassBackColor = v;
     Invalidate();
 }
 
 // ---- user actions ---------------------------------------------------------------------------------
 
-void TPeqBandTable::ColourBypassButton(Row& row) {
-    row.bypass->SetColor(row.bypassFlag ? BypassedColor : FBypassBackColor);
+void TPeqBandTable::ColourBypassButton(int i) {
+    ShowBypassColour(i, R(i).bypassFlag ? BypassedColor : FBypassBackColor);
 }
 
 void TPeqBandTable::Change() {
@@ -670,7 +876,7 @@ void TPeqBandTable::Change() {
         return;
     const int rows = std::clamp(FChannelNumber, 0, MaxRows);
     for (int r = 0; r < rows; ++r)
-        ColourBypassButton(W(r));
+        ColourBypassButton(r);
     OnChange(this);
 }
 
@@ -736,7 +942,7 @@ void TPeqBandTable::ByPassClick(TObject* sender) {
     FCurrentRow = i;
     Row& row = R(i);
     row.bypassFlag = row.bypassFlag ? 0 : 1;
-    ColourBypassButton(row);
+    ColourBypassButton(i);
     Change();
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TEdit;
 class TPkLabel;
 class TPkComboBox;
 class TPkButton;
+class TPeqShowWatch;
 
 namespace peq {
 
@@ -123,15 +125,16 @@ public:
     TColor BypassBackColor() const { return FBypassBackColor; }
     void SetBypassBackColor(TColor v);
 
-    // The controls of a row and the column titles (for the main window's tests and screenshots). A row
-    // a layout's table does not show is made when it is first asked for.
+    // The controls of a row and the column titles (for the main window's tests and screenshots). Asking
+    // for a row of a layout's table makes the rows it shows, and that row, if they are not made yet.
     TEdit* FreqEdit(int row) const { return Made(row).freq; }
     TEdit* QEdit(int row) const { return Made(row).q; }
     TEdit* GainEdit(int row) const { return Made(row).gain; }
     TPkLabel* NumberLabel(int row) const { return Made(row).number; }
     TPkComboBox* TypeList(int row) const { return Made(row).type; }
     TPkButton* BypassButton(int row) const { return Made(row).bypass; }
-    // Rows whose controls exist: all of a table made in code, the shown ones of a layout's table.
+    // Rows whose controls exist: all of a table made in code; none of a layout's table until it is first
+    // shown or painted or a row's control is asked for, then the rows it shows and those used before.
     int MadeRows() const { return FMadeRows; }
     TPkLabel* Title(int k) const { return FTitles.at(static_cast<size_t>(k)); }
     TColor NormalTextColor() const { return FNormalColor; }
@@ -173,14 +176,40 @@ private:
     const Row& R(int i) const { return FRows[static_cast<size_t>(i)]; }
     // A row with its controls, made first when missing.
     Row& W(int i) {
+        MakeShownRows();
         MakeRows(i + 1);
         return R(i);
     }
     const Row& Made(int row) const {
-        if (row >= 0 && row < MaxRows)
-            const_cast<TPeqBandTable*>(this)->MakeRows(row + 1);
+        if (row >= 0 && row < MaxRows) {
+            auto* self = const_cast<TPeqBandTable*>(this);
+            self->MakeShownRows();
+            self->MakeRows(row + 1);
+        }
         return FRows.at(static_cast<size_t>(row));
     }
+    // What a row's controls show, kept while a layout's table has not made them (everything set through
+    // the table before it is first shown); unset parts are what a new row shows.
+    struct Shown {
+        std::optional<std::string> freq, q, gain, bypassCaption;
+        std::optional<TColor> text, editBack, bypassBack;
+        std::shared_ptr<const std::vector<std::string>> types; // the type list's entries; null: empty
+        int type = -1;                                         // its selected entry
+    };
+    // The row's kept state while its controls are not made, else nullptr.
+    Shown* Pending(int i);
+    // The type names as a list's entries are filled from, shared by the rows filled alike.
+    std::shared_ptr<const std::vector<std::string>> TypeNamesNow();
+    // Makes the controls of the rows a layout's table shows and of those used before, with what was set
+    // meanwhile; nothing once done.
+    void MakeShownRows();
+    // Puts the new rows' controls where the window's Tab order had them when rows were made at reading.
+    void ChainRows(int from, int to);
+    // The row texts and colours of a row, made or kept.
+    void ShowTexts(int i, const std::string* freq, const std::string* q, const std::string* gain);
+    void ShowTextColour(int i, TColor c);
+    void ShowBypassColour(int i, TColor c);
+    void SelectType(int i, int type);
     // Makes the controls of rows up to `count`, each as the first layout of a new table placed it.
     void MakeRows(int count);
     int RowOf(TObject* sender) const;
@@ -190,7 +219,7 @@ private:
     void HideRow(Row& row);
     // Refills a row's list with the current names, keeping its selection (the first type when none).
     void RefillTypeList(Row& row);
-    void ColourBypassButton(Row& row);
+    void ColourBypassButton(int i);
     void ActOnRow(int row);
     void FreqEntered(TObject* sender);
     void QEntered(TObject* sender);
@@ -222,6 +251,14 @@ private:
         int cw = 0, rh = 0, top = 0;
     } FFirstPlace;
     bool FRelaidOut = false;
+    // A layout's table until its rows are made: what they show meanwhile, the rows to make (those shown
+    // or used), and the watch that makes them when the table is first shown.
+    bool FDeferred = false;
+    std::vector<Shown> FPending; // up to the last row set
+    int FWantedRows = 0;
+    std::unique_ptr<TPeqShowWatch> FShowWatch;
+    std::shared_ptr<const std::vector<std::string>> FTypeNamesShared;
+    bool FMakingRows = false; // the paints that come meanwhile lay nothing out
 };
 
 } // namespace kv

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QString>
 #include <QWheelEvent>
 
@@ -571,16 +572,80 @@ std::string RowState(const TPeqBandTable& t, int r) {
     return out;
 }
 
-// A table read from a layout makes the controls of the rows it shows only; any other row is made when
-// asked for, and is then the row a table made in code has after the same steps.
-TEST(MyPEQType8Test, ALayoutsTableMakesTheRowsItShowsAndTheRestWhenAskedFor) {
+// The window's Tab order from a table to the next control outside it: titles and rows by what they are.
+std::vector<std::string> TabChain(const TPeqBandTable& t) {
+    std::vector<std::string> out;
+    for (QWidget* w = t.Widget()->nextInFocusChain(); t.Widget()->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        std::string what = "?";
+        for (int k = 0; k < 6; ++k)
+            if (w == t.Title(k)->Widget())
+                what = "title " + std::to_string(k);
+        for (int r = 0; r < t.MadeRows(); ++r) {
+            const TControl* parts[] = {t.FreqEdit(r),    t.QEdit(r),    t.GainEdit(r),
+                                       t.NumberLabel(r), t.TypeList(r), t.BypassButton(r)};
+            for (int k = 0; k < 6; ++k)
+                if (w == parts[k]->Widget())
+                    what = std::to_string(r) + "." + std::to_string(k);
+        }
+        out.push_back(what);
+    }
+    return out;
+}
+
+// What the table reports of its rows and selection.
+std::string Reported(TPeqBandTable& t) {
+    std::string out =
+        "now " + std::to_string(t.GetNowIndex()) + " previous " + std::to_string(t.GetPreviousIndex());
+    for (int r = 0; r < 21; ++r)
+        out += "; " + std::to_string(r) + ": " + std::to_string(FreqToIndex(t.GetFreqValue(r))) + " " +
+               std::to_string(t.GetQValue(r)) + " " + std::to_string(t.GetGainValue(r)) + " " +
+               std::to_string(t.GetTypeValue(r)) + (t.GetBypassValue(r) ? " off" : " on");
+    return out;
+}
+
+void SendClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void SendText(QWidget* w, const std::string& text) {
+    for (char ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(QChar(ch)));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void SendKey(QWidget* w, int qtKey, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// A table read from a layout makes no row controls until it is first shown (or painted, or a row's
+// control is asked for); all that was set before is then shown, as a table made in code with all its
+// rows shows it after the same calls, and the rows take their place in the window's Tab order.
+TEST(MyPEQType8Test, ALayoutsTableMakesItsRowsWhenFirstShownWithWhatWasSetBefore) {
     RegisterControlClasses();
     const std::vector<std::pair<std::string, std::string>> props = {
-        {"Left", "-11"},          {"Top", "-14"},           {"Width", "536"},
-        {"Height", "270"},        {"ChannelNumber", "9"},   {"GroupStyle", "gsCustom"},
-        {"Transparent", "True"},  {"LabelColor", "clBackground"}, {"ParentFont", "False"},
+        {"Left", "-11"},
+        {"Top", "-14"},
+        {"Width", "536"},
+        {"Height", "270"},
+        {"ChannelNumber", "9"},
+        {"GroupStyle", "gsCustom"},
+        {"Transparent", "True"},
+        {"LabelColor", "clBackground"},
+        {"ParentFont", "False"},
         {"Font.Name", "Tahoma"},
-        {"Font.Height", "-13"},   {"Font.Color", "clWindowText"},
+        {"EditBackColor", "clWhite"},
+        {"BypassBackColor", "clSilver"},
+        {"Font.Height", "-13"},
+        {"Font.Color", "clWindowText"},
     };
     std::string text = "object fmPeq: TForm\n  Width = 600\n  Height = 320\n  object peqPeqOut2: TMyPEQType8\n";
     for (const auto& [name, value] : props)
@@ -590,16 +655,6 @@ TEST(MyPEQType8Test, ALayoutsTableMakesTheRowsItShowsAndTheRestWhenAskedFor) {
     const auto errors = read.LoadLayoutText(text);
     ASSERT_TRUE(errors.empty()) << errors.front();
     auto& lazy = *dynamic_cast<TMyPEQType8*>(read.FindComponent("peqPeqOut2"));
-    EXPECT_EQ(lazy.MadeRows(), 9);
-
-    // The shown rows come before the next control in the window's Tab order, as when every row was
-    // made with the table.
-    QWidget* after = dynamic_cast<TControl*>(read.FindComponent("edAfter"))->Widget();
-    int seen = 0;
-    for (QWidget* w = lazy.Widget()->nextInFocusChain(); w != after && w != lazy.Widget();
-         w = w->nextInFocusChain())
-        seen += w == lazy.GainEdit(8)->Widget() || w == lazy.BypassButton(8)->Widget();
-    EXPECT_EQ(seen, 2);
 
     TForm host(nullptr);
     host.SetBounds(0, 0, 600, 320);
@@ -607,23 +662,103 @@ TEST(MyPEQType8Test, ALayoutsTableMakesTheRowsItShowsAndTheRestWhenAskedFor) {
     made.SetParent(&host);
     for (const auto& [name, value] : props)
         ASSERT_TRUE(SetPropText(made, name, value)) << name;
+    TEdit after(&host);
+    after.SetParent(&host);
     ASSERT_EQ(made.MadeRows(), TPeqBandTable::MaxRows);
 
-    // Before the first relayout, at it, after a language change and once more rows are shown.
+    int changes[2] = {0, 0};
+    TPeqBandTable* tables[2] = {&lazy, &made};
+    for (int k = 0; k < 2; ++k)
+        tables[k]->OnChange = [&changes, k](TObject*) { ++changes[k]; };
+    auto language = [](TPeqBandTable& t, const std::vector<std::string>& names, const std::string& bypass) {
+        for (int i = 0; i < 9; ++i)
+            t.SetEqTypeString(names[static_cast<size_t>(i)], i);
+        t.SetBypassString(bypass);
+        t.ChangeLanguage();
+    };
+    // What the main window does before a page is first shown: language, the unit's values, a selected
+    // band, colours and more rows; the table reports the same as a table with its rows all along.
+    const std::vector<std::pair<const char*, std::function<void(TPeqBandTable&)>>> before = {
+        {"language", [&](TPeqBandTable& t) { language(t, kChineseTypes, "旁路"); }},
+        {"whole rows",
+         [](TPeqBandTable& t) {
+             t.SetEqParamValue(0, 31.5, 20, -3.5, 1, false);
+             t.SetEqParamValue(4, 1000, 56, -12, 0, true);
+             t.SetEqParamValue(6, 4000, 10, 1.5, 12, false); // no such type: the list selects none
+             t.SetEqParamValue(20, 2000, 10, -3, 2, true);   // a row not shown
+         }},
+        {"single values",
+         [](TPeqBandTable& t) {
+             t.SetFreqValue(1, 63);
+             t.SetQValue(2, 30);
+             t.SetGainValue(3, -4.56);
+             t.SetTypeValue(5, 7);
+             t.SetBypassValue(7, true);
+         }},
+        {"selected band", [](TPeqBandTable& t) { t.SetNowIndex(3), t.SetNowIndex(5); }},
+        {"colours",
+         [](TPeqBandTable& t) {
+             t.SetEditBackColor(clYellow), t.SetBypassBackColor(clSilver), t.SetColor(8, clRed);
+         }},
+        {"more rows and titles",
+         [](TPeqBandTable& t) { t.SetChannelNumber(10), t.SetTitleVisable(true), t.SetUpdownVisable(true); }},
+        {"language again", [&](TPeqBandTable& t) { language(t, kEnglishTypes, "Bypass"); }},
+        {"a value after the language", [](TPeqBandTable& t) { t.SetTypeValue(9, 3); }},
+    };
+    for (const auto& [step, run] : before) {
+        for (TPeqBandTable* t : tables)
+            run(*t);
+        EXPECT_EQ(Reported(lazy), Reported(made)) << step;
+        EXPECT_EQ(changes[0], changes[1]) << step;
+        EXPECT_EQ(lazy.MadeRows(), 0) << step;
+    }
+
+    // Made when the window shows the table, before anything is painted: the rows shown and the one used.
+    read.Show();
+    host.Show();
+    EXPECT_EQ(lazy.MadeRows(), 21);
     auto compare = [&](const std::string& when, std::initializer_list<int> rows) {
         for (int r : rows)
             EXPECT_EQ(RowState(lazy, r), RowState(made, r)) << when << ", row " << r;
+        EXPECT_EQ(Reported(lazy), Reported(made)) << when;
     };
-    compare("new", {0, 8, 9});
-    for (TPeqBandTable* t : {static_cast<TPeqBandTable*>(&lazy), static_cast<TPeqBandTable*>(&made)})
+    compare("shown", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20});
+    EXPECT_EQ(lazy.FreqEdit(1)->Text(), "62.5Hz");
+    EXPECT_EQ(lazy.TypeList(9)->Text(), "LP -6dB");
+    EXPECT_EQ(lazy.FreqEdit(5)->Font()->Color(), TPeqBandTable::SelectedTextColor);
+    EXPECT_EQ(lazy.BypassButton(4)->Color(), TPeqBandTable::BypassedColor);
+
+    // The rows follow the titles in the Tab order, before the control after the table.
+    std::vector<std::string> chain = TabChain(made);
+    chain.resize(6 + 21 * 6);
+    EXPECT_EQ(TabChain(lazy), chain);
+    QWidget* last = lazy.BypassButton(20)->Widget();
+    EXPECT_EQ(last->nextInFocusChain(), dynamic_cast<TControl*>(read.FindComponent("edAfter"))->Widget());
+
+    for (TPeqBandTable* t : tables)
         (void)t->RenderToImage();
-    compare("laid out", {0, 8, 20});
-    for (TPeqBandTable* t : {static_cast<TPeqBandTable*>(&lazy), static_cast<TPeqBandTable*>(&made)}) {
-        t->SetEditBackColor(clWhite);
-        t->SetBypassBackColor(clSilver);
-        t->SetBypassString("Bypass");
-        t->ChangeLanguage();
-        t->SetEqParamValue(30, 2000, 10, -3, 2, true);
+    compare("laid out", {0, 9, 10, 20});
+    EXPECT_EQ(lazy.RenderToImage(), made.RenderToImage());
+
+    // The user's keys and clicks reach the rows made late as they reach the others.
+    for (TPeqBandTable* t : tables) {
+        QWidget* gain = t->GainEdit(2)->Widget();
+        gain->setFocus();
+        SendKey(gain, Qt::Key_End);
+        for (int i = 0; i < 8; ++i)
+            SendKey(gain, Qt::Key_Backspace);
+        SendText(gain, "-6.5");
+        SendKey(gain, Qt::Key_Return, "\r");
+        SendClick(t->BypassButton(1)->Widget());
+        t->SetNowIndex(t->GetNowIndex());
+    }
+    EXPECT_EQ(lazy.GainEdit(2)->Text(), "-6.5dB");
+    EXPECT_TRUE(lazy.GetBypassValue(1));
+    EXPECT_EQ(lazy.GetNowIndex(), 1);
+    EXPECT_EQ(changes[0], changes[1]);
+    compare("edited by the user", {1, 2, 5});
+
+    for (TPeqBandTable* t : tables) {
         t->SetChannelNumber(12);
         t->SetBounds(0, 0, 536, 300);
         (void)t->RenderToImage();
@@ -631,6 +766,40 @@ TEST(MyPEQType8Test, ALayoutsTableMakesTheRowsItShowsAndTheRestWhenAskedFor) {
     compare("twelve rows", {0, 9, 11, 12, 30, 49});
     EXPECT_EQ(lazy.MadeRows(), TPeqBandTable::MaxRows);
     EXPECT_EQ(lazy.RenderToImage(), made.RenderToImage());
+}
+
+// A table of a page never shown makes no rows; one painted without a show event (a picture of a
+// hidden page), or whose row is asked for, makes them then.
+TEST(MyPEQType8Test, ALayoutsTableMakesItsRowsWhenPaintedOrAskedFor) {
+    RegisterControlClasses();
+    const char* layout = R"(object fmPeq: TForm
+  object page: TPanel
+    Visible = False
+    object peqPeqInA: TMyPEQType8
+      Width = 536
+      Height = 270
+      ChannelNumber = 8
+      BypassBackColor = clSilver
+    end
+  end
+end
+)";
+    for (const char* how : {"painted", "asked for"}) {
+        TForm form(nullptr);
+        ASSERT_TRUE(form.LoadLayoutText(layout).empty());
+        auto& t = *dynamic_cast<TMyPEQType8*>(form.FindComponent("peqPeqInA"));
+        t.SetEqParamValue(2, 500, 20, 3, 2, true);
+        form.Show();
+        EXPECT_EQ(t.MadeRows(), 0) << how << ": on a hidden page";
+        if (std::string(how) == "painted") {
+            (void)t.RenderToImage();
+            EXPECT_EQ(t.MadeRows(), 8);
+        }
+        EXPECT_EQ(t.GainEdit(2)->Text(), "3dB") << how;
+        EXPECT_EQ(t.TypeList(2)->ItemIndex(), 2) << how;
+        EXPECT_EQ(t.BypassButton(2)->Color(), clSilver) << how << ": no change handler, no colouring";
+        EXPECT_EQ(t.MadeRows(), 8) << how;
+    }
 }
 
 } // namespace
@@ -702,11 +871,6 @@ TEST(MyPEQType8Test, TypingStopsAtSevenCharactersButLongerValuesShowWhole) {
 } // namespace
 
 namespace {
-
-void SendKey(QWidget* w, int qtKey, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-}
 
 TEST(MyPEQType8Test, ThroughTheWidgetsOwnEvents) {
     Table tb;

@@ -9,6 +9,10 @@
 #include "panels/led/LdPowerButton.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
 namespace {
 
 using namespace editortest;
@@ -256,6 +260,67 @@ TEST_F(PeqHiddenPageTest, BandButtonOfAPageNotShownSelectsWithoutFocus) {
     EXPECT_NO_THROW(button.Click());
     EXPECT_EQ(Table("Out4").GetNowIndex(), 2);
     EXPECT_EQ(Fader("isEqFreqOut4").Position(), LUnitControl::GetDefaultPeqBand(5, 2).freq);
+}
+
+} // namespace
+
+namespace {
+
+using namespace editortest;
+
+class PeqLateRowsTest : public EditorFixture {};
+
+// The band tables of pages not shown make no row controls. What the unit sends while the PEQ page is
+// hidden is held by its table and shown when the page opens; the rows then take the user's keys.
+TEST_F(PeqLateRowsTest, ReadBackWhileThePageIsHiddenIsShownWhenItOpens) {
+    // On screen: the pack's controls then repaint at once while a table makes its rows.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()->windowHandle()));
+    ShowPage("Gain");
+    for (const char* page : {"InA", "InB", "Out1", "Out2", "Out3", "Out4"})
+        EXPECT_EQ(Table(page).MadeRows(), 0) << page;
+
+    // Out2's band 4 in the unit: -6 dB at frequency index 200, Q index 20, high shelf, bypassed.
+    const size_t band = img::ChannelOffset(kOut2) + img::kOutPeq + img::kPeqBandSize * 3;
+    unit.SetWord(band, static_cast<unsigned>(GainToIndex(-6)));
+    unit.SetWord(band + 2, 200);
+    unit.SetWord(band + 4, 20u | (2u << 8));
+    unit.SetWord(img::kBandBypass0 + 2 * kOut2, 1u << 3);
+    Connect();
+    auto& table = Table("Out2");
+    EXPECT_EQ(table.MadeRows(), 0);
+    EXPECT_EQ(FreqToIndex(table.GetFreqValue(3)), 200);
+    EXPECT_EQ(table.GetGainValue(3), -6.0);
+    EXPECT_EQ(table.GetTypeValue(3), 2);
+    EXPECT_TRUE(table.GetBypassValue(3));
+
+    ShowPage("Out2");
+    EXPECT_EQ(table.MadeRows(), img::kOutputPeqBands);
+    EXPECT_EQ(table.Widget()->children().size(), 6 + 6 * img::kOutputPeqBands) << "each row made once";
+    EXPECT_EQ(table.FreqEdit(3)->Text(), kv::peq::FreqText(IndexToFreq(200)));
+    EXPECT_EQ(table.GainEdit(3)->Text(), "-6dB");
+    EXPECT_EQ(table.QEdit(3)->Text(), kv::peq::QText(Q_GRID[20]));
+    EXPECT_EQ(table.TypeList(3)->ItemIndex(), 2);
+    EXPECT_EQ(table.BypassButton(3)->Color(), kv::TPeqBandTable::BypassedColor);
+    EXPECT_NE(table.BypassButton(2)->Color(), kv::TPeqBandTable::BypassedColor);
+
+    // Another output and back, then the user types a gain into the row.
+    ShowPage("Out3");
+    EXPECT_EQ(Table("Out3").MadeRows(), img::kOutputPeqBands);
+    ShowPage("Out2");
+    QWidget* gain = table.GainEdit(3)->Widget();
+    gain->setFocus();
+    for (int i = 0; i < 8; ++i) {
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(gain, &back);
+    }
+    for (const char ch : std::string("-3\r")) {
+        QKeyEvent key(QEvent::KeyPress, ch == '\r' ? Qt::Key_Return : Qt::Key_A, Qt::NoModifier,
+                      QString(QChar(ch)));
+        QApplication::sendEvent(gain, &key);
+    }
+    EXPECT_EQ(table.GainEdit(3)->Text(), "-3dB");
+    EXPECT_EQ(Model().GetPeqBand(kOut2, 3).gain, GainToIndex(-3));
+    EXPECT_TRUE(RunUntil([&] { return ImagesAgree(); }, 2000));
 }
 
 } // namespace
