@@ -13,6 +13,7 @@
 #include "app/FMain.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
+#include "controls/PeqBandTable.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdLists.h"
 
@@ -417,6 +418,13 @@ int main(int argc, char** argv) {
         StartMainWindow(main);
         const Census census = Count(*main, gPlan);
         PrintCensus(census);
+        // The bare copy holds every control the window shows on any of its pages, as a plain program
+        // would make them at start. Band tables make their rows when first shown: have them made here.
+        for (int i = 0; i < main->ComponentCount(); ++i)
+            if (auto* table = dynamic_cast<TPeqBandTable*>(main->Components(i)))
+                table->FreqEdit(0);
+        const Census whole = Count(*main, gPlan);
+        std::printf("the bare copy: %d controls (every page's, as made when first shown)\n", whole.controlCount);
     }
     char path[] = "/tmp/kv-bench-plan-XXXXXX";
     const int fd = mkstemp(path);
