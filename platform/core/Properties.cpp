@@ -56,7 +56,8 @@ std::size_t TClassInfo::IndexSlot(std::string_view name, std::size_t hash) const
     const std::uint32_t tag = HashTag(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const std::uint32_t slot = FPropIndex[i];
-        if (slot == 0 || ((slot >> kPlaceBits) == tag && SameText(FProps[(slot & kPlaceMask) - 1]->Name, name)))
+        if (slot == 0 ||
+            ((slot >> kPlaceBits) == tag && SameText(FProps[(slot & kPlaceMask) - 1]->Name, name)))
             return i;
     }
 }
@@ -86,7 +87,8 @@ TPropInfo& TClassInfo::AddProp(std::unique_ptr<TPropInfo> prop) {
     FOwnProps.push_back(std::move(prop));
     if (!FPropIndex.empty())
         if (std::uint32_t slot = FPropIndex[IndexSlot(added.Name, hash)]) {
-            FProps[(slot & kPlaceMask) - 1] = &added; // declared again: the new entry takes the old one's place
+            // Declared again: the new entry takes the old one's place.
+            FProps[(slot & kPlaceMask) - 1] = &added;
             return added;
         }
     if (FProps.size() >= kPlaceMask)

@@ -15,9 +15,11 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,30 +73,40 @@ struct TIdentMap {
     std::optional<long long> ToInt(std::string_view ident) const; // ignoring case
 };
 
-// An accessor of a property: a function with a small, trivially copyable capture (a member pointer, a
-// stateless lambda) held in place. The registry holds a dozen of them for each of its thousand and more
-// properties, so they take less room than a std::function and never use the heap.
+namespace detail {
+// A property accessor's function and what it captured.
+struct TPropFnBox {
+    void (*call)() = nullptr; // the accessor's typed call, cast
+    alignas(void*) unsigned char capture[2 * sizeof(void*)] = {};
+};
+} // namespace detail
+
+// An accessor of a property, called as a std::function and false when the property has none. It names
+// one of the few function boxes its property holds (TPropInfo::Bind): a property has three accessors
+// at most of the eleven kinds, and the registry holds well over a thousand properties.
 template <class Sig> class TPropFn;
 template <class R, class... A> class TPropFn<R(A...)> {
 public:
-    TPropFn() = default;
-    template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, TPropFn> && std::is_invocable_r_v<R, const F&, A...>)
-    TPropFn(F f) : FCall(&Call<F>) { // NOLINT: converts as a std::function does
-        static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof(FData) &&
-                          alignof(F) <= alignof(void*),
-                      "property accessors capture a member pointer or a function, nothing larger");
-        ::new (static_cast<void*>(FData)) F(f);
+    R operator()(A... args) const {
+        return reinterpret_cast<Call*>(FBox->call)(FBox->capture, std::forward<A>(args)...);
     }
-    R operator()(A... args) const { return FCall(FData, std::forward<A>(args)...); }
-    explicit operator bool() const { return FCall != nullptr; }
+    explicit operator bool() const { return FBox != nullptr; }
 
 private:
-    template <class F> static R Call(const unsigned char* data, A... args) {
-        return std::invoke(*std::launder(reinterpret_cast<const F*>(data)), std::forward<A>(args)...);
+    friend class TPropInfo;
+    using Call = R(const unsigned char*, A...);
+    template <class F> static R CallAs(const unsigned char* capture, A... args) {
+        return std::invoke(*std::launder(reinterpret_cast<const F*>(capture)), std::forward<A>(args)...);
     }
-    R (*FCall)(const unsigned char*, A...) = nullptr;
-    alignas(void*) unsigned char FData[2 * sizeof(void*)];
+    template <class F> static void Fill(detail::TPropFnBox& box, const F& f) {
+        static_assert(std::is_invocable_r_v<R, const F&, A...>, "the function does not fit the accessor");
+        static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof box.capture &&
+                          alignof(F) <= alignof(void*),
+                      "property accessors capture a member pointer or a function, nothing larger");
+        ::new (static_cast<void*>(box.capture)) F(f);
+        box.call = reinterpret_cast<void (*)()>(static_cast<Call*>(&CallAs<F>));
+    }
+    const detail::TPropFnBox* FBox = nullptr;
 };
 
 // The identifiers of an enumeration's values, a view of one list that every property of the type shares.
@@ -114,12 +126,16 @@ private:
 
 class TPropInfo {
 public:
+    TPropInfo() = default;
+    TPropInfo(const TPropInfo&) = delete; // its accessors name its own function boxes
+    TPropInfo& operator=(const TPropInfo&) = delete;
+
     std::string Name;
     TTypeKind Kind = TTypeKind::tkUnknown;
     // A reference to another component (written by its name), not an owned sub-object.
     bool IsReference = false;
     bool HasDefault = false;
-    std::string TypeName;
+    std::string_view TypeName;         // text that lives as long as the program
     TEnumNames EnumNames;              // enumeration and set element identifiers
     const TIdentMap* Idents = nullptr; // integer properties with named values
     long long Default = 0;             // ordinal properties only
@@ -136,6 +152,17 @@ public:
     TPropFn<bool(const TObject&)> IsBound;              // an event has a handler
     TPropFn<bool(const TObject&)> StoredFn;
 
+    // Makes `accessor` (one of the above) call `f`, a function with a small, trivially copyable capture
+    // (a member pointer, a stateless lambda).
+    template <class Sig, class F> void Bind(TPropFn<Sig>& accessor, const F& f) {
+        if (!accessor.FBox) {
+            if (FBoxesUsed == std::size(FBoxes))
+                throw std::logic_error("property " + Name + " has too many accessors");
+            accessor.FBox = &FBoxes[FBoxesUsed++];
+        }
+        TPropFn<Sig>::Fill(FBoxes[accessor.FBox - FBoxes], f);
+    }
+
     bool Writable() const;
     bool IsStored(const TObject& obj) const { return !StoredFn || StoredFn(obj); }
     // The value equals the declared default (ordinals), is empty (strings) or 0 (floats).
@@ -146,6 +173,10 @@ public:
     // Sets the value from text in the forms ValueText gives (integers also accept "$hex").
     // Returns false with a message for text that does not fit the property.
     bool SetValueText(TObject& obj, std::string_view text, std::string* error = nullptr) const;
+
+private:
+    detail::TPropFnBox FBoxes[3];
+    std::uint8_t FBoxesUsed = 0;
 };
 
 // How a collection class (the old framework's TCollection) reaches its items: a layout writes a
@@ -236,63 +267,67 @@ public:
             p->Kind = TTypeKind::tkEnumeration;
             p->TypeName = "Boolean";
             p->EnumNames = TEnumNames(detail::BooleanIdents());
-            p->GetOrd = [getter](const TObject& o) -> long long {
-                return std::invoke(getter, Self(o)) ? 1 : 0;
-            };
+            p->Bind(p->GetOrd,
+                    [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)) ? 1 : 0; });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) { std::invoke(setter, Self(o), v != 0); };
+                p->Bind(p->SetOrd,
+                        [setter](TObject& o, long long v) { std::invoke(setter, Self(o), v != 0); });
         } else if constexpr (std::is_enum_v<T>) {
             p->Kind = TTypeKind::tkEnumeration;
             p->EnumNames = TEnumNames(detail::SharedEnumIdents<T>());
-            p->GetOrd = [getter](const TObject& o) -> long long {
+            p->Bind(p->GetOrd, [getter](const TObject& o) -> long long {
                 return static_cast<long long>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                });
         } else if constexpr (detail::IsSet<T>::value) {
             p->Kind = TTypeKind::tkSet;
             p->EnumNames = TEnumNames(detail::SharedEnumIdents<typename detail::IsSet<T>::Elem>());
-            p->GetOrd = [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)).bits; };
+            p->Bind(p->GetOrd,
+                    [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)).bits; });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), T::FromBits(static_cast<std::uint32_t>(v)));
-                };
+                });
         } else if constexpr (std::is_integral_v<T>) {
             p->Kind = std::is_same_v<T, char> ? TTypeKind::tkChar : TTypeKind::tkInteger;
             p->TypeName = "Integer";
-            p->GetOrd = [getter](const TObject& o) -> long long {
+            p->Bind(p->GetOrd, [getter](const TObject& o) -> long long {
                 return static_cast<long long>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                });
         } else if constexpr (std::is_floating_point_v<T>) {
             p->Kind = TTypeKind::tkFloat;
             p->TypeName = "Double";
-            p->GetFloat = [getter](const TObject& o) -> double { return std::invoke(getter, Self(o)); };
+            p->Bind(p->GetFloat,
+                    [getter](const TObject& o) -> double { return std::invoke(getter, Self(o)); });
             if constexpr (writable)
-                p->SetFloat = [setter](TObject& o, double v) {
-                    std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                p->Bind(p->SetFloat,
+                        [setter](TObject& o, double v) { std::invoke(setter, Self(o), static_cast<T>(v)); });
         } else if constexpr (std::is_same_v<T, std::string>) {
             p->Kind = TTypeKind::tkString;
             p->TypeName = "string";
-            p->GetStr = [getter](const TObject& o) -> std::string { return std::invoke(getter, Self(o)); };
+            p->Bind(p->GetStr,
+                    [getter](const TObject& o) -> std::string { return std::invoke(getter, Self(o)); });
             if constexpr (writable)
-                p->SetStr = [setter](TObject& o, const std::string& v) { std::invoke(setter, Self(o), v); };
+                p->Bind(p->SetStr,
+                        [setter](TObject& o, const std::string& v) { std::invoke(setter, Self(o), v); });
         } else if constexpr (std::is_pointer_v<T>) {
             using Obj = std::remove_cv_t<std::remove_pointer_t<T>>;
             static_assert(std::is_base_of_v<TPersistent, Obj>, "object properties hold persistent objects");
             p->Kind = TTypeKind::tkClass;
             p->TypeName = Obj::StaticClassInfo().Name();
-            p->GetObject = [getter](const TObject& o) -> TPersistent* {
+            p->Bind(p->GetObject, [getter](const TObject& o) -> TPersistent* {
                 return const_cast<Obj*>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [](TObject&, long long) {}; // object properties are assigned through their getter
+                // Object properties are assigned through their getter.
+                p->Bind(p->SetOrd, [](TObject&, long long) {});
         } else {
             static_assert(sizeof(T) == 0, "unsupported property type");
         }
@@ -310,15 +345,15 @@ public:
         p->Kind = TTypeKind::tkClass;
         p->IsReference = true;
         p->TypeName = Obj::StaticClassInfo().Name();
-        p->GetObject = [getter](const TObject& o) -> TPersistent* {
+        p->Bind(p->GetObject, [getter](const TObject& o) -> TPersistent* {
             return const_cast<Obj*>(std::invoke(getter, Self(o)));
-        };
-        p->SetRef = [setter](TObject& o, TComponent* c) {
+        });
+        p->Bind(p->SetRef, [setter](TObject& o, TComponent* c) {
             auto* typed = dynamic_cast<Obj*>(c);
             if (c && !typed)
                 throw EConvertError("Invalid property value");
             std::invoke(setter, Self(o), typed);
-        };
+        });
         FLast = &FInfo.AddProp(std::move(p));
         return *this;
     }
@@ -330,13 +365,13 @@ public:
         auto p = std::make_unique<TPropInfo>();
         p->Name = std::move(name);
         p->Kind = TTypeKind::tkMethod;
-        p->SetMethod = [field](TObject& o, const std::any& v) {
+        p->Bind(p->SetMethod, [field](TObject& o, const std::any& v) {
             if (!v.has_value())
                 Self(o).*field = nullptr;
             else
                 Self(o).*field = std::any_cast<F>(v);
-        };
-        p->IsBound = [field](const TObject& o) { return static_cast<bool>(Self(o).*field); };
+        });
+        p->Bind(p->IsBound, [field](const TObject& o) { return static_cast<bool>(Self(o).*field); });
         FLast = &FInfo.AddProp(std::move(p));
         return *this;
     }
@@ -393,12 +428,13 @@ public:
     }
     TClassBuilder& Default(int value) { return Default(static_cast<long long>(value)); }
     template <class P> TClassBuilder& Stored(P pred) {
-        FLast->StoredFn = [pred](const TObject& o) { return std::invoke(pred, Self(o)); };
+        FLast->Bind(FLast->StoredFn, [pred](const TObject& o) { return std::invoke(pred, Self(o)); });
         return *this;
     }
-    TClassBuilder& Idents(const TIdentMap& map, std::string typeName) {
+    // `typeName` is a literal: the registry keeps it.
+    TClassBuilder& Idents(const TIdentMap& map, const char* typeName) {
         FLast->Idents = &map;
-        FLast->TypeName = std::move(typeName);
+        FLast->TypeName = typeName;
         return *this;
     }
 

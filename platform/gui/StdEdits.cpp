@@ -124,7 +124,8 @@ private:
     }
 };
 
-TMemo::TMemo(TComponent* owner) : TWinControl(owner, &TMemoWidget::Make), FLines(std::make_unique<TStrings>()) {
+TMemo::TMemo(TComponent* owner)
+    : TWinControl(owner, &TMemoWidget::Make), FLines(std::make_unique<TStrings>()) {
     auto* e = static_cast<QPlainTextEdit*>(FWidget);
     FColor = clWindow;
     SetTabStop(true);

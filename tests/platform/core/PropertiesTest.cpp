@@ -182,8 +182,10 @@ TEST(PropertyRegistryTest, LookupFindsEveryPropertyOfAWideClass) {
     ASSERT_EQ(props.size(), TThing::StaticClassInfo().Props().size() + 71);
     for (const TPropInfo* p : props) {
         std::string lower = p->Name, upper = p->Name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
         EXPECT_EQ(info.FindProp(p->Name), p) << p->Name;
         EXPECT_EQ(info.FindProp(lower), p) << p->Name;
         EXPECT_EQ(info.FindProp(upper), p) << p->Name;
@@ -198,7 +200,8 @@ TEST(PropertyRegistryTest, LookupFindsEveryPropertyOfAWideClass) {
                   baseProps.begin());
     EXPECT_EQ(info.FindProp("Caption")->Name, "caption");
     EXPECT_EQ(TThing::StaticClassInfo().FindProp("caption")->Name, "Caption");
-    for (const char* missing : {"Wide70", "Wide", "Wide070", "Wide69Fla", "Wide69Flags", "", "Captio", "Nothing"})
+    for (const char* missing :
+         {"Wide70", "Wide", "Wide070", "Wide69Fla", "Wide69Flags", "", "Captio", "Nothing"})
         EXPECT_EQ(info.FindProp(missing), nullptr) << missing;
     EXPECT_EQ(TObject::StaticClassInfo().FindProp("Name"), nullptr);
 
@@ -219,7 +222,8 @@ TEST(PropertyRegistryTest, ClassesFirstUsedFromSeveralThreads) {
         threads.emplace_back([i, &found] {
             const TClassInfo& info = TRaceThing::StaticClassInfo();
             TRaceThing t(nullptr);
-            if (SetPropText(t, "shape", "stSquare") && info.FindProp("LANE") == info.Props().at(info.Props().size() - 1))
+            if (SetPropText(t, "shape", "stSquare") &&
+                info.FindProp("LANE") == info.Props().at(info.Props().size() - 1))
                 found[i] = GetPropText(t, "Shape").value_or("?");
         });
     for (auto& t : threads)

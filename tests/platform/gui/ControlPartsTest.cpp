@@ -317,7 +317,7 @@ TEST(ControlPartsTest, MemoTakesItsLinesWhenItShows) {
         m->SetScrollBars(TScrollStyle::ssVertical);
         return m;
     };
-    TMemo* late = makeMemo(10);  // lines set while hidden
+    TMemo* late = makeMemo(10);   // lines set while hidden
     TMemo* early = makeMemo(240); // lines set while shown, as the widget always took them
     int changes = 0;
     late->OnChange = [&](TObject*) { ++changes; };
