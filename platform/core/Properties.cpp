@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 namespace kv {
 
@@ -42,9 +43,30 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
     return false;
 }
 
+namespace {
+constexpr std::uint32_t kPlaceBits = 16;
+constexpr std::uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
+constexpr std::uint32_t HashTag(std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> (8 * sizeof(std::size_t) - kPlaceBits));
+}
+} // namespace
+
+std::size_t TClassInfo::IndexSlot(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = FPropIndex.size() - 1;
+    const std::uint32_t tag = HashTag(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = FPropIndex[i];
+        if (slot == 0 ||
+            ((slot >> kPlaceBits) == tag && SameText(FProps[(slot & kPlaceMask) - 1]->Name, name)))
+            return i;
+    }
+}
+
 const TPropInfo* TClassInfo::FindProp(std::string_view name) const {
-    auto it = FPropIndex.find(name);
-    return it == FPropIndex.end() ? nullptr : FProps[it->second].get();
+    if (FPropIndex.empty())
+        return nullptr;
+    const std::uint32_t slot = FPropIndex[IndexSlot(name, TSameTextHash{}(name))];
+    return slot == 0 ? nullptr : FProps[(slot & kPlaceMask) - 1];
 }
 
 const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
@@ -54,16 +76,44 @@ const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
     return nullptr;
 }
 
-void TClassInfo::AddProp(std::shared_ptr<TPropInfo> prop) {
-    std::size_t at = FProps.size();
-    if (auto it = FPropIndex.find(prop->Name); it != FPropIndex.end()) {
-        at = it->second; // declared again: the new entry takes the old one's place
-        FPropIndex.erase(it);
-        FProps[at] = std::move(prop);
+void TClassInfo::IndexProp(std::size_t at, std::size_t hash) {
+    FPropIndex[IndexSlot(FProps[at]->Name, hash)] =
+        (HashTag(hash) << kPlaceBits) | static_cast<std::uint32_t>(at + 1);
+}
+
+TPropInfo& TClassInfo::AddProp(std::unique_ptr<TPropInfo> prop) {
+    TPropInfo& added = *prop;
+    const std::size_t hash = TSameTextHash{}(added.Name);
+    FOwnProps.push_back(std::move(prop));
+    if (!FPropIndex.empty())
+        if (std::uint32_t slot = FPropIndex[IndexSlot(added.Name, hash)]) {
+            // Declared again: the new entry takes the old one's place.
+            FProps[(slot & kPlaceMask) - 1] = &added;
+            return added;
+        }
+    if (FProps.size() >= kPlaceMask)
+        throw std::length_error("too many properties in class " + FName);
+    FProps.push_back(&added);
+    if (2 * FProps.size() > FPropIndex.size()) {
+        // Grown: every entry goes to its place in the larger table.
+        FPropIndex.assign(std::max<std::size_t>(16, 2 * FPropIndex.size()), 0);
+        for (std::size_t i = 0; i < FProps.size(); ++i)
+            IndexProp(i, TSameTextHash{}(FProps[i]->Name));
     } else {
-        FProps.push_back(std::move(prop));
+        IndexProp(FProps.size() - 1, hash);
     }
-    FPropIndex.emplace(FProps[at]->Name, at);
+    return added;
+}
+
+void TClassInfo::FinishRegistration() {
+    FOwnProps.shrink_to_fit();
+    FProps.shrink_to_fit();
+    FMethods.shrink_to_fit();
+}
+
+const std::vector<std::string>& detail::BooleanIdents() {
+    static const std::vector<std::string> names{"False", "True"};
+    return names;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -169,7 +219,7 @@ static std::optional<long long> ParseOrdinal(std::string_view t) {
     return ParseInt(t);
 }
 
-static std::optional<long long> EnumIndex(const std::vector<std::string>& names, std::string_view t) {
+static std::optional<long long> EnumIndex(const TEnumNames& names, std::string_view t) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (SameText(names[i], t))
             return static_cast<long long>(i);

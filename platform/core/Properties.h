@@ -15,12 +15,14 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,29 +73,95 @@ struct TIdentMap {
     std::optional<long long> ToInt(std::string_view ident) const; // ignoring case
 };
 
+namespace detail {
+// A property accessor's function and what it captured.
+struct TPropFnBox {
+    void (*call)() = nullptr; // the accessor's typed call, cast
+    alignas(void*) unsigned char capture[2 * sizeof(void*)] = {};
+};
+} // namespace detail
+
+// An accessor of a property, called as a std::function and false when the property has none. It names
+// one of the few function boxes its property holds (TPropInfo::Bind): a property has three accessors
+// at most of the eleven kinds, and the registry holds well over a thousand properties.
+template <class Sig> class TPropFn;
+template <class R, class... A> class TPropFn<R(A...)> {
+public:
+    R operator()(A... args) const {
+        return reinterpret_cast<Call*>(FBox->call)(FBox->capture, std::forward<A>(args)...);
+    }
+    explicit operator bool() const { return FBox != nullptr; }
+
+private:
+    friend class TPropInfo;
+    using Call = R(const unsigned char*, A...);
+    template <class F> static R CallAs(const unsigned char* capture, A... args) {
+        return std::invoke(*std::launder(reinterpret_cast<const F*>(capture)), std::forward<A>(args)...);
+    }
+    template <class F> static void Fill(detail::TPropFnBox& box, const F& f) {
+        static_assert(std::is_invocable_r_v<R, const F&, A...>, "the function does not fit the accessor");
+        static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof box.capture &&
+                          alignof(F) <= alignof(void*),
+                      "property accessors capture a member pointer or a function, nothing larger");
+        ::new (static_cast<void*>(box.capture)) F(f);
+        box.call = reinterpret_cast<void (*)()>(static_cast<Call*>(&CallAs<F>));
+    }
+    const detail::TPropFnBox* FBox = nullptr;
+};
+
+// The identifiers of an enumeration's values, a view of one list that every property of the type shares.
+class TEnumNames {
+public:
+    TEnumNames() = default;
+    explicit TEnumNames(const std::vector<std::string>& names) : FNames(&names) {}
+    std::size_t size() const { return FNames ? FNames->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const std::string& operator[](std::size_t i) const { return (*FNames)[i]; }
+    const std::string* begin() const { return FNames ? FNames->data() : nullptr; }
+    const std::string* end() const { return FNames ? FNames->data() + FNames->size() : nullptr; }
+
+private:
+    const std::vector<std::string>* FNames = nullptr;
+};
+
 class TPropInfo {
 public:
+    TPropInfo() = default;
+    TPropInfo(const TPropInfo&) = delete; // its accessors name its own function boxes
+    TPropInfo& operator=(const TPropInfo&) = delete;
+
     std::string Name;
     TTypeKind Kind = TTypeKind::tkUnknown;
-    std::string TypeName;
-    std::vector<std::string> EnumNames; // enumeration and set element identifiers
-    const TIdentMap* Idents = nullptr;  // integer properties with named values
-    bool HasDefault = false;
-    long long Default = 0; // ordinal properties only
-
-    std::function<long long(const TObject&)> GetOrd;
-    std::function<void(TObject&, long long)> SetOrd;
-    std::function<double(const TObject&)> GetFloat;
-    std::function<void(TObject&, double)> SetFloat;
-    std::function<std::string(const TObject&)> GetStr;
-    std::function<void(TObject&, const std::string&)> SetStr;
-    std::function<TPersistent*(const TObject&)> GetObject;
     // A reference to another component (written by its name), not an owned sub-object.
     bool IsReference = false;
-    std::function<void(TObject&, TComponent*)> SetRef;
-    std::function<void(TObject&, const std::any&)> SetMethod; // value is the typed std::function
-    std::function<bool(const TObject&)> IsBound;              // an event has a handler
-    std::function<bool(const TObject&)> StoredFn;
+    bool HasDefault = false;
+    std::string_view TypeName;         // text that lives as long as the program
+    TEnumNames EnumNames;              // enumeration and set element identifiers
+    const TIdentMap* Idents = nullptr; // integer properties with named values
+    long long Default = 0;             // ordinal properties only
+
+    TPropFn<long long(const TObject&)> GetOrd;
+    TPropFn<void(TObject&, long long)> SetOrd;
+    TPropFn<double(const TObject&)> GetFloat;
+    TPropFn<void(TObject&, double)> SetFloat;
+    TPropFn<std::string(const TObject&)> GetStr;
+    TPropFn<void(TObject&, const std::string&)> SetStr;
+    TPropFn<TPersistent*(const TObject&)> GetObject;
+    TPropFn<void(TObject&, TComponent*)> SetRef;
+    TPropFn<void(TObject&, const std::any&)> SetMethod; // value is the typed std::function
+    TPropFn<bool(const TObject&)> IsBound;              // an event has a handler
+    TPropFn<bool(const TObject&)> StoredFn;
+
+    // Makes `accessor` (one of the above) call `f`, a function with a small, trivially copyable capture
+    // (a member pointer, a stateless lambda).
+    template <class Sig, class F> void Bind(TPropFn<Sig>& accessor, const F& f) {
+        if (!accessor.FBox) {
+            if (FBoxesUsed == std::size(FBoxes))
+                throw std::logic_error("property " + Name + " has too many accessors");
+            accessor.FBox = &FBoxes[FBoxesUsed++];
+        }
+        TPropFn<Sig>::Fill(FBoxes[accessor.FBox - FBoxes], f);
+    }
 
     bool Writable() const;
     bool IsStored(const TObject& obj) const { return !StoredFn || StoredFn(obj); }
@@ -105,6 +173,10 @@ public:
     // Sets the value from text in the forms ValueText gives (integers also accept "$hex").
     // Returns false with a message for text that does not fit the property.
     bool SetValueText(TObject& obj, std::string_view text, std::string* error = nullptr) const;
+
+private:
+    detail::TPropFnBox FBoxes[3];
+    std::uint8_t FBoxesUsed = 0;
 };
 
 // How a collection class (the old framework's TCollection) reaches its items: a layout writes a
@@ -130,7 +202,7 @@ public:
     const TClassInfo* Parent() const { return FParent; }
     bool InheritsFrom(const TClassInfo& other) const;
     // All published properties, base class first; a property a class declares again keeps its place.
-    const std::vector<std::shared_ptr<const TPropInfo>>& Props() const { return FProps; }
+    const std::vector<const TPropInfo*>& Props() const { return FProps; }
     const TPropInfo* FindProp(std::string_view name) const; // ignoring case
     const TMethodInfo* FindMethod(std::string_view name) const;
     const std::vector<TMethodInfo>& Methods() const { return FMethods; }
@@ -143,14 +215,26 @@ public:
         FCollection = std::make_shared<const TCollectionAccess>(std::move(access));
     }
 
-    void AddProp(std::shared_ptr<TPropInfo> prop);
+    TPropInfo& AddProp(std::unique_ptr<TPropInfo> prop);
     void AddMethod(TMethodInfo method) { FMethods.push_back(std::move(method)); }
+    // Called when the registration has added everything: gives back what the lists grew by beyond it.
+    void FinishRegistration();
 
 private:
+    // The slot of FPropIndex that holds `name`, or the empty slot where it would go.
+    std::size_t IndexSlot(std::string_view name, std::size_t hash) const;
+    void IndexProp(std::size_t at, std::size_t hash);
+
     std::string FName;
     const TClassInfo* FParent;
-    std::vector<std::shared_ptr<const TPropInfo>> FProps;
-    std::unordered_map<std::string_view, std::size_t, TSameTextHash, TSameTextEqual> FPropIndex; // into FProps
+    // The properties this class declares; the inherited ones belong to the base classes, which live as
+    // long as the program.
+    std::vector<std::unique_ptr<TPropInfo>> FOwnProps;
+    std::vector<const TPropInfo*> FProps;
+    // Open addressing over FProps, ignoring case: a slot holds 1 + the entry's place in its low half and
+    // the top of the name's hash in its high half; 0 is empty. At most half the slots are used. A class
+    // copies its base class's index: a lookup is one probe sequence, however deep the class.
+    std::vector<std::uint32_t> FPropIndex;
     std::vector<TMethodInfo> FMethods;
     std::shared_ptr<const TCollectionAccess> FCollection;
 };
@@ -160,6 +244,12 @@ template <class T> struct IsSet : std::false_type {};
 template <class E> struct IsSet<TSet<E>> : std::true_type { using Elem = E; };
 template <class T> struct IsFunction : std::false_type {};
 template <class R, class... A> struct IsFunction<std::function<R(A...)>> : std::true_type {};
+// One list of identifiers for each enumeration, which all its properties share.
+template <class E> const std::vector<std::string>& SharedEnumIdents() {
+    static const std::vector<std::string> names = EnumIdents(E{});
+    return names;
+}
+const std::vector<std::string>& BooleanIdents();
 } // namespace detail
 
 // Enumerations used as property types provide `EnumIdents(E)` in their namespace, returning the
@@ -170,75 +260,78 @@ public:
 
     template <class G, class S> TClassBuilder& Prop(std::string name, G getter, S setter) {
         using T = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
-        auto p = std::make_shared<TPropInfo>();
+        auto p = std::make_unique<TPropInfo>();
         p->Name = std::move(name);
         constexpr bool writable = !std::is_same_v<S, std::nullptr_t>;
         if constexpr (std::is_same_v<T, bool>) {
             p->Kind = TTypeKind::tkEnumeration;
             p->TypeName = "Boolean";
-            p->EnumNames = {"False", "True"};
-            p->GetOrd = [getter](const TObject& o) -> long long {
-                return std::invoke(getter, Self(o)) ? 1 : 0;
-            };
+            p->EnumNames = TEnumNames(detail::BooleanIdents());
+            p->Bind(p->GetOrd,
+                    [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)) ? 1 : 0; });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) { std::invoke(setter, Self(o), v != 0); };
+                p->Bind(p->SetOrd,
+                        [setter](TObject& o, long long v) { std::invoke(setter, Self(o), v != 0); });
         } else if constexpr (std::is_enum_v<T>) {
             p->Kind = TTypeKind::tkEnumeration;
-            p->EnumNames = EnumIdents(T{});
-            p->GetOrd = [getter](const TObject& o) -> long long {
+            p->EnumNames = TEnumNames(detail::SharedEnumIdents<T>());
+            p->Bind(p->GetOrd, [getter](const TObject& o) -> long long {
                 return static_cast<long long>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                });
         } else if constexpr (detail::IsSet<T>::value) {
             p->Kind = TTypeKind::tkSet;
-            p->EnumNames = EnumIdents(typename detail::IsSet<T>::Elem{});
-            p->GetOrd = [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)).bits; };
+            p->EnumNames = TEnumNames(detail::SharedEnumIdents<typename detail::IsSet<T>::Elem>());
+            p->Bind(p->GetOrd,
+                    [getter](const TObject& o) -> long long { return std::invoke(getter, Self(o)).bits; });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), T::FromBits(static_cast<std::uint32_t>(v)));
-                };
+                });
         } else if constexpr (std::is_integral_v<T>) {
             p->Kind = std::is_same_v<T, char> ? TTypeKind::tkChar : TTypeKind::tkInteger;
             p->TypeName = "Integer";
-            p->GetOrd = [getter](const TObject& o) -> long long {
+            p->Bind(p->GetOrd, [getter](const TObject& o) -> long long {
                 return static_cast<long long>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [setter](TObject& o, long long v) {
+                p->Bind(p->SetOrd, [setter](TObject& o, long long v) {
                     std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                });
         } else if constexpr (std::is_floating_point_v<T>) {
             p->Kind = TTypeKind::tkFloat;
             p->TypeName = "Double";
-            p->GetFloat = [getter](const TObject& o) -> double { return std::invoke(getter, Self(o)); };
+            p->Bind(p->GetFloat,
+                    [getter](const TObject& o) -> double { return std::invoke(getter, Self(o)); });
             if constexpr (writable)
-                p->SetFloat = [setter](TObject& o, double v) {
-                    std::invoke(setter, Self(o), static_cast<T>(v));
-                };
+                p->Bind(p->SetFloat,
+                        [setter](TObject& o, double v) { std::invoke(setter, Self(o), static_cast<T>(v)); });
         } else if constexpr (std::is_same_v<T, std::string>) {
             p->Kind = TTypeKind::tkString;
             p->TypeName = "string";
-            p->GetStr = [getter](const TObject& o) -> std::string { return std::invoke(getter, Self(o)); };
+            p->Bind(p->GetStr,
+                    [getter](const TObject& o) -> std::string { return std::invoke(getter, Self(o)); });
             if constexpr (writable)
-                p->SetStr = [setter](TObject& o, const std::string& v) { std::invoke(setter, Self(o), v); };
+                p->Bind(p->SetStr,
+                        [setter](TObject& o, const std::string& v) { std::invoke(setter, Self(o), v); });
         } else if constexpr (std::is_pointer_v<T>) {
             using Obj = std::remove_cv_t<std::remove_pointer_t<T>>;
             static_assert(std::is_base_of_v<TPersistent, Obj>, "object properties hold persistent objects");
             p->Kind = TTypeKind::tkClass;
             p->TypeName = Obj::StaticClassInfo().Name();
-            p->GetObject = [getter](const TObject& o) -> TPersistent* {
+            p->Bind(p->GetObject, [getter](const TObject& o) -> TPersistent* {
                 return const_cast<Obj*>(std::invoke(getter, Self(o)));
-            };
+            });
             if constexpr (writable)
-                p->SetOrd = [](TObject&, long long) {}; // object properties are assigned through their getter
+                // Object properties are assigned through their getter.
+                p->Bind(p->SetOrd, [](TObject&, long long) {});
         } else {
             static_assert(sizeof(T) == 0, "unsupported property type");
         }
-        FLast = p;
-        FInfo.AddProp(std::move(p));
+        FLast = &FInfo.AddProp(std::move(p));
         return *this;
     }
 
@@ -247,22 +340,21 @@ public:
         using T = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
         using Obj = std::remove_cv_t<std::remove_pointer_t<T>>;
         static_assert(std::is_base_of_v<TComponent, Obj>, "references name components");
-        auto p = std::make_shared<TPropInfo>();
+        auto p = std::make_unique<TPropInfo>();
         p->Name = std::move(name);
         p->Kind = TTypeKind::tkClass;
         p->IsReference = true;
         p->TypeName = Obj::StaticClassInfo().Name();
-        p->GetObject = [getter](const TObject& o) -> TPersistent* {
+        p->Bind(p->GetObject, [getter](const TObject& o) -> TPersistent* {
             return const_cast<Obj*>(std::invoke(getter, Self(o)));
-        };
-        p->SetRef = [setter](TObject& o, TComponent* c) {
+        });
+        p->Bind(p->SetRef, [setter](TObject& o, TComponent* c) {
             auto* typed = dynamic_cast<Obj*>(c);
             if (c && !typed)
                 throw EConvertError("Invalid property value");
             std::invoke(setter, Self(o), typed);
-        };
-        FLast = p;
-        FInfo.AddProp(std::move(p));
+        });
+        FLast = &FInfo.AddProp(std::move(p));
         return *this;
     }
 
@@ -270,18 +362,17 @@ public:
     template <class F, class B> TClassBuilder& Event(std::string name, F B::*field) {
         static_assert(detail::IsFunction<F>::value, "events are std::function members");
         static_assert(std::is_base_of_v<B, C>, "the event belongs to this class or a base");
-        auto p = std::make_shared<TPropInfo>();
+        auto p = std::make_unique<TPropInfo>();
         p->Name = std::move(name);
         p->Kind = TTypeKind::tkMethod;
-        p->SetMethod = [field](TObject& o, const std::any& v) {
+        p->Bind(p->SetMethod, [field](TObject& o, const std::any& v) {
             if (!v.has_value())
                 Self(o).*field = nullptr;
             else
                 Self(o).*field = std::any_cast<F>(v);
-        };
-        p->IsBound = [field](const TObject& o) { return static_cast<bool>(Self(o).*field); };
-        FLast = p;
-        FInfo.AddProp(std::move(p));
+        });
+        p->Bind(p->IsBound, [field](const TObject& o) { return static_cast<bool>(Self(o).*field); });
+        FLast = &FInfo.AddProp(std::move(p));
         return *this;
     }
 
@@ -337,12 +428,13 @@ public:
     }
     TClassBuilder& Default(int value) { return Default(static_cast<long long>(value)); }
     template <class P> TClassBuilder& Stored(P pred) {
-        FLast->StoredFn = [pred](const TObject& o) { return std::invoke(pred, Self(o)); };
+        FLast->Bind(FLast->StoredFn, [pred](const TObject& o) { return std::invoke(pred, Self(o)); });
         return *this;
     }
-    TClassBuilder& Idents(const TIdentMap& map, std::string typeName) {
+    // `typeName` is a literal: the registry keeps it.
+    TClassBuilder& Idents(const TIdentMap& map, const char* typeName) {
         FLast->Idents = &map;
-        FLast->TypeName = std::move(typeName);
+        FLast->TypeName = typeName;
         return *this;
     }
 
@@ -351,7 +443,7 @@ private:
     static C& Self(TObject& o) { return static_cast<C&>(o); }
 
     TClassInfo& FInfo;
-    std::shared_ptr<TPropInfo> FLast;
+    TPropInfo* FLast = nullptr;
 };
 
 template <class C> std::function<TComponent*(TComponent*)> ComponentCreator() {
@@ -370,6 +462,7 @@ template <class C> std::function<TComponent*(TComponent*)> ComponentCreator() {
             i.Create = ::kv::ComponentCreator<Cls>();                                                        \
             ::kv::TClassBuilder<Cls> builder(i);                                                             \
             KvRegister_##Cls(builder);                                                                       \
+            i.FinishRegistration();                                                                          \
             return i;                                                                                        \
         }();                                                                                                 \
         return info;                                                                                         \

@@ -99,8 +99,33 @@ KV_REGISTER_CLASS(TMemo, TWinControl, b) {
     b.Event("OnChange", &TMemo::OnChange);
 }
 
+// The memo's widget takes the memo's lines when it first shows. Laying out text that is never shown (the
+// main window's language tables, memos of dialogs not opened) would hold memory for nothing.
+class TMemoWidget : public TBridge<QPlainTextEdit> {
+public:
+    using TBridge::TBridge;
+    static QWidget* Make(TControl* control) { return new TMemoWidget(control); }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        CatchUp();
+        TBridge::showEvent(e);
+    }
+    // A window rendered without being shown paints its children unshown.
+    void paintEvent(QPaintEvent* e) override {
+        CatchUp();
+        TBridge::paintEvent(e);
+    }
+
+private:
+    void CatchUp() {
+        if (auto* memo = static_cast<TMemo*>(Marked()))
+            Guarded([memo] { memo->UpdateWidget(); });
+    }
+};
+
 TMemo::TMemo(TComponent* owner)
-    : TWinControl(owner, &NewBridge<QPlainTextEdit>), FLines(std::make_unique<TStrings>()) {
+    : TWinControl(owner, &TMemoWidget::Make), FLines(std::make_unique<TStrings>()) {
     auto* e = static_cast<QPlainTextEdit*>(FWidget);
     FColor = clWindow;
     SetTabStop(true);
@@ -122,11 +147,23 @@ TMemo::TMemo(TComponent* owner)
 
 TMemo::~TMemo() {
     FLines->OnChange = nullptr;
+    FWidgetBehind = false; // the widget outlives the lines by a little
 }
 
 void TMemo::LinesChanged() {
     if (FSyncing)
         return;
+    FWidgetBehind = true;
+    if (FWidget->isVisible())
+        UpdateWidget();
+    if (!IsLoading() && OnChange)
+        OnChange(this);
+}
+
+void TMemo::UpdateWidget() {
+    if (!FWidgetBehind)
+        return;
+    FWidgetBehind = false;
     FSyncing = true;
     std::string text;
     for (int i = 0; i < FLines->Count(); ++i) {
@@ -136,8 +173,6 @@ void TMemo::LinesChanged() {
     }
     static_cast<QPlainTextEdit*>(FWidget)->setPlainText(Q(text));
     FSyncing = false;
-    if (!IsLoading() && OnChange)
-        OnChange(this);
 }
 
 const std::string& TMemo::Text() const {

@@ -58,10 +58,15 @@ protected:
     void ColorChanged() override;
 
 private:
+    friend class TMemoWidget;
     void LinesChanged();
+    // Gives the lines to the widget if it does not hold them yet.
+    void UpdateWidget();
     std::unique_ptr<TStrings> FLines;
     mutable std::string FJoined;
     bool FReadOnly = false, FWordWrap = true, FSyncing = false;
+    // The lines changed while the widget was not shown; it takes them when it shows (or paints).
+    bool FWidgetBehind = false;
     TScrollStyle FScrollBars = TScrollStyle::ssNone;
 };
 

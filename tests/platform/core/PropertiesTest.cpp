@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <thread>
 
 using namespace kv;
 
@@ -118,6 +121,35 @@ KV_REGISTER_CLASS(TBigThing, TThing, b) {
     b.Prop("Count", &TThing::Count, &TThing::SetCount).Default(10); // declared again with its own default
 }
 
+// A class with many properties of its own, so that its name index grows more than once; it declares one
+// of its base class's properties again last.
+class TWideThing : public TThing {
+    KV_CLASS(TWideThing)
+public:
+    explicit TWideThing(TComponent* owner) : TThing(owner) {}
+};
+
+KV_REGISTER_CLASS(TWideThing, TThing, b) {
+    for (int i = 0; i < 70; ++i)
+        b.Prop("Wide" + std::to_string(i), &TThing::Count, &TThing::SetCount);
+    b.Prop("Wide69Flag", &TThing::Active, &TThing::SetActive);
+    b.Prop("caption", &TThing::Caption, &TThing::SetCaption);
+}
+
+// Made only by the test that builds it from several threads at once.
+class TRaceThing : public TThing {
+    KV_CLASS(TRaceThing)
+public:
+    explicit TRaceThing(TComponent* owner) : TThing(owner) {}
+    int Lane() const { return 1; }
+    void SetLane(int) {}
+};
+
+KV_REGISTER_CLASS(TRaceThing, TThing, b) {
+    b.Prop("Lane", &TRaceThing::Lane, &TRaceThing::SetLane);
+    b.Prop("Shape", &TThing::Shape, &TThing::SetShape);
+}
+
 std::map<std::string, std::string> Written(TObject& o, bool skipDefaults = true) {
     std::map<std::string, std::string> r;
     ForEachStoredProp(o, "", skipDefaults, [&](const std::string& name, TObject& holder, const TPropInfo& p) {
@@ -140,6 +172,63 @@ TEST(PropertyRegistryTest, DeclarationOrderBaseFirstAndRedeclaredKeepsItsPlace) 
     EXPECT_EQ(TBigThing::StaticClassInfo().FindProp("count")->Default, 10);
     EXPECT_EQ(TThing::StaticClassInfo().FindProp("COUNT")->Default, 3);
     EXPECT_TRUE(TBigThing::StaticClassInfo().InheritsFrom(TComponent::StaticClassInfo()));
+}
+
+// Every property of a class with many, its own and inherited, is found by its name in any case; names it
+// does not hold, however close, find nothing.
+TEST(PropertyRegistryTest, LookupFindsEveryPropertyOfAWideClass) {
+    const TClassInfo& info = TWideThing::StaticClassInfo();
+    const auto& props = info.Props();
+    ASSERT_EQ(props.size(), TThing::StaticClassInfo().Props().size() + 71);
+    for (const TPropInfo* p : props) {
+        std::string lower = p->Name, upper = p->Name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        EXPECT_EQ(info.FindProp(p->Name), p) << p->Name;
+        EXPECT_EQ(info.FindProp(lower), p) << p->Name;
+        EXPECT_EQ(info.FindProp(upper), p) << p->Name;
+    }
+    // Declared again: the entry keeps the base class's place and the base class keeps its own.
+    const auto at = [&](const char* name) {
+        return std::find(props.begin(), props.end(), info.FindProp(name)) - props.begin();
+    };
+    const auto& baseProps = TThing::StaticClassInfo().Props();
+    EXPECT_EQ(at("Caption"),
+              std::find(baseProps.begin(), baseProps.end(), TThing::StaticClassInfo().FindProp("Caption")) -
+                  baseProps.begin());
+    EXPECT_EQ(info.FindProp("Caption")->Name, "caption");
+    EXPECT_EQ(TThing::StaticClassInfo().FindProp("caption")->Name, "Caption");
+    for (const char* missing :
+         {"Wide70", "Wide", "Wide070", "Wide69Fla", "Wide69Flags", "", "Captio", "Nothing"})
+        EXPECT_EQ(info.FindProp(missing), nullptr) << missing;
+    EXPECT_EQ(TObject::StaticClassInfo().FindProp("Name"), nullptr);
+
+    // Every Boolean property names its values from one list.
+    EXPECT_EQ(info.FindProp("Wide69Flag")->EnumNames.begin(), info.FindProp("Active")->EnumNames.begin());
+    TWideThing t(nullptr);
+    EXPECT_TRUE(SetPropText(t, "WIDE42", "17"));
+    EXPECT_EQ(t.Count(), 17);
+    EXPECT_TRUE(SetPropText(t, "wide69flag", "false"));
+    EXPECT_EQ(GetPropText(t, "Wide69Flag"), "False");
+}
+
+// Class information is built on first use; threads that first use a class at once all find it whole.
+TEST(PropertyRegistryTest, ClassesFirstUsedFromSeveralThreads) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> found(4);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        threads.emplace_back([i, &found] {
+            const TClassInfo& info = TRaceThing::StaticClassInfo();
+            TRaceThing t(nullptr);
+            if (SetPropText(t, "shape", "stSquare") &&
+                info.FindProp("LANE") == info.Props().at(info.Props().size() - 1))
+                found[i] = GetPropText(t, "Shape").value_or("?");
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(found, std::vector<std::string>(4, "stSquare"));
 }
 
 TEST(PropertyRegistryTest, ValuesAsTextByKind) {

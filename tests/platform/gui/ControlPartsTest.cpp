@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -293,4 +294,90 @@ TEST(ControlPartsTest, WidgetsKeepTheirControlsFontWhenTheParentsChanges) {
     other->Font()->SetColor(clGreen);
     EXPECT_EQ(own->Font()->Color(), clBlue);
     check();
+}
+
+// A memo's widget takes the memo's lines when it first shows (or is rendered unshown): it then shows,
+// selects and scrolls as one that held them all along, and keys edit the memo's lines as before.
+TEST(ControlPartsTest, MemoTakesItsLinesWhenItShows) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 460, 200);
+    auto* first = new TEdit(&form); // takes the focus, which draws a memo's cursor
+    first->SetParent(&form);
+    first->SetBounds(10, 150, 100, 21);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("Line " + std::to_string(i));
+    std::string joined;
+    for (const std::string& l : lines)
+        joined += (joined.empty() ? "" : "\n") + l;
+    auto makeMemo = [&](int left) {
+        auto* m = new TMemo(&form);
+        m->SetParent(&form);
+        m->SetBounds(left, 10, 200, 120);
+        m->SetScrollBars(TScrollStyle::ssVertical);
+        return m;
+    };
+    TMemo* late = makeMemo(10);   // lines set while hidden
+    TMemo* early = makeMemo(240); // lines set while shown, as the widget always took them
+    int changes = 0;
+    late->OnChange = [&](TObject*) { ++changes; };
+    for (const std::string& l : lines)
+        late->Lines()->Add(l);
+    EXPECT_EQ(changes, 40);
+    EXPECT_EQ(late->Lines()->Count(), 40);
+    auto* lateEdit = static_cast<QPlainTextEdit*>(late->Widget());
+    auto* earlyEdit = static_cast<QPlainTextEdit*>(early->Widget());
+    EXPECT_TRUE(lateEdit->document()->isEmpty()) << "nothing laid out while hidden";
+
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    for (const std::string& l : lines)
+        early->Lines()->Add(l);
+    QApplication::processEvents();
+    for (QPlainTextEdit* e : {lateEdit, earlyEdit}) {
+        SCOPED_TRACE(e == lateEdit ? "late" : "early");
+        EXPECT_EQ(e->toPlainText().toStdString(), joined);
+        EXPECT_EQ(e->textCursor().position(), 0);
+        EXPECT_FALSE(e->textCursor().hasSelection());
+        EXPECT_FALSE(e->document()->isModified());
+        EXPECT_FALSE(e->document()->isUndoAvailable());
+        EXPECT_EQ(e->verticalScrollBar()->value(), 0);
+    }
+    EXPECT_EQ(lateEdit->verticalScrollBar()->maximum(), earlyEdit->verticalScrollBar()->maximum());
+    EXPECT_GT(lateEdit->verticalScrollBar()->maximum(), 0) << "40 lines overflow the memo";
+    EXPECT_EQ(lateEdit->grab().toImage(), earlyEdit->grab().toImage());
+
+    // Keys edit the lines.
+    late->SetFocus();
+    QWindow* window = form.Widget()->windowHandle();
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+    Type(window, "!");
+    QTest::keyClick(window, Qt::Key_Return);
+    Type(window, "ok");
+    EXPECT_EQ(late->Lines()->Count(), 41);
+    EXPECT_EQ((*late->Lines())[39], "Line 39!");
+    EXPECT_EQ((*late->Lines())[40], "ok");
+    EXPECT_EQ(changes, 44);
+    EXPECT_TRUE(lateEdit->document()->isModified());
+    EXPECT_GT(lateEdit->verticalScrollBar()->value(), 0);
+
+    // Hidden again, it takes the lines set meanwhile when it shows again.
+    late->SetVisible(false);
+    late->Lines()->SetText("First\nSecond");
+    EXPECT_EQ(late->Text(), "First\nSecond\n");
+    late->SetVisible(true);
+    EXPECT_EQ(lateEdit->toPlainText().toStdString(), "First\nSecond");
+    EXPECT_EQ(lateEdit->textCursor().position(), 0);
+    EXPECT_EQ(lateEdit->verticalScrollBar()->value(), 0);
+
+    // A window rendered without being shown shows the lines too.
+    TForm unshown(nullptr);
+    unshown.SetBounds(0, 0, 300, 200);
+    auto* memo = new TMemo(&unshown);
+    memo->SetParent(&unshown);
+    memo->Lines()->SetText("Rendered\nunshown");
+    auto* blank = new TMemo(&unshown);
+    blank->SetParent(&unshown);
+    EXPECT_NE(memo->Widget()->grab().toImage(), blank->Widget()->grab().toImage());
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(memo->Widget())->toPlainText().toStdString(), "Rendered\nunshown");
 }
