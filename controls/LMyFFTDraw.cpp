@@ -78,7 +78,8 @@ private:
 // Construction
 
 LMyFFTDrawBase::LMyFFTDrawBase(TComponent* owner)
-    : TPaintBox(owner), FCurve(TCurveValues::Zeros(CURVE_POINTS)), FGraph(std::make_unique<TGraphAdapter>(*this)) {
+    : TPaintBox(owner), FCurve(TCurveValues::Zeros(CURVE_POINTS)),
+      FGraph(std::make_unique<TGraphAdapter>(*this)) {
     SetProperties();
     Initialize();
 }

@@ -50,18 +50,6 @@ void TCurveValues::Assign(TCommon& common, const double* values, int count) {
     FValues = std::make_shared<Run>(values, values + count);
 }
 
-TCurveValues TCurveValues::X(const double* values, int count) {
-    TCurveValues v;
-    v.AssignX(values, count);
-    return v;
-}
-
-TCurveValues TCurveValues::Y(const double* values, int count) {
-    TCurveValues v;
-    v.AssignY(values, count);
-    return v;
-}
-
 TCurveValues TCurveValues::Zeros(int count) {
     TCurveValues v;
     if (count > 0)
@@ -112,11 +100,11 @@ bool TPlotList::Find(int curveNumber, TPlotListMember*& member) const {
 
 bool TPlotList::AddOrReplace(const double* x, const double* y, int count, int curveNumber, TColor colour,
                              TMyPlotStyle style) {
+    // A negative count or missing arrays give an empty curve rather than a bad copy.
     int n = std::max(0, count);
     if (!x || !y)
         n = 0;
     TPlotListMember* m = nullptr;
-    // A negative count or missing arrays give an empty curve rather than a bad copy.
     if (Find(curveNumber, m)) {
         m->X.AssignX(x, n);
         m->Y.AssignY(y, n);

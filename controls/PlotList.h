@@ -25,10 +25,6 @@ enum class TMyPlotStyle : int {
 class TCurveValues {
 public:
     TCurveValues() = default;
-    // Index runs shared: for x values.
-    static TCurveValues X(const double* values, int count);
-    // Zero runs shared: for y values.
-    static TCurveValues Y(const double* values, int count);
     static TCurveValues Zeros(int count);
     const double* data() const { return FValues ? FValues->data() : nullptr; }
     std::size_t size() const { return FValues ? FValues->size() : 0; }
@@ -41,7 +37,8 @@ public:
     friend bool operator==(const TCurveValues& a, const std::vector<double>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
-    // Holds `count` values as X or Y would; a run this alone holds is written over in place.
+    // Holds `count` values; x values share index runs, y values zero runs. A run this alone holds is
+    // written over in place.
     void AssignX(const double* values, int count);
     void AssignY(const double* values, int count);
 
