@@ -78,7 +78,8 @@ private:
 // Construction
 
 LMyFFTDrawBase::LMyFFTDrawBase(TComponent* owner)
-    : TPaintBox(owner), FCurve(CURVE_POINTS, 0.0), FGraph(std::make_unique<TGraphAdapter>(*this)) {
+    : TPaintBox(owner), FCurve(TCurveValues::Zeros(CURVE_POINTS)),
+      FGraph(std::make_unique<TGraphAdapter>(*this)) {
     SetProperties();
     Initialize();
 }
@@ -1764,8 +1765,14 @@ void LMyFFTDrawBase::DrawFill(int count, bool outlineWithClosing) {
 
 void LMyFFTDrawBase::DrawCurveFill(int, const double* values, int count) {
     count = std::clamp(count, 0, CURVE_POINTS);
-    if (values)
-        std::copy(values, values + count, FCurve.begin());
+    if (values && count == CURVE_POINTS) {
+        FCurve.AssignY(values, count);
+    } else if (values && count > 0) {
+        // A shorter curve leaves the rest of the last one in place.
+        std::vector<double> curve(FCurve.begin(), FCurve.end());
+        std::copy(values, values + count, curve.begin());
+        FCurve.AssignY(curve.data(), CURVE_POINTS);
+    }
     OverlaysChanged();
     DrawFill(count, true);
 }

@@ -492,7 +492,8 @@ private:
     float FCurveFrequency = 0.0f;
     double FCurveQ = 0.0;
     TColor FCurveColour = 0;
-    std::vector<double> FCurve;
+    // CURVE_POINTS values; flat (shared zeros) until a fill curve is drawn.
+    TCurveValues FCurve;
 
     double FLineX = 0.0;
     TColor FLineColour = 0;

@@ -19,35 +19,54 @@ enum class TMyPlotStyle : int {
     LineHollowSquare = 4
 };
 
-// A curve's x values, read-only. The x values of most curves are their point indexes 0, 1, 2, ...;
-// those are held once for every curve of that length instead of once per curve.
-class TXValues {
+// A curve's values, read-only. Copies share one run, and the runs most curves hold alike are held once
+// for every curve of that length: x values that are the point indexes 0, 1, 2, ..., and the y values
+// of a flat curve (all +0).
+class TCurveValues {
 public:
-    TXValues() = default;
-    TXValues(const double* values, int count);
+    TCurveValues() = default;
+    static TCurveValues Zeros(int count);
     const double* data() const { return FValues ? FValues->data() : nullptr; }
     std::size_t size() const { return FValues ? FValues->size() : 0; }
     bool empty() const { return size() == 0; }
     double operator[](std::size_t i) const { return (*FValues)[i]; }
     const double* begin() const { return data(); }
     const double* end() const { return data() + size(); }
-    friend bool operator==(const TXValues& a, const std::vector<double>& b) {
+    // Whether two hold the very same run.
+    bool SharesWith(const TCurveValues& other) const { return FValues && FValues == other.FValues; }
+    friend bool operator==(const TCurveValues& a, const std::vector<double>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
+    // Holds `count` values; x values share index runs, y values zero runs. A run this alone holds is
+    // written over in place.
+    void AssignX(const double* values, int count);
+    void AssignY(const double* values, int count);
 
 private:
-    std::shared_ptr<const std::vector<double>> FValues;
+    using Run = std::vector<double>;
+    // The common run of each kind last made, for the next curve of that length.
+    struct TCommon {
+        std::weak_ptr<Run> Last;
+        double (*Value)(int i);
+    };
+    static TCommon& Indexes();
+    static TCommon& ZeroRuns();
+    static std::shared_ptr<Run> CommonRun(TCommon& common, int count);
+    void Assign(TCommon& common, const double* values, int count);
+
+    std::shared_ptr<Run> FValues;
 };
 
 class TPlotListMember {
 public:
     TPlotListMember() = default;
-    // Copies the arrays, colour, style, count and curve number; the copy is not linked.
+    // Copies the arrays (sharing them until either is replaced), colour, style, count and curve
+    // number; the copy is not linked.
     TPlotListMember(const TPlotListMember& source);
     TPlotListMember& operator=(const TPlotListMember&) = delete;
 
-    TXValues X; // Count values each; the y values are the member's own copy
-    std::vector<double> Y;
+    TCurveValues X, Y; // Count values each
+
     TColor Colour = 0;
     TMyPlotStyle Style = TMyPlotStyle::Line;
     int Count = 0;

@@ -492,14 +492,24 @@ const double* PlotSection::ZeroCurve() {
 
 double* PlotSection::WritableCurve() {
     if (!curve_)
-        curve_ = std::make_unique<double[]>(GRID_POINTS);
+        curve_.reset(new double[GRID_POINTS]); // every writer writes every point
     return curve_.get();
 }
 
+void PlotSection::ClearCurve() {
+    curve_.reset();
+}
+
 void PlotSection::CopyCurve(const double* values) {
+    // Zeros (+0 bit for bit: a -0 is kept as given) need no storage of their own.
+    computed_ = false;
+    if (std::all_of(values, values + GRID_POINTS, [](double v) { return std::bit_cast<uint64_t>(v) == 0; })) {
+        ClearCurve();
+        CurveChanged(true);
+        return;
+    }
     double* out = WritableCurve();
     std::copy(values, values + GRID_POINTS, out);
-    computed_ = false;
     CurveChanged(std::all_of(out, out + GRID_POINTS, [](double v) { return v == 0.0; }));
 }
 
@@ -507,8 +517,7 @@ void ComputeSectionResponse(PlotSection& section) {
     const Biquad c = ComputeBiquad(section);
     ++section.computations_;
     if (c.flat) {
-        if (section.curve_) // without storage of its own the curve already reads as zeros
-            std::fill(section.curve_.get(), section.curve_.get() + GRID_POINTS, 0.0);
+        section.ClearCurve();
     } else if (section.mode == 1) {
         EvaluatePhase(c, section, section.WritableCurve());
     } else {
@@ -620,15 +629,19 @@ void Plot::ComputeFilterCurve(bool highPass, int slopeCode, double frequency, in
         total.A = lastA;
         total.B = lastB;
         total.mode = curveMode_;
-        double* out = total.WritableCurve();
-        std::fill(out, out + GRID_POINTS, 0.0);
         std::array<const double*, 5> terms{};
         size_t count = 0;
         for (int n = firstStage; n < firstStage + 5; ++n)
             if (!Section(n).IsFlat())
                 terms[count++] = Section(n).Curve();
-        AddInto(out, terms.data(), count);
         const bool flat = count == 0;
+        if (flat) {
+            total.ClearCurve();
+        } else {
+            double* out = total.WritableCurve();
+            std::fill(out, out + GRID_POINTS, 0.0);
+            AddInto(out, terms.data(), count);
+        }
         total.computed_ = false;
         total.CurveChanged(flat);
     }
@@ -666,10 +679,10 @@ void Plot::DrawTotalCurve(int colourIndex) {
             if (!sections_[n].IsFlat())
                 terms[count++] = sections_[n].Curve();
         }
-        double* out = total.WritableCurve();
         if (count == 0) {
-            std::fill(out, out + GRID_POINTS, 0.0);
+            total.ClearCurve();
         } else {
+            double* out = total.WritableCurve();
             std::copy(terms[0], terms[0] + GRID_POINTS, out);
             if (curveMode_ == 1)
                 AddIntoWrapped(out, terms.data() + 1, count - 1);

@@ -158,10 +158,12 @@ private:
     Key CurrentKey() const { return {type, frequency, gain, Q, A, B, mode}; }
     void CurveChanged(bool flat);
     static const double* ZeroCurve();
-    // The curve's own storage, made on the first write. Most sections stay flat for good, and the ten
-    // graphs' 48 sections each would otherwise fill megabytes with zeros at start; until then a flat
-    // section reads one shared curve of zeros.
+    // The curve's own storage, made when the curve stops being flat. Most sections stay flat for good,
+    // and the ten graphs' 48 sections each would otherwise fill megabytes with zeros; a flat section
+    // (and total) reads one shared curve of zeros instead.
     double* WritableCurve();
+    // Makes the curve 0 everywhere, letting its storage go.
+    void ClearCurve();
 
     std::unique_ptr<double[]> curve_;
     Key computedFor_{};

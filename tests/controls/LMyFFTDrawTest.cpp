@@ -663,6 +663,45 @@ TEST(LMyFFTDrawTest, ResponseEngineDrawsOntoTheChannelGraph) {
               BLOCK_COLOURS[31 % 14]);
 }
 
+TEST(LMyFFTDrawTest, FlatCurvesOfManyGraphsAreOneRunAndAShorterFillKeepsTheRest) {
+    GraphForm a(1070), b(1070);
+    Plot pa(&a.graph->Graph()), pb(&b.graph->Graph());
+    pa.DrawTotalCurve(0);
+    pb.DrawTotalCurve(0);
+    TPlotListMember *ta = nullptr, *tb = nullptr;
+    ASSERT_TRUE(a.graph->Plots().Find(SECTION_TOTAL, ta) && b.graph->Plots().Find(SECTION_TOTAL, tb));
+    EXPECT_TRUE(ta->Y.SharesWith(tb->Y));
+    EXPECT_EQ(ta->Y, std::vector<double>(4096, 0.0));
+
+    // A fill curve shorter than the axis replaces the start of the last one; the page shows what
+    // the whole curve so made shows.
+    std::vector<double> bump(4096), start(2000, 0.0);
+    for (int i = 0; i < 4096; ++i) {
+        const double octaves = (i - Index(1000)) / (Index(2000) - Index(1000));
+        bump[static_cast<size_t>(i)] = 9.0 * std::exp(-octaves * octaves) - (i < 2000 ? 3.0 : 0.0);
+    }
+    std::vector<double> whole(bump);
+    std::fill(whole.begin(), whole.begin() + 2000, 0.0);
+    GraphForm c(1070); // the shorter curve alone
+    for (GraphForm* f : {&a, &b, &c}) {
+        f->Paint();
+        f->graph->DrawParam(0, 9.0, Index(1000), 1000.0f, 1.0, clYellow);
+    }
+    a.graph->DrawCurveFill(0, bump.data(), 4096);
+    a.graph->DrawCurveFill(0, start.data(), 2000);
+    b.graph->DrawCurveFill(0, whole.data(), 4096);
+    c.graph->DrawCurveFill(0, start.data(), 2000);
+    for (GraphForm* f : {&a, &b, &c}) {
+        f->graph->DrawAllPlots(); // the fills drawn so far away: the page shows the curve kept
+        f->graph->SetCurveDisplay(true);
+        f->graph->UpdateCurvePage();
+    }
+    const QImage shown = a.Paint();
+    Save(shown, "fill-shorter-curve");
+    EXPECT_EQ(shown, b.Paint());
+    EXPECT_NE(shown, c.Paint());
+}
+
 } // namespace
 
 namespace {

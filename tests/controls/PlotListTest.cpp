@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace kv;
 
 namespace {
@@ -31,11 +34,16 @@ TEST(PlotListTest, NewCurvesGoToTheHeadAndACopyRunsReversed) {
     EXPECT_EQ(m->Y, (std::vector<double>{-1, -2}));
     EXPECT_EQ(m->Colour, clRed);
     EXPECT_EQ(m->Style, TMyPlotStyle::Square);
-    // The copy owns its own values.
+    EXPECT_EQ(m->X, (std::vector<double>{0, 1}));
+    // New values for either leave the other's as they were.
+    const double y2[] = {7, 8};
+    list.AddOrReplace(kX, y2, 2, 39, clRed, TMyPlotStyle::Square);
+    EXPECT_EQ(m->Y, (std::vector<double>{-1, -2}));
+    copy.AddOrReplace(kX, kY + 2, 2, 39, clRed, TMyPlotStyle::Square);
     TPlotListMember* original = nullptr;
     ASSERT_TRUE(list.Find(39, original));
-    EXPECT_NE(original->Y.data(), m->Y.data());
-    EXPECT_EQ(m->X, (std::vector<double>{0, 1}));
+    EXPECT_EQ(original->Y, (std::vector<double>{7, 8}));
+    EXPECT_EQ(m->Y, (std::vector<double>{-3, -4}));
 }
 
 TEST(PlotListTest, ReplacingKeepsColourAndStyleAndTakesTheNewLength) {
@@ -102,6 +110,44 @@ TEST(PlotListTest, XValuesOtherThanIndexesAreKeptAsGiven) {
     list.AddOrReplace(x, kY, 4, 2, clBlack, TMyPlotStyle::Line);
     EXPECT_EQ(b->X, (std::vector<double>{0, 1, 2.5, 3}));
     EXPECT_EQ(c->X, (std::vector<double>{0, 1, 2}));
+}
+
+TEST(PlotListTest, FlatCurvesShareOneRunAndEditsNeverReachAnotherCurve) {
+    const std::vector<double> zeros(4, 0.0), negativeZeros(4, -0.0);
+    TPlotList a, b;
+    a.AddOrReplace(kX, zeros.data(), 4, 1, clBlack, TMyPlotStyle::Line);
+    b.AddOrReplace(kX, zeros.data(), 4, 1, clBlack, TMyPlotStyle::Line);
+    b.AddOrReplace(kX, negativeZeros.data(), 4, 2, clBlack, TMyPlotStyle::Line);
+    TPlotListMember *a1 = nullptr, *b1 = nullptr, *b2 = nullptr;
+    ASSERT_TRUE(a.Find(1, a1) && b.Find(1, b1) && b.Find(2, b2));
+    EXPECT_TRUE(a1->Y.SharesWith(b1->Y));
+    EXPECT_TRUE(a1->X.SharesWith(b2->X));
+    // -0 is not +0 bit for bit: such a curve keeps its own values.
+    EXPECT_FALSE(b2->Y.SharesWith(b1->Y));
+    EXPECT_TRUE(std::signbit(b2->Y[3]));
+
+    // A curve that leaves the shared zeros it held alone, or values of its own, changes no other
+    // curve, and the next flat curve reads zeros.
+    a.Clear();
+    b.Clear();
+    for (const double* y : {zeros.data(), kY, zeros.data(), kY + 0}) {
+        b.AddOrReplace(kX, y, 4, 1, clBlack, TMyPlotStyle::Line);
+        a.AddOrReplace(kX, zeros.data(), 4, 3, clBlack, TMyPlotStyle::Line);
+        ASSERT_TRUE(b.Find(1, b1) && a.Find(3, a1));
+        EXPECT_EQ(b1->Y, std::vector<double>(y, y + 4));
+        EXPECT_EQ(a1->Y, zeros);
+        a.Remove(3);
+    }
+    // The same for x values that were the shared indexes.
+    b.Clear();
+    TPlotList c;
+    const double x2[] = {5, 6, 7, 8};
+    c.AddOrReplace(kX, kY, 4, 5, clBlack, TMyPlotStyle::Line);
+    c.AddOrReplace(x2, kY, 4, 5, clBlack, TMyPlotStyle::Line);
+    c.AddOrReplace(kX, kY, 4, 6, clBlack, TMyPlotStyle::Line);
+    TPlotListMember* c6 = nullptr;
+    ASSERT_TRUE(c.Find(6, c6));
+    EXPECT_EQ(c6->X, (std::vector<double>{0, 1, 2, 3}));
 }
 
 TEST(PaintPageTest, PageRectSizesTheBitmap) {

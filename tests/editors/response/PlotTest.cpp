@@ -493,6 +493,34 @@ TEST(Plot, DrawingCallsReachTheGraph) {
     EXPECT_EQ(graph.calls[3].colour, 0x000080);
 }
 
+// Most sections and totals stay flat; the many graphs' flat curves are one curve of zeros.
+TEST(Plot, FlatCurvesHoldNoStorageOfTheirOwnAndReadZeros) {
+    Plot a(nullptr), b(nullptr);
+    const std::vector<double> zeros(GRID_POINTS, 0.0), negativeZeros(GRID_POINTS, -0.0);
+    a.DrawTotalCurve(0);
+    b.DrawTotalCurve(0);
+    a.ComputeFilterCurve(true, 20, 90.0); // a cascade ...
+    a.ComputeFilterCurve(true, 0, 90.0);  // ... then bypassed
+    b.Section(40).CopyCurve(zeros.data());
+    const double* shared = a.Section(SECTION_TOTAL).Curve();
+    for (const PlotSection* s : {&b.Section(SECTION_TOTAL), &b.Section(40), &a.Section(SECTION_HIGH_PASS),
+                                 &a.Section(SECTION_FIRST_STAGE)})
+        EXPECT_EQ(s->Curve(), shared);
+    EXPECT_EQ(CurveOf(a.Section(SECTION_TOTAL)), zeros);
+
+    // -0 is kept as given; a total summed from curves and then from none reads zeros again.
+    b.Section(40).CopyCurve(negativeZeros.data());
+    EXPECT_TRUE(b.Section(40).IsFlat());
+    EXPECT_TRUE(std::signbit(b.Section(40)[100]));
+    for (double gain : {6.0, 0.0}) {
+        SetSection(a.Section(3), gain, 400.0, 1.5, ST_PEAK);
+        a.DrawTotalCurve(0);
+    }
+    EXPECT_TRUE(a.Section(SECTION_TOTAL).IsFlat());
+    EXPECT_EQ(CurveOf(a.Section(SECTION_TOTAL)), zeros);
+    EXPECT_EQ(CurveOf(a.Section(3)), zeros);
+}
+
 TEST(Plot, ColourTablesAndAxis) {
     const CurveColour channels[] = {0x800080, 0x008080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000};
     for (size_t c = 0; c < 6; ++c)
