@@ -12,12 +12,75 @@
 #include "styled/RoundControls.h"
 #include "styled/StTrackBar.h"
 
+#include <string>
+#include <utility>
+
 using namespace kv;
 
-int TPeqPage::SlopeCodeOf(const TPkBmpButton* bypass, const TPkComboBox* slope) {
+namespace {
+
+// The slope item a list's text names, -1 while typed text names none.
+int NamedSlope(const TPkComboBox& list) {
+    const std::string& text = list.Text();
+    return text.empty() ? -1 : list.IndexOf(text);
+}
+
+} // namespace
+
+const TPeqPage::FilterControls* TPeqPage::FilterOfList(const TObject* list) const {
+    for (const Controls& k : channels)
+        for (const FilterControls* f : {&k.highPass, &k.lowPass})
+            if (list && f->slope == list)
+                return f;
+    return nullptr;
+}
+
+TPeqPage::FilterControls* TPeqPage::FilterOfList(const TObject* list) {
+    return const_cast<FilterControls*>(std::as_const(*this).FilterOfList(list));
+}
+
+int TPeqPage::SlopeCodeOf(const TPkBmpButton* bypass, const TPkComboBox* slope) const {
     if (!bypass || !slope || bypass->Down())
         return 0;
-    return std::clamp(slope->ItemIndex(), 0, 19) + 1;
+    int item = NamedSlope(*slope);
+    if (item < 0) {
+        const FilterControls* f = FilterOfList(slope);
+        item = f ? f->confirmedSlope : slope->ItemIndex();
+    }
+    return std::clamp(item, 0, 19) + 1;
+}
+
+void TPeqPage::BindSlopeList(FilterControls& f, bool highPass) {
+    if (!f.slope)
+        return;
+    f.confirmedSlope = std::clamp(f.slope->ItemIndex(), 0, 19);
+    // The layout binds the list's change and wheel; typing into it is confirmed like a value box's entry.
+    f.slope->OnEnter = [this](TObject* sender) {
+        if (FilterControls* filter = FilterOfList(sender); filter && NamedSlope(*filter->slope) >= 0)
+            filter->confirmedSlope = NamedSlope(*filter->slope);
+    };
+    f.slope->OnExit = [this, highPass](TObject* sender) { ConfirmTypedSlope(sender, highPass); };
+    f.slope->OnKeyDown = [this, highPass](TObject* sender, std::uint16_t& key, TShiftState) {
+        if (key == VK_RETURN)
+            ConfirmTypedSlope(sender, highPass);
+    };
+}
+
+void TPeqPage::ConfirmTypedSlope(TObject* sender, bool highPass) {
+    FilterControls* f = FilterOfList(sender);
+    if (!f)
+        return;
+    TPkComboBox& list = *f->slope;
+    const int named = NamedSlope(list);
+    if (named < 0) {
+        list.SetItemIndex(f->confirmedSlope);
+        return;
+    }
+    // The item's own text and selection ("bw -12" typed reads "BW -12").
+    if (list.ItemIndex() != named || list.Text() != (*list.Items())[named])
+        list.SetItemIndex(named);
+    if (named != f->confirmedSlope)
+        FilterSlopeEdit(&list, highPass);
 }
 
 void TPeqPage::DrawFilter(int channel, bool highPass, int slopeCode, double frequency) {
@@ -90,6 +153,14 @@ void TPeqPage::FilterSlopeEdit(TObject* sender, bool highPass) {
     auto* control = dynamic_cast<TControl*>(sender);
     if (!control || !w.UnitControl())
         return;
+    if (FilterControls* typedInto = FilterOfList(sender)) {
+        // Text being typed that names no slope changes nothing; the list puts the slope in force back
+        // when the text is confirmed.
+        const int named = NamedSlope(*typedInto->slope);
+        if (named < 0)
+            return;
+        typedInto->confirmedSlope = named;
+    }
     const int c = control->Tag();
     const FilterControls& k = At(c).Filter(highPass);
     auto* fader = k.fader;
