@@ -79,7 +79,11 @@ void TPeqPage::ConfirmTypedSlope(TObject* sender, bool highPass) {
     // The item's own text and selection ("bw -12" typed reads "BW -12").
     if (list.ItemIndex() != named || list.Text() != (*list.Items())[named])
         list.SetItemIndex(named);
-    if (named != f->confirmedSlope)
+    f->confirmedSlope = named;
+    // The completion has sent what the text names; a slope that reached the list some other way (a
+    // refresh while the list had the focus) is sent only when the model does not hold it yet.
+    const FilterRecord held = w.UnitControl() ? w.UnitControl()->GetFilters(list.Tag()) : FilterRecord{};
+    if (SlopeCodeOf(f->bypass, &list) != (highPass ? held.hpSlope : held.lpSlope))
         FilterSlopeEdit(&list, highPass);
 }
 
