@@ -1,6 +1,7 @@
 // The PEQ page's high-pass (low cut) and low-pass (high cut) editors: frequency faders stored and sent at
 // once with the curve drawn on the next 1 ms tick, slope lists and bypass buttons stored, sent and drawn at
-// once.
+// once. Text typed into a slope list counts only when it names a slope; confirmed, any other text gives
+// way to the slope in force.
 
 #include "app/pages/PeqPage.h"
 
