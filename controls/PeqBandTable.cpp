@@ -24,14 +24,12 @@
 namespace kv {
 namespace peq {
 
-const std::array<double, 101> Q_TABLE = {
-    0.4,  0.42, 0.45, 0.47, 0.5, 0.53, 0.56, 0.59, 0.63, 0.67, 0.71, 0.75, 0.79, 0.84, 0.89, 0.94, 1,
-    1.06, 1.12, 1.19, 1.26, 1.3, 1.4,  1.5,  1.6,  1.7,  1.8,  1.9,  2,    2.1,  2.2,  2.4,  2.5,  2.7,
-    2.8,  3,    3.2,  3.4,  3.6, 3.8,  4,    4.2,  4.5,  4.8,  5,    5.3,  5.7,  6,    6.3,  6.7,  7.1,
-    7.6,  8,    8.5,  9,    9.5, 10.1, 10.7, 11.3, 12,   12.7, 13.5, 14,   15,   16,   17,   18,   19,
-    20,   21,   23,   24,   25,  27,   29,   30,   32,   34,   36,   38,   40,   43,   45,   48,   51,
-    54,   57,   60,   64,   68,  72,   76,   81,   85,   91,   96,   102,  108,  114,  121,  128,
-};
+double QOfIndex(int index) {
+    // The grid holds singles; the table's values are those numbers as doubles (0.42, not 0.41999998...),
+    // and none has more than two decimals.
+    const double q = static_cast<double>(Q_GRID[static_cast<size_t>(std::clamp(index, 0, 100))]);
+    return std::round(q * 100.0) / 100.0;
+}
 
 namespace {
 
@@ -548,7 +546,9 @@ void TPeqBandTable::PlaceRow(int r, int cw, int rh, int top, int editWidth) {
     row.freq->SetBounds(b + 8, cy, editWidth, row.freq->Height());
     row.q->SetBounds(b + cw + 16, cy, editWidth, row.q->Height());
     row.gain->SetBounds(b + 2 * cw + 24, cy, editWidth, row.gain->Height());
-    row.type->SetBounds(b + 3 * cw + 32, cy, cw + 8, rh);
+    // A list shows at the height of the row's edits, beside them: the row height is only the room a
+    // classic list's window is given, which draws its box at its own height at the top.
+    row.type->SetBounds(b + 3 * cw + 32, cy, cw + 8, row.gain->Height());
     row.bypass->SetBounds(b + 4 * cw + 46, cy, cw - 14, row.gain->Height());
 }
 
@@ -637,7 +637,7 @@ double TPeqBandTable::GetFreqValue(int i) const {
 }
 
 double TPeqBandTable::GetQValue(int i) const {
-    return ValidRow(i) ? peq::Q_TABLE[static_cast<size_t>(std::clamp(R(i).qIndex, 0, 100))] : 0.0;
+    return ValidRow(i) ? peq::QOfIndex(R(i).qIndex) : 0.0;
 }
 
 double TPeqBandTable::GetGainValue(int i) const {

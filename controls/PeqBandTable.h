@@ -25,8 +25,8 @@ class TPeqShowWatch;
 
 namespace peq {
 
-// The Q of each Q index 0..100, as the tables show them.
-extern const std::array<double, 101> Q_TABLE;
+// The Q of a Q index (clamped to 0..100), as the tables show and return it: the unit's Q grid.
+double QOfIndex(int index);
 // Band-number colours, one per row, cycling every 14 rows.
 TColor NumberColor(int row);
 

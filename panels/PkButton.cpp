@@ -251,6 +251,22 @@ KV_REGISTER_CLASS(TPkButton, TPkCustomButton, b) {
     b.Event("OnMouseLeave", &C::OnMouseLeave);
 }
 
+namespace {
+
+// Every push button in the control tree under `root`, whoever owns it: the form's own and those that
+// a control makes for itself (a band table's Bypass buttons) alike.
+template <class F> void ForEachPushButton(const TWinControl& root, const F& f) {
+    for (int i = 0; i < root.ControlCount(); ++i) {
+        TControl* c = root.Controls(i);
+        if (auto* b = dynamic_cast<TPkButton*>(c))
+            f(*b);
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            ForEachPushButton(*w, f);
+    }
+}
+
+} // namespace
+
 TPkButton::TPkButton(TComponent* owner) : TPkCustomButton(owner) {
     SetBounds(Left(), Top(), 75, 25);
     SetColor(clBtnFace);
@@ -281,9 +297,10 @@ void TPkButton::SetDefault(bool v) {
         return;
     }
     TWinControl* focused = nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* b = dynamic_cast<TPkButton*>(form->Components(i)); b && b->HasFocus())
-            focused = b;
+    ForEachPushButton(*form, [&](TPkButton& b) {
+        if (b.HasFocus())
+            focused = &b;
+    });
     NotifyFormFocus(focused);
 }
 
@@ -293,9 +310,7 @@ void TPkButton::NotifyFormFocus(TWinControl* focused) {
         FocusChanged(focused);
         return;
     }
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* b = dynamic_cast<TPkButton*>(form->Components(i)))
-            b->FocusChanged(focused);
+    ForEachPushButton(*form, [focused](TPkButton& b) { b.FocusChanged(focused); });
 }
 
 void TPkButton::FocusChanged(TWinControl* focused) {

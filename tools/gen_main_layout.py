@@ -324,7 +324,10 @@ TEXT_DARK = bgr(0x1E, 0x24, 0x2A)
 TEXT_HEAD = bgr(0x2A, 0x4A, 0x6E)  # headings on the light areas
 ACCENT = bgr(0xF0, 0xA8, 0x30)
 VALUE_FACE = bgr(0xFF, 0xFF, 0xFF)
-LED_FACE = bgr(0x4C, 0x57, 0x64)  # the LED and hover buttons on the graph areas
+# The hover buttons (EQ bypass and reset): black, a one-pixel bevel, the same font under the mouse and
+# away from it; 65 x 17 at the window's places.
+HOVER_W, HOVER_H, HOVER_Y = 65, 17, 3
+HOVER_FONT = ("Arial", -11)
 
 FONT = "Tahoma"
 FONT_H = -11  # 8 pt at 96 dpi
@@ -532,11 +535,11 @@ def led(parent, name, cls, x, y, w, h, caption, tag, on_click=None, active=None)
             o.set(Active=True)
         font(o, Ident(CHANNEL_COLOURS[tag]))
     else:
-        o = ctl(parent, name, cls, x, y, w, h, Tag=tag, Caption=caption, Color=LED_FACE)
-        # its caption font changes as the mouse enters and leaves
+        o = ctl(parent, name, cls, x, y, w, h, Tag=tag, Caption=caption, Color=Ident("clBlack"), BevelWidth=1)
+        # one font for both states: hovering shows only the bevel
         for f in ("FontEnter", "FontLeave"):
-            o.set(**{f + "__Name": FONT, f + "__Height": FONT_H,
-                     f + "__Color": Ident("clWhite") if f == "FontEnter" else TEXT_LIGHT})
+            o.set(**{f + "__Name": HOVER_FONT[0], f + "__Height": HOVER_FONT[1],
+                     f + "__Color": Ident("clActiveBorder"), f + "__Style": Raw("[]")})  # not the class's bold
     o.set(OnClick=handler(on_click, editor=True) if on_click else None)
     return o
 
@@ -904,8 +907,10 @@ def build_channel_page(main, s):
     rb.set(OnClick=handler("rbShowPhaseInAClick", editor=True))
     others = [o for o in (IN_SUFFIXES if is_in else OUT_SUFFIXES) if o != s]
     overlay_buttons(sh, s, others, 120)
-    led(up, "ldbEqBypass" + s, "TLdDemoButton", 776, 1, 78, 21, "EQ Bypass", ch, on_click="ldbEqBypassInAClick")
-    led(up, "ldbEqReset" + s, "TLdDemoButton", 857, 1, 74, 21, "EQ Reset", ch, on_click="ldbEqResetInAClick")
+    led(up, "ldbEqBypass" + s, "TLdDemoButton", 776, HOVER_Y, HOVER_W, HOVER_H, "EQ Bypass", ch,
+        on_click="ldbEqBypassInAClick")
+    led(up, "ldbEqReset" + s, "TLdDemoButton", 857, HOVER_Y, HOVER_W, HOVER_H, "EQ Reset", ch,
+        on_click="ldbEqResetInAClick")
     led(up, "ldbEqShowAll" + s, "TLdPowerButton", 934, 3, 118, 16, "SHOW ALL EQ", ch,
         on_click="ldbEqShowAllInAClick")
     graph(up, "fftDraw" + s, 20, 22, 1070, 255, ch)
@@ -953,9 +958,10 @@ def build_channel_page(main, s):
               on_change="is%sFreqInAChange" % word)
         value_box(low, "cvd%sFreq%s" % (word, s), x + 36, y + 20, 76, text, ch, read_only=True)
         label(low, "lb%sSlop%s" % (word, s), x + 36, y + 48, 76, 14, "Slope")
-        cb = ctl(low, "pkc%sSlop%s" % (word, s), "TPkComboBox", x + 36, y + 63, 76, 21, Tag=ch,
-                 Style=Ident("csDropDownList"), Items=SLOPES, ItemIndex=19)
-        font(cb, TEXT_DARK)
+        # the editable style (the default), a flat drop button
+        cb = ctl(low, "pkc%sSlop%s" % (word, s), "TPkComboBox", x + 36, y + 63, SLOPE_W, SLOPE_H, Tag=ch,
+                 Color=SLOPE_COLOR, FlatButtons=True, Items=SLOPES, ItemIndex=19)
+        font(cb, Ident("clBlack"), name="Arial")
         cb.set(OnChange=handler("pkc%sSlopInAChange" % word), OnMouseWheel=handler("pkc%sSlopInAMouseWheel" % word))
         bmp_button(low, "pkb%sBypass%s" % (word, s), x + 36, y + 92, 72, 24, "Bypass", "toggle",
                    tag=ch, group_index=(TOGGLE_GROUP_LOW_CUT if word == "LowCut" else TOGGLE_GROUP_HIGH_CUT) + ch,
@@ -969,6 +975,7 @@ def build_channel_page(main, s):
     gain_strip(low, x, s, backup=False)
 
 
+SLOPE_W, SLOPE_H, SLOPE_COLOR = 60, 22, bgr(0xDF, 0xFF, 0xFF)  # $00FFFFDF
 SLOPES = ["BW -6", "BL -6", "BW -12", "BL -12", "LK -12", "BW -18", "BL -18", "BW -24", "BL -24", "LK -24",
           "BW -30", "BL -30", "BW -36", "BL -36", "LK -36", "BW -42", "BL -42", "BW -48", "BL -48", "LK -48"]
 
@@ -1235,9 +1242,9 @@ def build_geq_page(main):
         ch = channel_of(s)
         g = group(up, "pkgFftGeq" + s, *UPPER, GRAPH_AREA)
         label(g, "lbFftChGeq" + s, 12, 5, 52, 14, s, color=TEXT_LIGHT, bold=True)
-        led(g, "ldbEqBypassGeq" + s, "TLdDemoButton", 776, 1, 78, 21, "EQ Bypass", ch,
+        led(g, "ldbEqBypassGeq" + s, "TLdDemoButton", 776, HOVER_Y, HOVER_W, HOVER_H, "EQ Bypass", ch,
             on_click="ldbEqBypassGeqInAClick")
-        led(g, "ldbEqResetGeq" + s, "TLdDemoButton", 857, 1, 74, 21, "EQ Reset", ch,
+        led(g, "ldbEqResetGeq" + s, "TLdDemoButton", 857, HOVER_Y, HOVER_W, HOVER_H, "EQ Reset", ch,
             on_click="ldbEqResetGeqInAClick")
         graph(g, "fftDrawGeq" + s, 20, 22, 1070, 255, 8 + ch)
     for s in IN_SUFFIXES:

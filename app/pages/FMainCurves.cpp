@@ -84,6 +84,7 @@ void TPeqPage::Bind() {
             f.box = w.Companion<TRoundEdit>("cvd" + word + "Freq", c);
             f.slope = w.Companion<TPkComboBox>("pkc" + word + "Slop", c);
             f.bypass = w.Companion<TPkBmpButton>("pkb" + word + "Bypass", c);
+            BindSlopeList(f, high);
         }
     }
     tmEqCurve = w.Find<kv::TTimer>("tmEqCurve");

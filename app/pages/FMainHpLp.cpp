@@ -1,6 +1,7 @@
 // The PEQ page's high-pass (low cut) and low-pass (high cut) editors: frequency faders stored and sent at
 // once with the curve drawn on the next 1 ms tick, slope lists and bypass buttons stored, sent and drawn at
-// once.
+// once. Text typed into a slope list counts only when it names a slope; confirmed, any other text gives
+// way to the slope in force.
 
 #include "app/pages/PeqPage.h"
 
@@ -12,12 +13,79 @@
 #include "styled/RoundControls.h"
 #include "styled/StTrackBar.h"
 
+#include <string>
+#include <utility>
+
 using namespace kv;
 
-int TPeqPage::SlopeCodeOf(const TPkBmpButton* bypass, const TPkComboBox* slope) {
+namespace {
+
+// The slope item a list's text names, -1 while typed text names none.
+int NamedSlope(const TPkComboBox& list) {
+    const std::string& text = list.Text();
+    return text.empty() ? -1 : list.IndexOf(text);
+}
+
+} // namespace
+
+const TPeqPage::FilterControls* TPeqPage::FilterOfList(const TObject* list) const {
+    for (const Controls& k : channels)
+        for (const FilterControls* f : {&k.highPass, &k.lowPass})
+            if (list && f->slope == list)
+                return f;
+    return nullptr;
+}
+
+TPeqPage::FilterControls* TPeqPage::FilterOfList(const TObject* list) {
+    return const_cast<FilterControls*>(std::as_const(*this).FilterOfList(list));
+}
+
+int TPeqPage::SlopeCodeOf(const TPkBmpButton* bypass, const TPkComboBox* slope) const {
     if (!bypass || !slope || bypass->Down())
         return 0;
-    return std::clamp(slope->ItemIndex(), 0, 19) + 1;
+    int item = NamedSlope(*slope);
+    if (item < 0) {
+        const FilterControls* f = FilterOfList(slope);
+        item = f ? f->confirmedSlope : slope->ItemIndex();
+    }
+    return std::clamp(item, 0, 19) + 1;
+}
+
+void TPeqPage::BindSlopeList(FilterControls& f, bool highPass) {
+    if (!f.slope)
+        return;
+    f.confirmedSlope = std::clamp(f.slope->ItemIndex(), 0, 19);
+    // The layout binds the list's change and wheel; typing into it is confirmed like a value box's entry.
+    f.slope->OnEnter = [this](TObject* sender) {
+        if (FilterControls* filter = FilterOfList(sender); filter && NamedSlope(*filter->slope) >= 0)
+            filter->confirmedSlope = NamedSlope(*filter->slope);
+    };
+    f.slope->OnExit = [this, highPass](TObject* sender) { ConfirmTypedSlope(sender, highPass); };
+    f.slope->OnKeyDown = [this, highPass](TObject* sender, std::uint16_t& key, TShiftState) {
+        if (key == VK_RETURN)
+            ConfirmTypedSlope(sender, highPass);
+    };
+}
+
+void TPeqPage::ConfirmTypedSlope(TObject* sender, bool highPass) {
+    FilterControls* f = FilterOfList(sender);
+    if (!f)
+        return;
+    TPkComboBox& list = *f->slope;
+    const int named = NamedSlope(list);
+    if (named < 0) {
+        list.SetItemIndex(f->confirmedSlope);
+        return;
+    }
+    // The item's own text and selection ("bw -12" typed reads "BW -12").
+    if (list.ItemIndex() != named || list.Text() != (*list.Items())[named])
+        list.SetItemIndex(named);
+    f->confirmedSlope = named;
+    // The completion has sent what the text names; a slope that reached the list some other way (a
+    // refresh while the list had the focus) is sent only when the model does not hold it yet.
+    const FilterRecord held = w.UnitControl() ? w.UnitControl()->GetFilters(list.Tag()) : FilterRecord{};
+    if (SlopeCodeOf(f->bypass, &list) != (highPass ? held.hpSlope : held.lpSlope))
+        FilterSlopeEdit(&list, highPass);
 }
 
 void TPeqPage::DrawFilter(int channel, bool highPass, int slopeCode, double frequency) {
@@ -90,6 +158,14 @@ void TPeqPage::FilterSlopeEdit(TObject* sender, bool highPass) {
     auto* control = dynamic_cast<TControl*>(sender);
     if (!control || !w.UnitControl())
         return;
+    if (FilterControls* typedInto = FilterOfList(sender)) {
+        // Text being typed that names no slope changes nothing; the list puts the slope in force back
+        // when the text is confirmed.
+        const int named = NamedSlope(*typedInto->slope);
+        if (named < 0)
+            return;
+        typedInto->confirmedSlope = named;
+    }
     const int c = control->Tag();
     const FilterControls& k = At(c).Filter(highPass);
     auto* fader = k.fader;

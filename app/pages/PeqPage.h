@@ -114,6 +114,8 @@ private:
         kv::TRoundEdit* box = nullptr;
         kv::TPkComboBox* slope = nullptr;
         kv::TPkBmpButton* bypass = nullptr;
+        // The slope item in force while the list's text is being typed and names none.
+        int confirmedSlope = 19;
     };
     // A channel page's controls.
     struct Controls {
@@ -162,8 +164,17 @@ private:
     void QueueFilterCurve(int channel, bool highPass, double frequency, int slopeCode);
     // The high- or low-pass curve of a channel graph from the model.
     void ComputeFilterOf(kv::LMyFFTDrawHpLp6dB* graph, bool highPass);
-    // The slope code of a filter from its bypass button and slope list (0 when bypassed).
-    static int SlopeCodeOf(const kv::TPkBmpButton* bypass, const kv::TPkComboBox* slope);
+    // The slope code of a filter from its bypass button and slope list (0 when bypassed). While text typed
+    // into the list names no slope, the slope in force before it counts.
+    int SlopeCodeOf(const kv::TPkBmpButton* bypass, const kv::TPkComboBox* slope) const;
+    // The filter whose slope list this is, null for any other control.
+    FilterControls* FilterOfList(const kv::TObject* list);
+    const FilterControls* FilterOfList(const kv::TObject* list) const;
+    // A slope list's typed text confirmed (Enter, or the list losing the focus): a text that names a slope
+    // picks it, any other puts the slope in force back and sends nothing.
+    void ConfirmTypedSlope(kv::TObject* list, bool highPass);
+    // Binds the list's focus and Enter to the typed-text rules above.
+    void BindSlopeList(FilterControls& filter, bool highPass);
     // The channel of a channel graph when `sender` is one (not a gain-page graph), else -1.
     int DragChannel(kv::TObject* sender) const;
     // Whether handle n of a channel's graph lies under the pointer (x, y in the graph's pixels). Only

@@ -1,7 +1,7 @@
 // The main window's layout (resources/layouts/TFMMAIN.lay, made by tools/gen_main_layout.py): it loads
 // without a skipped name, every control the code composes or looks up exists with its class, the
-// faders, LED buttons, meters, lamps and plots carry the window's values, and the component counts per
-// kind are the expected ones.
+// faders, LED buttons, slope lists, hover buttons, meters, lamps and plots carry the window's values, and
+// the component counts per kind are the expected ones.
 
 #include "app/FMain.h"
 #include "app/LangTables.h"
@@ -9,6 +9,8 @@
 
 #include "controls/LProgressBar.h"
 #include "panels/PkBmpButton.h"
+#include "panels/PkComboBox.h"
+#include "panels/led/LdDemoButton.h"
 #include "panels/led/LdPowerButton.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
@@ -16,8 +18,8 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdPanels.h"
-#include "styled/StTrackBar.h"
 #include "styled/StSmoothSplashScreen.h"
+#include "styled/StTrackBar.h"
 #include "styled/gdiplus/GDIPPicture.h"
 #include "tests/styled/ProgramSplashValues.h"
 
@@ -31,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kv;
@@ -688,6 +692,101 @@ TEST_F(MainLayout, TheXYPlotsLieAtTheirPlaces) {
                     r.Bottom == p.bounds.Bottom)
             << p.name << " (" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ")";
     }
+}
+
+// The slope lists and the hover buttons carry their stated values. A value the layout gives otherwise is
+// a deviation: it must be listed below with its reason, and every listed one is printed (none today).
+struct StatedDeviation {
+    const char* control; // the name, or its stem for all six channels ("pkcLowCutSlop")
+    const char* property;
+    const char* reason;
+};
+const std::vector<StatedDeviation> kStatedDeviations = {};
+
+TEST_F(MainLayout, SlopeListsAndHoverButtonsCarryTheirStatedValues) {
+    std::vector<std::string> found; // "control.property: layout ..., stated ..."
+    auto listed = [](const std::string& name, const std::string& property) {
+        for (const StatedDeviation& d : kStatedDeviations)
+            if (name.rfind(d.control, 0) == 0 && property == d.property)
+                return true;
+        return false;
+    };
+    auto check = [&](const std::string& name, const char* property, const auto& value, const auto& stated) {
+        if (value == stated)
+            return;
+        std::ostringstream out;
+        out << name << "." << property << ": layout " << value << ", stated " << stated;
+        found.push_back(out.str());
+        EXPECT_TRUE(listed(name, property)) << "an unlisted deviation: " << found.back();
+    };
+    const std::vector<std::string> slopes = {
+        "BW -6",  "BL -6",  "BW -12", "BL -12", "LK -12", "BW -18", "BL -18", "BW -24", "BL -24", "LK -24",
+        "BW -30", "BL -30", "BW -36", "BL -36", "LK -36", "BW -42", "BL -42", "BW -48", "BL -48", "LK -48"};
+    int lists = 0;
+    for (const char* stem : {"pkcLowCutSlop", "pkcHighCutSlop"})
+        for (int ch = 0; ch < 6; ++ch) {
+            const std::string name = stem + kAll[static_cast<size_t>(ch)];
+            auto* c = dynamic_cast<TPkComboBox*>(form->FindComponent(name));
+            ASSERT_NE(c, nullptr) << name;
+            ++lists;
+            check(name, "Style", static_cast<int>(c->Style()), static_cast<int>(TComboBoxStyle::csDropDown));
+            check(name, "Width", c->Width(), 60);
+            check(name, "Height", c->Height(), 22);
+            check(name, "Color", c->Color(), TColor(0xFFFFDF));
+            check(name, "FlatButtons", c->FlatButtons(), true);
+            check(name, "Font.Name", c->Font()->Name(), std::string("Arial"));
+            check(name, "Font.Height", c->Font()->Height(), -11);
+            check(name, "Font.Color", c->Font()->Color(), clBlack);
+            check(name, "Items", c->Items()->Strings() == slopes, true);
+            check(name, "ItemIndex", c->ItemIndex(), 19);
+            check(name, "Tag", static_cast<int>(c->Tag()), ch);
+            check(name, "OnChange", static_cast<bool>(c->OnChange), true);
+            check(name, "OnMouseWheel", static_cast<bool>(c->OnMouseWheel), true);
+        }
+    std::vector<std::string> hovers;
+    for (const auto& s : kAll)
+        for (const char* stem : {"ldbEqBypass", "ldbEqReset"})
+            hovers.push_back(stem + s);
+    for (const auto& s : kIn)
+        for (const char* stem : {"ldbEqBypassGeq", "ldbEqResetGeq"})
+            hovers.push_back(stem + s);
+    for (const std::string& name : hovers) {
+        auto* b = dynamic_cast<TLdDemoButton*>(form->FindComponent(name));
+        ASSERT_NE(b, nullptr) << name;
+        check(name, "Width", b->Width(), 65);
+        check(name, "Height", b->Height(), 17);
+        check(name, "Color", b->Color(), clBlack);
+        check(name, "BevelWidth", b->BevelWidth(), 1);
+        for (const auto& [which, f] :
+             {std::pair{"FontEnter", b->FontEnter()}, std::pair{"FontLeave", b->FontLeave()}}) {
+            const std::string part = which;
+            check(name, (part + ".Name").c_str(), f->Name(), std::string("Arial"));
+            check(name, (part + ".Height").c_str(), f->Height(), -11);
+            check(name, (part + ".Color").c_str(), f->Color(), clActiveBorder);
+            check(name, (part + ".Style").c_str(), f->Style().Empty(), true);
+        }
+        // the rest keeps the class's defaults
+        check(name, "OutlineWidth", b->OutlineWidth(), 1);
+        check(name, "OutlineColor", b->OutlineColor(), clBlack);
+        check(name, "Flat", b->Flat(), false);
+        check(name, "TextAlignment", static_cast<int>(b->TextAlignment()),
+              static_cast<int>(TLdTextAlignment::vtaCenter));
+        check(name, "Font3D.Style", static_cast<int>(b->Font3D()->Style()),
+              static_cast<int>(TLdFont3DStyle::f3dNone));
+        check(name, "OnClick", static_cast<bool>(b->OnClick), true);
+    }
+    EXPECT_EQ(lists, 12);
+    EXPECT_EQ(hovers.size(), 16u);
+    for (const StatedDeviation& d : kStatedDeviations) {
+        bool seen = false;
+        for (const std::string& f : found)
+            seen |= f.rfind(d.control, 0) == 0 &&
+                    f.find(std::string(".") + d.property + ":") != std::string::npos;
+        EXPECT_TRUE(seen) << "a listed deviation is gone: drop it from the list: " << d.control << "."
+                          << d.property;
+        std::printf("deviation: %s.%s: %s\n", d.control, d.property, d.reason);
+    }
+    std::printf("slope lists and hover buttons: %zu deviations from their stated values\n", found.size());
 }
 
 // At the design size the resize rules leave every control where the layout puts it, so the values

@@ -398,7 +398,8 @@ TEST(MyPEQType8Test, GeometryOfTheMainWindowTables) {
                 EXPECT_EQ(e->Top(), y);
                 EXPECT_TRUE(e->Visible());
             }
-            EXPECT_EQ(tb.t->TypeList(r)->BoundsRect(), (TRect{343, y, 444, y + pitch}));
+            // The type list lines up with the row's edits and button, top and bottom.
+            EXPECT_EQ(tb.t->TypeList(r)->BoundsRect(), (TRect{343, y, 444, y + tb.t->GainEdit(r)->Height()}));
             EXPECT_EQ(tb.t->BypassButton(r)->Left(), 450);
             EXPECT_EQ(tb.t->BypassButton(r)->Width(), 79);
             EXPECT_EQ(tb.t->BypassButton(r)->Top(), y);

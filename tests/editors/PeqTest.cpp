@@ -56,15 +56,16 @@ TEST_F(PeqTest, TypeChangesSetTheirQAndShelvesStayAtOrBelowThree) {
         int type;        // picked in the row's list
         int qPosition;   // then the Q fader, -1 to leave it
         int expectQ;     // Q index stored
+        double q;        // the table's Q
         const char* box; // the Q box afterwards
     } cases[] = {
-        {1, -1, 10, "0.71"},     // Peak -> Low Shelf: 0.71
-        {0, -1, 35, "3.00"},     // Low Shelf -> Peak: the band's default, 3.0
-        {0, 100, 100, "128.00"}, // a Peak reaches 128
-        {2, -1, 10, "0.71"},     // -> High Shelf
-        {2, 60, 35, "3.00"},     // a shelf's Q fader stops at 3.0
-        {7, -1, 35, "3.00"},     // -> Allpass 1: the default Q
-        {6, -1, 10, "0.71"},     // -> HP -12 dB
+        {1, -1, 10, 0.71, "0.71"},      // Peak -> Low Shelf: 0.71
+        {0, -1, 35, 3.0, "3.00"},       // Low Shelf -> Peak: the band's default, 3.0
+        {0, 100, 100, 128.0, "128.00"}, // a Peak reaches 128
+        {2, -1, 10, 0.71, "0.71"},      // -> High Shelf
+        {2, 60, 35, 3.0, "3.00"},       // a shelf's Q fader stops at 3.0
+        {7, -1, 35, 3.0, "3.00"},       // -> Allpass 1: the default Q
+        {6, -1, 10, 0.71, "0.71"},      // -> HP -12 dB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -76,18 +77,36 @@ TEST_F(PeqTest, TypeChangesSetTheirQAndShelvesStayAtOrBelowThree) {
         }
         EXPECT_EQ(Band(1).type, c.type);
         EXPECT_EQ(Band(1).q, c.expectQ);
-        EXPECT_EQ(table->GetQValue(1), kv::peq::Q_TABLE[static_cast<size_t>(c.expectQ)]);
+        EXPECT_EQ(table->GetQValue(1), c.q); // the double, not the grid's single
         EXPECT_EQ(BoxText("cvdEqBwOut2"), c.box);
     }
+}
+
+// Enter on a band's focused Bypass button, sent to the focused window as the keyboard does, bypasses the
+// band as a click does; a second Enter takes it back.
+TEST_F(PeqTest, EnterOnAFocusedBypassButtonBypassesItsBand) {
+    QWidget* window = main->Widget();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    kv::TPkButton& bypass = *table->BypassButton(2);
+    bypass.SetFocus();
+    ASSERT_TRUE(bypass.Focused());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(table->GetBypassValue(2));
+    EXPECT_TRUE(Model().IsPeqBandBypassed(kOut2, 2));
+    EXPECT_EQ(bypass.Color(), kv::TPeqBandTable::BypassedColor);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(Model().IsPeqBandBypassed(kOut2, 2));
+    EXPECT_NE(bypass.Color(), kv::TPeqBandTable::BypassedColor);
 }
 
 TEST_F(PeqTest, ShelfLoadedAboveThreeKeepsItsQUntilItsNextEdit) {
     {
         TfmMain::UpdatingViewGuard quiet(*main);
-        Model().SetPeqBand(kOut2, 4, 150, 200, 50, 2, false); // High Shelf, Q index 50 (6.7)
+        Model().SetPeqBand(kOut2, 4, 150, 200, 50, 2, false); // High Shelf, Q index 50 (7.1)
     }
     main->RefreshAllPanels();
-    EXPECT_EQ(table->GetQValue(4), kv::peq::Q_TABLE[50]);
+    EXPECT_EQ(table->GetQValue(4), 7.1);
     EXPECT_EQ(Band(4).q, 50);
 
     // A gain step lowers it to 3.0 with the edit.

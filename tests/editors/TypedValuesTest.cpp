@@ -135,6 +135,61 @@ TEST_F(TypedValuesTest, EveryValueBoxAppliesClampsOrRestores) {
 
 namespace {
 
+// A slope list takes typed text through its edit part: text that names a slope picks it and sends it (the
+// list completes what is typed), and once confirmed (Enter, or leaving the list) the list shows it; any
+// other text sends nothing and, confirmed, puts the slope in force back, so the filter stays as its Bypass
+// button shows it.
+TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
+    ShowPage("InA");
+    auto& list = Get<kv::TPkComboBox>("pkcLowCutSlopInA");
+    auto& bypass = Get<kv::TPkBmpButton>("pkbLowCutBypassInA");
+    // The high-pass starts bypassed: the user switches it on first.
+    Click(bypass);
+    ASSERT_FALSE(bypass.Down());
+    Step(50);
+    ASSERT_EQ(Model().GetFilters(0).hpSlope, 20);
+    unit.ClearReceived();
+    const struct {
+        const char* typed;
+        Qt::Key confirm;
+        const char* shown;  // the list afterwards
+        std::uint8_t slope; // the slope code in force afterwards
+        bool sends;
+    } cases[] = {
+        {"BW -12", Qt::Key_Return, "BW -12", 3, true},  {"lk -24", Qt::Key_Tab, "LK -24", 10, true},
+        {"ZZ", Qt::Key_Return, "LK -24", 10, false},    {"-6", Qt::Key_Tab, "LK -24", 10, false},
+        {"BL -48", Qt::Key_Return, "BL -48", 19, true}, {"X1", Qt::Key_Tab, "BL -48", 19, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        list.SetFocus();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // The whole text selected and typed over.
+        QTest::keyClick(focused, Qt::Key_Home);
+        QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(focused, QString::fromStdString(c.typed));
+        QTest::keyClick(focused, c.confirm);
+        Step(50);
+        EXPECT_EQ(list.Text(), c.shown);
+        EXPECT_EQ(list.ItemIndex(), c.slope - 1);
+        EXPECT_EQ(Model().GetFilters(0).hpSlope, c.slope);
+        EXPECT_FALSE(bypass.Down());
+        const auto received = unit.Received();
+        if (c.sends) {
+            ASSERT_FALSE(received.empty());
+            for (const auto& r : received)
+                EXPECT_EQ(r.code, code::HighPass);
+            // InA, frequency index 0, the slope picked last.
+            EXPECT_EQ(received.back().payload, (kv::sim::Bytes{0, 0, 0, c.slope}));
+        } else {
+            EXPECT_TRUE(received.empty());
+        }
+        unit.ClearReceived();
+        EXPECT_TRUE(ImagesAgree());
+    }
+}
+
 // The band table's cells: frequency, Q and gain of a row, clamped to the band's grids; a malformed entry
 // shows the row's value again (the row's change then sends the band as it stands).
 TEST_F(TypedValuesTest, BandRowCellsAndReadOnlyBoxes) {

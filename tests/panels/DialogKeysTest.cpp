@@ -1,6 +1,7 @@
 // The form's dialog keys reach the pack's controls through the platform's key path: Enter and Escape
-// typed into an edit click the default and cancel push buttons, Alt+letter clicks the control whose
-// caption holds that accelerator, and a label's accelerator focuses its focus control.
+// typed into an edit click the default and cancel push buttons, Enter on a focused push button clicks it
+// whoever owns it, Alt+letter clicks the control whose caption holds that accelerator, and a label's
+// accelerator focuses its focus control.
 
 #include "panels/PkBmpButton.h"
 #include "panels/PkButton.h"
@@ -102,6 +103,26 @@ TEST_F(DialogKeysTest, EnterAndEscapeInAnEditClickTheDefaultAndCancelButtons) {
     ok->SetEnabled(false);
     Press(Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(clicks["ok"], 1);
+}
+
+// A push button that another control made and owns (as a band table owns its rows' Bypass buttons) acts
+// as the default while it has the focus, as the form's own buttons do.
+TEST_F(DialogKeysTest, EnterOnAFocusedButtonOfAnotherOwnerClicksIt) {
+    auto* inner = new TPkButton(group);
+    inner->SetParent(group);
+    inner->OnClick = [this](TObject*) { ++clicks["inner"]; };
+    inner->SetFocus();
+    ASSERT_TRUE(inner->Focused());
+    EXPECT_TRUE(inner->Active());
+    EXPECT_FALSE(ok->Active());
+    Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(clicks, (std::map<std::string, int>{{"inner", 1}}));
+
+    // Back in the edit, Enter is the form's default button's again.
+    edit->SetFocus();
+    EXPECT_FALSE(inner->Active());
+    Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(clicks, (std::map<std::string, int>{{"inner", 1}, {"ok", 1}}));
 }
 
 TEST_F(DialogKeysTest, AltLetterClicksTheCaptionsAccelerator) {
