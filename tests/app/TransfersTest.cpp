@@ -6,6 +6,7 @@
 #include "tests/app/UnitFileOf.h"
 #include "app/link/MainLink.h"
 
+#include "app/FExit.h"
 #include "app/TimerComponent.h"
 #include "app/pages/LinkingPage.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
@@ -16,11 +17,13 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -887,6 +890,56 @@ TEST_F(TransfersTest, CloseRequestOnTheProgressWindowDuringATransferDoesNothing)
     EXPECT_FALSE(process->Visible());
     EXPECT_EQ(unit.ResetCount(), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// The window manager's close request on the main window (its close box, through the native window):
+// while a download runs it does nothing, and a quit dialog opened before it cannot end the program
+// half-way; the download goes on to its end. Idle, the request opens the quit dialog above the main
+// window.
+TEST_F(TransfersTest, CloseRequestOnTheMainWindowDuringATransferDoesNothing) {
+    const std::unique_ptr<kv::TfmExit> exitDialog(kv::Application->CreateForm<kv::TfmExit>());
+    unitOnVirtualClock = true;
+    DressUnitWithPresets();
+    ConnectAndReadBack();
+    main->Show();
+    ASSERT_NE(main->Widget()->windowHandle(), nullptr);
+    const auto requestClose = [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(main->Widget()->windowHandle(), &close);
+        QCoreApplication::processEvents();
+    };
+
+    unit.DelayReplies(200, -1);
+    ASSERT_TRUE(kv::WriteFileAtomic(File("held.unt"), UnitFileOf(unit)));
+    chosenFile = File("held.unt");
+    main->MainLink().DownloadClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !ReceivedOf(sim::code::Download).empty(); }, 5000));
+    ASSERT_TRUE(process->Visible());
+    requestClose();
+    EXPECT_FALSE(exitDialog->Visible());
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(kv::Application->Terminated());
+    // The quit dialog a user left open before the download: its OK does not end the program now.
+    exitDialog->Show();
+    exitDialog->btnOK->Click();
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(main->ExitConfirmed());
+    EXPECT_FALSE(kv::Application->Terminated());
+    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 60000));
+    EXPECT_EQ(unit.ResetCount(), 1);
+    EXPECT_TRUE(messages.empty());
+
+    // Idle: the quit dialog, owned by the main window, so that the window manager keeps it above it.
+    requestClose();
+    ASSERT_TRUE(exitDialog->Visible());
+    ASSERT_NE(exitDialog->Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(exitDialog->Widget()->windowHandle()->transientParent(), main->Widget()->windowHandle());
+    exitDialog->btnCancel->Click();
+    EXPECT_TRUE(main->Visible());
+    requestClose();
+    exitDialog->btnOK->Click();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(kv::Application->Terminated());
 }
 
 } // namespace
