@@ -46,7 +46,7 @@ void TfmExit::FormShow(TObject*) {
         btnCancel->SetCaption(UiText("SID_EXIT_CANCEL"));
 }
 
-// A dialog of no window of its own can open behind the window whose close box asked for it.
+// A dialog that no window owns can open behind the window whose close box asked for it.
 void TfmExit::KeepAbove(TCustomForm& owner) {
     QWidget* dialog = Widget();
     QWidget* main = owner.Widget();

@@ -108,8 +108,9 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
     // go last, so that every record before them reaches only the channel it is for, even where the
     // file's linked channels hold different settings.
     for (int ch = 0; ch <= 5; ++ch)
-        send(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch),
-                        static_cast<uint8_t>(img::GetWord(Ch(ch) + (ch <= 1 ? img::kInLink : img::kOutLink)) & 0xFF)));
+        send(CM_MCS_CMD(
+            id, MCS_LINK, static_cast<uint8_t>(ch),
+            static_cast<uint8_t>(img::GetWord(Ch(ch) + (ch <= 1 ? img::kInLink : img::kOutLink)) & 0xFF)));
 }
 
 std::string LUnitControl::SerializeUnitFile() const {

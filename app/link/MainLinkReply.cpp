@@ -135,8 +135,9 @@ void TMainLink::OnPasswordReply(const LCmd& reply) {
         view_.PasswordVerdict(reply.Payload()[1]);
 }
 
-// A level request queued once the file's last record is through is answered after it, and so ends the
-// load; a poll sent before the file was opened, or queued among its records, is answered earlier.
+// A level request queued once the unit has acknowledged as many frames as the file has records waits
+// behind whatever of the file is still unanswered, so its reply follows the last record and ends the
+// load; a poll sent before the file was opened is answered before the file's first record.
 void TMainLink::FileRecordAcknowledged() {
     AdvanceProgress(1);
     if (++postOpenAcks_ == kPresetFileRecords)

@@ -389,10 +389,10 @@ TEST_F(TransfersTest, PresetFileOpenedOnlineSendsItsRecordsInOrder) {
                                          sim::code::Polarity, sim::code::Delay});
     }
     for (int out = 0; out < 4; ++out)
-        expected.insert(expected.end(), {sim::code::ChannelName, sim::code::Matrix, sim::code::Mix,
-                                         sim::code::Mix, sim::code::HighPass, sim::code::LowPass,
-                                         sim::code::Comp, sim::code::Limit, sim::code::Gain,
-                                         sim::code::Polarity, sim::code::Delay});
+        expected.insert(expected.end(),
+                        {sim::code::ChannelName, sim::code::Matrix, sim::code::Mix, sim::code::Mix,
+                         sim::code::HighPass, sim::code::LowPass, sim::code::Comp, sim::code::Limit,
+                         sim::code::Gain, sim::code::Polarity, sim::code::Delay});
     expected.insert(expected.end(), 6, sim::code::Mute);
     expected.insert(expected.end(), 8 + 8 + 4 * 9, sim::code::Peq);
     expected.insert(expected.end(), 6, sim::code::Link);
@@ -677,7 +677,8 @@ TEST_P(SilentLateUnitTest, PresetFileCutOffSaysTheUnitHoldsAnIncompleteCopy) {
             unitSilent = true;
     };
     OpenPresetFileOnline(File("late.prs"));
-    ASSERT_TRUE(RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
+    ASSERT_TRUE(
+        RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
     onStep = nullptr;
     EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");

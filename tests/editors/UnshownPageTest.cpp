@@ -50,9 +50,10 @@ protected:
     void Dress(int ch) {
         LUnitControl& m = Model();
         for (int band = 0; band < img::PeqBands(ch); ++band)
-            m.SetPeqBand(ch, band, static_cast<uint16_t>(60 + 15 * band), static_cast<uint16_t>(20 + 33 * band),
-                         static_cast<uint8_t>(5 + 11 * band), static_cast<uint8_t>(band % 9), band % 3 == 1);
-        m.SetHighPass(ch, {40, 0, 3, 0});   // 3: "BW -12"
+            m.SetPeqBand(ch, band, static_cast<uint16_t>(60 + 15 * band),
+                         static_cast<uint16_t>(20 + 33 * band), static_cast<uint8_t>(5 + 11 * band),
+                         static_cast<uint8_t>(band % 9), band % 3 == 1);
+        m.SetHighPass(ch, {40, 0, 3, 0}); // 3: "BW -12"
         m.SetLowPass(ch, {0, 250, 0, 12});
     }
 
@@ -63,11 +64,13 @@ protected:
         kv::TMyPEQType8& t = Table(s);
         std::vector<std::string> out;
         for (int row = 0; row < img::PeqBands(ch); ++row)
-            out.push_back(t.FreqEdit(row)->Text() + " " + t.QEdit(row)->Text() + " " + t.GainEdit(row)->Text() +
-                          " " + t.TypeList(row)->Text() + " " + std::to_string(t.BypassButton(row)->Color()));
+            out.push_back(t.FreqEdit(row)->Text() + " " + t.QEdit(row)->Text() + " " +
+                          t.GainEdit(row)->Text() + " " + t.TypeList(row)->Text() + " " +
+                          std::to_string(t.BypassButton(row)->Color()));
         for (const char* word : {"LowCut", "HighCut"})
-            out.push_back(Get<kv::TPkComboBox>(std::string("pkc") + word + "Slop" + s).Text() +
-                          (Get<kv::TPkBmpButton>(std::string("pkb") + word + "Bypass" + s).Down() ? " off" : " on"));
+            out.push_back(
+                Get<kv::TPkComboBox>(std::string("pkc") + word + "Slop" + s).Text() +
+                (Get<kv::TPkBmpButton>(std::string("pkb") + word + "Bypass" + s).Down() ? " off" : " on"));
         return out;
     }
 
@@ -113,10 +116,12 @@ TEST_P(UnshownPageTest, FirstShowingShowsWhatTheLoadOrTheCopyGaveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, UnshownPageTest,
-                         ::testing::Values(UnshownCase{Source::PresetFile, 1}, UnshownCase{Source::PresetFile, 4},
-                                           UnshownCase{Source::Copy, 1}, UnshownCase{Source::Copy, 4}),
+                         ::testing::Values(UnshownCase{Source::PresetFile, 1},
+                                           UnshownCase{Source::PresetFile, 4}, UnshownCase{Source::Copy, 1},
+                                           UnshownCase{Source::Copy, 4}),
                          [](const auto& param) {
-                             return std::string(param.param.source == Source::PresetFile ? "PresetFile" : "Copy") +
+                             return std::string(param.param.source == Source::PresetFile ? "PresetFile"
+                                                                                         : "Copy") +
                                     (param.param.channel == 1 ? "InB" : "Out3");
                          });
 
