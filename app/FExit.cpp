@@ -5,6 +5,9 @@
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace kv {
 
 TfmExit* fmExit = nullptr;
@@ -41,6 +44,24 @@ void TfmExit::FormShow(TObject*) {
         btnOK->SetCaption(UiText("SID_EXIT_OK"));
     if (btnCancel)
         btnCancel->SetCaption(UiText("SID_EXIT_CANCEL"));
+}
+
+// A dialog that no window owns can open behind the window whose close box asked for it.
+void TfmExit::KeepAbove(TCustomForm& owner) {
+    QWidget* dialog = Widget();
+    QWidget* main = owner.Widget();
+    if (!dialog || !main)
+        return;
+    // Both need their native windows to name one the other's owner.
+    dialog->winId();
+    main->winId();
+    if (dialog->windowHandle() && main->windowHandle())
+        dialog->windowHandle()->setTransientParent(main->windowHandle());
+}
+
+void TfmExit::ShowOver(TCustomForm& owner) {
+    KeepAbove(owner);
+    Show();
 }
 
 // The dialog goes away with the main window, which now closes for good.

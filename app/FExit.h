@@ -20,6 +20,10 @@ public:
     void FormShow(TObject* sender);
     void btnOKClick(TObject* sender);
     void btnExitClick(TObject* sender);
+    // The dialog belongs to `owner`: the window manager keeps it above it.
+    void KeepAbove(TCustomForm& owner);
+    // Shown (not modal) above `owner`.
+    void ShowOver(TCustomForm& owner);
 
     TImage* imBase = nullptr;
     TLabel* lbExit = nullptr;

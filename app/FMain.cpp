@@ -93,6 +93,8 @@ std::string TfmMain::ChannelMark(int channel) {
 }
 
 void TfmMain::FormCreate(TObject*) {
+    // The layout binds no close query: the window always has this one.
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     BindStripPages();
     mainLink->Bind();
     SetCaption(std::string(PROGRAM_TITLE) + " " + PROGRAM_VERSION);
@@ -290,9 +292,19 @@ void TfmMain::ComeForward() {
     BringToFront();
 }
 
+// A close request while a transfer runs does nothing, as on the progress window: quitting would cut the
+// transfer off and leave the unit half-written. A quit confirmed meanwhile is forgotten, so that the
+// next request asks again.
+void TfmMain::FormCloseQuery(TObject*, bool& canClose) {
+    if (!mainLink->TransferWatchdogRunning())
+        return;
+    canClose = false;
+    exitConfirmed = 0;
+}
+
 void TfmMain::FormClose(TObject*, TCloseAction& action) {
     if (fmExit)
-        fmExit->Show();
+        fmExit->ShowOver(*this);
     if (exitConfirmed != 1) {
         action = TCloseAction::caNone;
         return;
@@ -303,8 +315,10 @@ void TfmMain::FormClose(TObject*, TCloseAction& action) {
 }
 
 void TfmMain::ExitClick(TObject*) {
-    if (fmExit)
+    if (fmExit) {
+        fmExit->KeepAbove(*this);
         fmExit->ShowModal();
+    }
 }
 
 void TfmMain::SettingIDClick(TObject*) {}

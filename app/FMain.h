@@ -49,6 +49,7 @@ public:
 
     void FormCreate(kv::TObject* sender);
     void FormClose(kv::TObject* sender, kv::TCloseAction& action);
+    void FormCloseQuery(kv::TObject* sender, bool& canClose);
 
     void pkbMenuInAClick(kv::TObject* sender);
     void lbMatrixHpLpInAClick(kv::TObject* sender);

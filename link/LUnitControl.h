@@ -94,7 +94,7 @@ public:
     bool StorePresetNameInDialogs(int n, const BSTM& payload);
 
     // Preset file: the header and image bytes 2..711 (726 bytes); loading takes the 712 bytes after
-    // the header, stores them and sends the 185 records, forced.
+    // the header, stores them and sends the 185 records, forced, the six link records last.
     std::string SerializeImage() const;
     void LoadImageAndSend(const uint8_t* bytes712);
     // Unit file: asks for a name and writes the header, the unit information and the 20 slots. A file

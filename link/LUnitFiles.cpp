@@ -60,7 +60,6 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
         send(CM_MCS_GAIN(id, c, img::GetWord(r + img::kInGain)));
         send(CM_MCS_POLARITY(id, c, img::GetWord(r + img::kInPolarity) != 0 ? 1 : 0));
         send(CM_MCS_DELAY(id, c, img::GetWord(r + img::kInDelay)));
-        send(CM_MCS_CMD(id, MCS_LINK, c, static_cast<uint8_t>(img::GetWord(r + img::kInLink) & 0xFF)));
     }
 
     for (int ch = 2; ch <= 5; ++ch) {
@@ -84,7 +83,6 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
         send(CM_MCS_GAIN(id, c, img::GetWord(r + img::kOutGain)));
         send(CM_MCS_POLARITY(id, c, img::GetWord(r + img::kOutPolarity) != 0 ? 1 : 0));
         send(CM_MCS_DELAY(id, c, img::GetWord(r + img::kOutDelay)));
-        send(CM_MCS_CMD(id, MCS_LINK, c, static_cast<uint8_t>(img::GetWord(r + img::kOutLink) & 0xFF)));
     }
 
     take(img::kInputMute, 2);
@@ -105,6 +103,14 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
             send(CM_MCS_PEQ(id, static_cast<uint8_t>(ch), static_cast<uint8_t>(band), GetPeqBand(ch, band),
                             static_cast<uint8_t>((bypass >> band) & 1)));
     }
+
+    // The unit applies a record through the links it holds when the record arrives: the file's links
+    // go last, so that every record before them reaches only the channel it is for, even where the
+    // file's linked channels hold different settings.
+    for (int ch = 0; ch <= 5; ++ch)
+        send(CM_MCS_CMD(
+            id, MCS_LINK, static_cast<uint8_t>(ch),
+            static_cast<uint8_t>(img::GetWord(Ch(ch) + (ch <= 1 ? img::kInLink : img::kOutLink)) & 0xFF)));
 }
 
 std::string LUnitControl::SerializeUnitFile() const {

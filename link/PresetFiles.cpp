@@ -100,10 +100,11 @@ bool LPresetFiles::OpenPresetFile() {
         host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_FILE"));
         return false;
     }
-    // The unit applies a record through the links it holds when the record arrives, and the file's
-    // links come only after each channel's records: each channel first links to itself alone, so every
-    // record reaches just the channel it is for and the file's links then take over. The model is not
-    // touched: the file's masks replace these.
+    // From here on the unit's acknowledgements are the load's: they are counted from its first record.
+    host_.SetPostOpenState(kPostOpenSendingFile);
+    // The unit applies a record through the links it holds when the record arrives: each channel first
+    // links to itself alone, so that every record reaches just the channel it is for; the file's own
+    // links come last. The model is not touched: the file's masks replace these.
     const auto id = static_cast<uint8_t>(host_.GetDeviceId());
     for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
         const int own = 1 << (ch < 2 ? ch : ch - 2);
@@ -113,7 +114,6 @@ bool LPresetFiles::OpenPresetFile() {
     host_.RefreshAllPanels();
     // The controls are filled; the progress window below must not run with the setters muted.
     host_.SetUpdatingView(false);
-    host_.SetPostOpenState(kPostOpenSendingFile);
     if (host_.IsConnected())
         host_.ShowProgressModal();
     return true;

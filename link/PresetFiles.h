@@ -19,7 +19,7 @@ inline constexpr size_t kUnitFileSize = 14514;
 inline constexpr size_t kUnitFileMinSize = 14474;
 inline constexpr size_t kSlotRecordSize = 724;
 // Records a preset file sends to a connected unit: a link record per channel that unlinks it, then the
-// file's own 185.
+// file's own 185, its six link records last.
 inline constexpr int kPresetFileLinkRecords = 6;
 inline constexpr int kPresetFileRecords = kPresetFileLinkRecords + 185;
 

@@ -61,7 +61,7 @@ void TMainLink::OnLinkFrame(const BSTM& frame) {
     // the state; the watchdog restarts after them, with the timeout they set.
     const bool progress = code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep());
     if (code == MCS_ACK && postOpenState_ == kPostOpenSendingFile && connected_)
-        AdvanceProgress(1);
+        FileRecordAcknowledged();
 
     if (route && (!route->onlineOnly || online_))
         (this->*route->handler)(reply);
@@ -135,10 +135,19 @@ void TMainLink::OnPasswordReply(const LCmd& reply) {
         view_.PasswordVerdict(reply.Payload()[1]);
 }
 
+// A level request queued once the unit has acknowledged as many frames as the file has records waits
+// behind whatever of the file is still unanswered, so its reply follows the last record and ends the
+// load; a poll sent before the file was opened is answered before the file's first record.
+void TMainLink::FileRecordAcknowledged() {
+    AdvanceProgress(1);
+    if (++postOpenAcks_ == kPresetFileRecords)
+        SendCommand(CM_MCS_CMD(Id(), MCS_LEVELS), false);
+}
+
 void TMainLink::OnLevelsReply(const LCmd& reply) {
     view_.ShowLevels(reply.Payload());
     // The post-open step is the send path's.
-    if (postOpenState_ == kPostOpenSendingFile) {
+    if (postOpenState_ == kPostOpenSendingFile && postOpenAcks_ >= kPresetFileRecords) {
         postOpenState_ = 0;
         SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
         view_.CloseProgressWindow();
@@ -161,6 +170,7 @@ void TMainLink::SetTransferState(TransferState state) {
 
 void TMainLink::SetPostOpenState(int state) {
     postOpenState_ = state;
+    postOpenAcks_ = 0;
     if (state != kPostOpenSendingFile || !connected_)
         return;
     // The bar counts the file's records as the unit acknowledges them; it is full only when all are.

@@ -6,6 +6,7 @@
 #include "tests/app/UnitFileOf.h"
 #include "app/link/MainLink.h"
 
+#include "app/FExit.h"
 #include "app/TimerComponent.h"
 #include "app/pages/LinkingPage.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
@@ -16,11 +17,13 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -106,19 +109,22 @@ protected:
         return file;
     }
 
-    // Opens the preset file `path` as the user does; the level poll's next request (sent here once the
-    // progress window runs) ends it when the unit has taken every record.
+    // Opens the preset file `path` as the user does; its progress window runs until the unit has taken
+    // every record.
     void OpenPresetFileOnline(const std::string& path) {
-        bool polled = false;
-        onStep = [&] {
-            if (!polled && process->Modal() && main->MainLink().PostOpenState() == kPostOpenSendingFile) {
-                polled = true;
-                main->SendCommand(CM_MCS_CMD(1, MCS_LEVELS), false);
-            }
-        };
         chosenFile = path;
         main->MainLink().OpenClick(nullptr);
-        onStep = nullptr;
+    }
+
+    // Waits until the level poll has a request on its way whose answer the unit still holds back.
+    bool LevelPollInFlight() {
+        unit.ClearReceived();
+        return RunUntil(
+            [&] {
+                const auto codes = unit.ReceivedCodes();
+                return !codes.empty() && codes.back() == sim::code::Levels && unit.HasPending();
+            },
+            2000);
     }
 
     // The unit's current settings from the preset name on equal the editor's image.
@@ -364,45 +370,35 @@ TEST_F(TransfersTest, PresetFileOpenedOnlineSendsItsRecordsInOrder) {
     ASSERT_EQ(file.size(), kPresetFileSize);
     ASSERT_TRUE(kv::WriteFileAtomic(File("room.prs"), file));
 
-    // The level poll's next request closes the progress window once the records are through.
-    bool polled = false;
-    onStep = [&] {
-        if (!polled && process->Modal() && main->MainLink().PostOpenState() == kPostOpenSendingFile) {
-            polled = true;
-            main->SendCommand(CM_MCS_CMD(1, MCS_LEVELS), false);
-        }
-    };
+    // The level poll is off: the load asks for the levels itself once its last record is through, and
+    // their answer closes the progress window.
+    main->StopLevelPoll();
     chosenFile = File("room.prs");
     main->MainLink().OpenClick(nullptr);
-    onStep = nullptr;
-    ASSERT_TRUE(polled);
     EXPECT_FALSE(process->Visible());
     EXPECT_EQ(main->MainLink().PostOpenState(), 0);
     Step(50);
 
-    // Each channel first linked to itself alone, then the file's records.
+    // Each channel first linked to itself alone, then the file's records, its links last.
     std::vector<uint8_t> expected(kPresetFileLinkRecords, sim::code::Link);
     expected.push_back(sim::code::PresetName);
     for (int in = 0; in < 2; ++in) {
         expected.insert(expected.end(), {sim::code::ChannelName, sim::code::Gate});
         expected.insert(expected.end(), 31, sim::code::Geq);
         expected.insert(expected.end(), {sim::code::HighPass, sim::code::LowPass, sim::code::Gain,
-                                         sim::code::Polarity, sim::code::Delay, sim::code::Link});
+                                         sim::code::Polarity, sim::code::Delay});
     }
     for (int out = 0; out < 4; ++out)
         expected.insert(expected.end(),
                         {sim::code::ChannelName, sim::code::Matrix, sim::code::Mix, sim::code::Mix,
                          sim::code::HighPass, sim::code::LowPass, sim::code::Comp, sim::code::Limit,
-                         sim::code::Gain, sim::code::Polarity, sim::code::Delay, sim::code::Link});
+                         sim::code::Gain, sim::code::Polarity, sim::code::Delay});
     expected.insert(expected.end(), 6, sim::code::Mute);
     expected.insert(expected.end(), 8 + 8 + 4 * 9, sim::code::Peq);
+    expected.insert(expected.end(), 6, sim::code::Link);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kPresetFileRecords));
     expected.insert(expected.end(), {sim::code::Levels, sim::code::KeepAlive});
-    // The level poll runs on once the load has ended; its requests after it are not the load's.
-    std::vector<uint8_t> codes = unit.ReceivedCodes();
-    while (codes.size() > expected.size() && codes.back() == sim::code::Levels)
-        codes.pop_back();
-    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(unit.ReceivedCodes(), expected);
     const auto links = ReceivedOf(sim::code::Link);
     for (int ch = 0; ch < kPresetFileLinkRecords; ++ch)
         EXPECT_EQ(links[static_cast<size_t>(ch)].payload,
@@ -573,10 +569,14 @@ TEST_P(SlowUnitTest, EveryTransferCompletesAndTheUnitEqualsTheEditor) {
     case Transfer::Load: {
         const std::string file = PresetFileOf(Distinct("Slow load"));
         ASSERT_TRUE(kv::WriteFileAtomic(File("slow.prs"), file));
+        // The answer to a level poll is still on its way when the file is opened: the progress window
+        // stays until the unit holds the whole file.
+        ASSERT_TRUE(LevelPollInFlight());
         OpenPresetFileOnline(File("slow.prs"));
+        EXPECT_EQ(process->ProgressBar->Position(), kPresetFileRecords);
+        ExpectUnitAndImageHoldFile(file);
         EXPECT_EQ(main->MainLink().PostOpenState(), 0);
         EXPECT_EQ(ReceivedOf(sim::code::Peq).size(), 8u + 8u + 4u * 9u);
-        ExpectUnitAndImageHoldFile(file);
         break;
     }
     case Transfer::Download: {
@@ -658,6 +658,41 @@ std::string SlowCaseName(const ::testing::TestParamInfo<SlowCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, SlowUnitTest, ::testing::ValuesIn(SlowCases()), SlowCaseName);
+
+// A preset file opened while the answer to a level poll is still on its way, on a unit that answers
+// every command late and falls silent at record 100 (the link records count): the progress window
+// stays, and the user is told that the unit holds an incomplete copy.
+class SilentLateUnitTest : public TransfersTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SilentLateUnitTest, PresetFileCutOffSaysTheUnitHoldsAnIncompleteCopy) {
+    unitOnVirtualClock = true;
+    ConnectAndReadBack();
+    ASSERT_TRUE(kv::WriteFileAtomic(File("late.prs"), PresetFileOf(Distinct("Late load"))));
+    unit.DelayReplies(GetParam(), -1);
+    ASSERT_TRUE(LevelPollInFlight());
+    // The poll's answer is made already; the first 99 records are answered.
+    unit.SilenceAfter(99);
+    onStep = [&] {
+        if (unit.ReceivedCodes().size() > 100)
+            unitSilent = true;
+    };
+    OpenPresetFileOnline(File("late.prs"));
+    ASSERT_TRUE(
+        RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
+    onStep = nullptr;
+    EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
+    EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+    EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
+    EXPECT_FALSE(process->Visible());
+    // Record 100 was the last the unit got; the transport resent it.
+    const auto got = unit.Received();
+    ASSERT_GE(got.size(), 101u);
+    EXPECT_EQ(got.back().code, got[100].code);
+    EXPECT_EQ(got.back().payload, got[100].payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SilentLateUnitTest, ::testing::Values(20, 200, 900),
+                         [](const auto& param) { return std::to_string(param.param) + "ms"; });
 
 // The unit falls silent part-way into a preset file or a download: it holds part of it now, and the
 // user is told so within the transport's give-up time, in a window that stays usable; nothing looks
@@ -741,7 +776,8 @@ INSTANTIATE_TEST_SUITE_P(Transfers, IncompleteCopyTest,
                          });
 
 // A preset file opened over a unit whose channels are linked otherwise than in the file: whatever the
-// links were, the unit ends up holding the file, as the editor does.
+// links were, and whatever the file's linked channels hold (a file made by another program may give the
+// members of a group settings of their own), the unit ends up holding the file, as the editor does.
 TEST_F(TransfersTest, PresetFileOverOtherLinksLeavesTheUnitEqualToTheFile) {
     // Link masks, InA, InB, Out1..Out4.
     using Links = std::array<unsigned, 6>;
@@ -753,10 +789,15 @@ TEST_F(TransfersTest, PresetFileOverOtherLinksLeavesTheUnitEqualToTheFile) {
     struct Case {
         const char* name;
         Links unitLinks, fileLinks;
+        bool membersDiffer;
+        bool addressedMaskOnly; // the unit applies a record through the addressed channel's own mask
     } cases[] = {
-        {"linked unit, unlinked file", laterLead, own},
-        {"unlinked unit, linked file", own, firstLead},
-        {"linked unit, file linked otherwise", laterLead, firstLead},
+        {"linked unit, unlinked file", laterLead, own, false, false},
+        {"unlinked unit, linked file", own, firstLead, false, false},
+        {"linked unit, file linked otherwise", laterLead, firstLead, false, false},
+        {"unlinked unit, linked file whose members differ", own, firstLead, true, false},
+        {"linked unit, file linked otherwise whose members differ", laterLead, firstLead, true, false},
+        {"the same through the addressed mask only", laterLead, firstLead, true, true},
     };
     const auto setLinks = [](sim::Dump& d, const Links& links) {
         for (int ch = 0; ch < 6; ++ch)
@@ -770,10 +811,19 @@ TEST_F(TransfersTest, PresetFileOverOtherLinksLeavesTheUnitEqualToTheFile) {
         sim::Dump before = unit.Current();
         setLinks(before, c.unitLinks);
         unit.SetCurrent(before);
-        // The file as this editor writes it: the members of a group hold their leader's settings.
-        sim::SimUnit maker;
-        maker.SetCurrent(Distinct(c.name));
+        unit.SetAddressedMaskOnly(c.addressedMaskOnly);
+        // The file as this editor writes it: the members of a group hold their leader's settings;
+        // otherwise each channel its own, down to a PEQ band and the band bypass.
+        sim::Dump settings = Distinct(c.name);
         for (int ch = 0; ch < 6; ++ch) {
+            const size_t band2 = sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InPeq : sim::off::OutPeq) +
+                                 2 * sim::off::PeqBandSize;
+            sim::PutWord(settings, band2, 100u + 5u * static_cast<unsigned>(ch));
+            sim::PutWord(settings, sim::off::BandBypass + 2 * static_cast<size_t>(ch), 1u << ch);
+        }
+        sim::SimUnit maker;
+        maker.SetCurrent(settings);
+        for (int ch = 0; ch < 6 && !c.membersDiffer; ++ch) {
             const int base = ch < 2 ? 0 : 2;
             const unsigned mask = c.fileLinks[static_cast<size_t>(ch)];
             for (int k = base; k < (ch < 2 ? 2 : 6); ++k)
@@ -841,6 +891,56 @@ TEST_F(TransfersTest, CloseRequestOnTheProgressWindowDuringATransferDoesNothing)
     EXPECT_FALSE(process->Visible());
     EXPECT_EQ(unit.ResetCount(), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// The window manager's close request on the main window (its close box, through the native window):
+// while a download runs it does nothing, and a quit dialog opened before it cannot end the program
+// half-way; the download goes on to its end. Idle, the request opens the quit dialog above the main
+// window.
+TEST_F(TransfersTest, CloseRequestOnTheMainWindowDuringATransferDoesNothing) {
+    const std::unique_ptr<kv::TfmExit> exitDialog(kv::Application->CreateForm<kv::TfmExit>());
+    unitOnVirtualClock = true;
+    DressUnitWithPresets();
+    ConnectAndReadBack();
+    main->Show();
+    ASSERT_NE(main->Widget()->windowHandle(), nullptr);
+    const auto requestClose = [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(main->Widget()->windowHandle(), &close);
+        QCoreApplication::processEvents();
+    };
+
+    unit.DelayReplies(200, -1);
+    ASSERT_TRUE(kv::WriteFileAtomic(File("held.unt"), UnitFileOf(unit)));
+    chosenFile = File("held.unt");
+    main->MainLink().DownloadClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !ReceivedOf(sim::code::Download).empty(); }, 5000));
+    ASSERT_TRUE(process->Visible());
+    requestClose();
+    EXPECT_FALSE(exitDialog->Visible());
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(kv::Application->Terminated());
+    // The quit dialog a user left open before the download: its OK does not end the program now.
+    exitDialog->Show();
+    exitDialog->btnOK->Click();
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(main->ExitConfirmed());
+    EXPECT_FALSE(kv::Application->Terminated());
+    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 60000));
+    EXPECT_EQ(unit.ResetCount(), 1);
+    EXPECT_TRUE(messages.empty());
+
+    // Idle: the quit dialog, owned by the main window, so that the window manager keeps it above it.
+    requestClose();
+    ASSERT_TRUE(exitDialog->Visible());
+    ASSERT_NE(exitDialog->Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(exitDialog->Widget()->windowHandle()->transientParent(), main->Widget()->windowHandle());
+    exitDialog->btnCancel->Click();
+    EXPECT_TRUE(main->Visible());
+    requestClose();
+    exitDialog->btnOK->Click();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(kv::Application->Terminated());
 }
 
 } // namespace

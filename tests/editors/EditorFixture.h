@@ -15,7 +15,11 @@
 #include "styled/RoundControls.h"
 #include "styled/StTrackBar.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPoint>
+#include <QTest>
+#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -84,6 +88,27 @@ protected:
     static void Click(kv::TControl& c) {
         Press(c, 2, 2);
         Release(c, 2, 2);
+    }
+
+    // A click as the window system delivers it: to the window under the mouse, which hands it on (to the
+    // open list while one is open).
+    static void ClickAt(QWidget* widget, QPoint at) {
+        QWindow* window = widget->window()->windowHandle();
+        const QPoint p = widget->mapTo(widget->window(), at);
+        QTest::mousePress(window, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, p);
+    }
+    static void ClickControl(kv::TControl& c) { ClickAt(c.Widget(), {c.Width() / 2, c.Height() / 2}); }
+    // Two clicks on a drop-down list: its drop button, which leaves it open, then the item, scrolled into
+    // view first as the user would.
+    static void ClickItem(QComboBox* combo, int item) {
+        ClickAt(combo, {combo->width() - 8, combo->height() / 2});
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible()) << "the first click leaves the list open";
+        const QModelIndex index = view->model()->index(item, 0);
+        view->scrollTo(index);
+        ClickAt(view->viewport(), view->visualRect(index).center());
+        EXPECT_FALSE(view->isVisible());
     }
 
     // The control pixel of a graph point: plot-page column and a level in dB.

@@ -19,24 +19,9 @@ using namespace editortest;
 
 class ListClicksTest : public EditorFixture {
 protected:
-    // A click as the window system delivers it: to the window under the mouse, which hands it on (to the
-    // open list while one is open).
-    static void ClickAt(QWidget* widget, QPoint at) {
-        QWindow* window = widget->window()->windowHandle();
-        const QPoint p = widget->mapTo(widget->window(), at);
-        QTest::mousePress(window, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, p);
-    }
-    static void ClickControl(kv::TControl& c) { ClickAt(c.Widget(), {c.Width() / 2, c.Height() / 2}); }
-    // Two clicks: the list's drop button, then the item, scrolled into view first as the user would.
+    // Two clicks: the list's drop button, then the item; the list's own state follows its popup.
     static void ClickPick(kv::TPkComboBox& list, int item) {
-        auto* combo = static_cast<QComboBox*>(list.Widget());
-        ClickAt(combo, {list.Width() - 8, list.Height() / 2});
-        ASSERT_TRUE(list.DroppedDown()) << "the first click leaves the list open";
-        QAbstractItemView* view = combo->view();
-        const QModelIndex index = view->model()->index(item, 0);
-        view->scrollTo(index);
-        ClickAt(view->viewport(), view->visualRect(index).center());
+        ClickItem(static_cast<QComboBox*>(list.Widget()), item);
         EXPECT_FALSE(list.DroppedDown());
     }
     // The commands that reached the unit since the last call.

@@ -143,7 +143,7 @@ TEST_F(PresetFileTest, OpenSendsEveryPartInFileOrder) {
     files.OpenClick();
 
     // First every channel linked to itself alone, so that the unit applies each record to its own
-    // channel whatever links it held; then the file's records.
+    // channel whatever links it held; then the file's records, its links last.
     ASSERT_GE(host.sent.size(), static_cast<size_t>(kPresetFileLinkRecords));
     for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
         const auto& s = host.sent[static_cast<size_t>(ch)];
@@ -157,15 +157,15 @@ TEST_F(PresetFileTest, OpenSendsEveryPartInFileOrder) {
     for (int ch = 0; ch < 2; ++ch) {
         expected.insert(expected.end(), {MCS_CHANNEL_NAME, MCS_GATE});
         expected.insert(expected.end(), 31, MCS_GEQ);
-        expected.insert(expected.end(),
-                        {MCS_HIGH_PASS, MCS_LOW_PASS, MCS_GAIN, MCS_POLARITY, MCS_DELAY, MCS_LINK});
+        expected.insert(expected.end(), {MCS_HIGH_PASS, MCS_LOW_PASS, MCS_GAIN, MCS_POLARITY, MCS_DELAY});
     }
     for (int ch = 2; ch < 6; ++ch)
         expected.insert(expected.end(),
                         {MCS_CHANNEL_NAME, MCS_MATRIX, MCS_MIX, MCS_MIX, MCS_HIGH_PASS, MCS_LOW_PASS,
-                         MCS_COMP, MCS_LIMIT, MCS_GAIN, MCS_POLARITY, MCS_DELAY, MCS_LINK});
+                         MCS_COMP, MCS_LIMIT, MCS_GAIN, MCS_POLARITY, MCS_DELAY});
     expected.insert(expected.end(), 6, MCS_MUTE);
     expected.insert(expected.end(), 2 * 8 + 4 * 9, MCS_PEQ);
+    expected.insert(expected.end(), 6, MCS_LINK);
     ASSERT_EQ(expected.size(), 185u);
 
     std::vector<int> codes;
@@ -178,20 +178,24 @@ TEST_F(PresetFileTest, OpenSendsEveryPartInFileOrder) {
 
     EXPECT_EQ(host.sent[0].payload(),
               Bytes({'L', 'i', 'v', 'e', 'u', 'l', 't', ' ', 'P', 'r', 'e', 's', 'e', 't'}));
-    const size_t inB0 = 1 + 39;                                                // first record of InB
+    const size_t inB0 = 1 + 38;                                                // first record of InB
     EXPECT_EQ(host.sent[inB0].payload()[0], 1);                                // channel name of InB
     EXPECT_EQ(host.sent[inB0 + 2 + 30].payload(), Bytes({1, 30, 0x34, 0x12})); // GEQ band 30
     EXPECT_EQ(host.sent[inB0 + 36].payload(), Bytes({1, 1}));                  // polarity word 0x0100
-    EXPECT_EQ(host.sent[inB0 + 38].payload(), Bytes({1, 0x03}));               // link, low byte only
-    const size_t out40 = 1 + 78 + 3 * 12;                                      // first record of Out4
+    const size_t out40 = 1 + 76 + 3 * 11;                                      // first record of Out4
     EXPECT_EQ(host.sent[out40 + 1].payload(), Bytes({5, 2}));                  // source mask
     EXPECT_EQ(host.sent[out40 + 6].payload(), Bytes({5, 0x0F, 0, 1, 0, 2, 0, 3, 0, 0xDC, 0}));
-    const size_t mutes = 1 + 78 + 48;
+    const size_t mutes = 1 + 76 + 44;
     for (int ch = 0; ch < 6; ++ch)
         EXPECT_EQ(host.sent[mutes + static_cast<size_t>(ch)].payload(),
                   Bytes({ch, ch == 3 || ch == 5 ? 1 : 0}));
     EXPECT_EQ(host.sent[mutes + 6].payload(), Bytes({0, 0, 120, 0, 41, 0, 35, 0, 0})); // InA band 0
-    EXPECT_EQ(host.sent.back().payload(), Bytes({5, 8, 0xF0, 0x00, 0x2C, 0x01, 100, 8, 1}));
+    const size_t links = host.sent.size() - 6;
+    EXPECT_EQ(host.sent[links - 1].payload(), Bytes({5, 8, 0xF0, 0x00, 0x2C, 0x01, 100, 8, 1}));
+    // The links as the file holds them, low byte only.
+    for (int ch = 0; ch < 6; ++ch)
+        EXPECT_EQ(host.sent[links + static_cast<size_t>(ch)].payload(),
+                  Bytes({ch, ch == 1 ? 0x03 : static_cast<int>(model.GetLinkMask(ch) & 0xFF)}));
 
     EXPECT_EQ(model.GetGeqBand(1, 30), 0x1234);
     EXPECT_TRUE(model.GetPolarity(1));

@@ -473,18 +473,9 @@ TEST_F(MainLinkAloneTest, PresetFileSentOnlineLeavesTheUnitAndTheModelEqualToIt)
     ASSERT_EQ(file.size(), kPresetFileSize);
     ASSERT_TRUE(kv::WriteFileAtomic(File("room.prs"), file));
 
-    // The level poll's next request ends the load once the records are through, as the meters' does.
-    bool polled = false;
-    view->whileModal = [&] {
-        if (!polled && link->PostOpenState() == kPostOpenSendingFile && link->IsLinkDrained()) {
-            polled = true;
-            link->SendCommand(CM_MCS_CMD(1, MCS_LEVELS), false);
-        }
-    };
+    // The load asks for the levels once its records are through; their answer ends it.
     view->fileAnswers.push_back(File("room.prs"));
     link->OpenClick(nullptr);
-    view->whileModal = nullptr;
-    ASSERT_TRUE(polled);
     EXPECT_EQ(link->PostOpenState(), 0);
     EXPECT_FALSE(view->progressOpen);
     EXPECT_EQ(view->progressPosition, kPresetFileRecords);
