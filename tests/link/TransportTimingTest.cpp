@@ -1,0 +1,408 @@
+// The transports against units that answer late, or right at the reply timeout, on real descriptors and
+// the real clock (a pseudo-terminal, a fake HID device behind the HID controller, loopback TCP), while
+// the window's thread is busy part of the time: a reply that has arrived is never timed out, and a link
+// event never reaches the window after the reply it is about.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <pty.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "link/LComm.h"
+#include "link/LNet.h"
+#include "link/LUsb.h"
+#include "link/MainHid.h"
+#include "tests/hid/HidFixture.h"
+#include "tests/link/TransportFixtures.h"
+#include "tests/link/TransportPeers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The unit's answer: the command's code from the command's device ID, so that a reply names the
+// command it answers.
+BSTM TaggedReply(const BSTM& command) {
+    return LCmd::ToFrame(CM_MCS_CMD(command[3], command[5], 0xA5));
+}
+
+// A gain command whose device ID tells exchange n from its neighbours.
+BSTM Tagged(int n) {
+    return LCmd::ToFrame(CM_MCS_GAIN(static_cast<uint8_t>(n % 250 + 1), 2, static_cast<uint16_t>(n % 400)));
+}
+
+// A pseudo-terminal whose port side the test keeps open.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Pty() {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            path = name;
+    }
+    ~Pty() {
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+};
+
+// The owner window that also keeps the order in which replies and "no reply" events reached it.
+struct OrderOwner : FakeOwner {
+    struct Seen {
+        bool event;
+        int tag;
+        Clock::time_point at;
+    };
+    std::vector<Seen> order;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == WM_LINK_FRAME && msg.Data.size() > 3)
+            order.push_back({false, msg.Data[3], Clock::now()});
+        else if (msg.Msg == WM_LINK_EVENT && msg.WParam == LINK_NO_REPLY)
+            order.push_back({true, static_cast<int>(msg.LParam), Clock::now()});
+        FakeOwner::Dispatch(msg);
+    }
+};
+
+// The main window's side of the HID device: status and dialogs go nowhere.
+struct QuietHidHost : LHidHost {
+    std::string status;
+    std::string StatusText() const override { return status; }
+    void SetStatusText(const std::string& text) override { status = text; }
+    bool MainWindowVisible() const override { return true; }
+    void StartLinkBrokenTimer() override {}
+    void ShowInformation(const std::string&) override {}
+};
+
+// The owner window whose port write is the HID handlers' one.
+struct HidOwner : OrderOwner {
+    LMainHid* main = nullptr;
+    void HidWrite(const uint8_t* bytes, uint32_t length) override {
+        OrderOwner::HidWrite(bytes, length);
+        if (main)
+            main->HidWrite(bytes, length);
+    }
+};
+
+// When the window queued each command and when the unit wrote its reply, by the command's tag.
+struct Timeline {
+    void Queued(int tag) { Mark(queued, tag); }
+    // How long after its command was queued something about tag happened.
+    Clock::duration SinceQueued(int tag, Clock::time_point at) {
+        std::lock_guard lock(m);
+        return queued.count(tag) ? at - queued[tag] : Clock::duration::zero();
+    }
+    void Replied(int tag) { Mark(replied, tag); }
+    // Whether the reply to tag was written within `within` of its command being queued.
+    bool RepliedWithin(int tag, Clock::duration within) {
+        std::lock_guard lock(m);
+        return queued.count(tag) && replied.count(tag) && replied[tag] - queued[tag] < within;
+    }
+
+private:
+    void Mark(std::map<int, Clock::time_point>& at, int tag) {
+        std::lock_guard lock(m);
+        at.emplace(tag, Clock::now()); // the first time only
+    }
+    std::mutex m;
+    std::map<int, Clock::time_point> queued, replied;
+};
+
+// One link with its unit, answering every command after `delay()`.
+struct Rig {
+    virtual ~Rig() = default;
+    virtual const char* Name() const = 0;
+    virtual void Queue(const BSTM& frame) = 0;
+    virtual OrderOwner& Owner() = 0;
+    virtual PeerThread& Unit() = 0;
+    int sent = 0;
+    Timeline timeline;
+};
+
+using Delay = std::function<Clock::duration()>;
+
+PeerThread::Answer LateAnswer(Delay delay, bool report, Timeline& timeline) {
+    return [delay, report, &timeline](int fd, const BSTM& f) {
+        std::this_thread::sleep_for(delay());
+        const BSTM r = TaggedReply(f);
+        timeline.Replied(f[3]);
+        if (!report) {
+            WriteAllTo(fd, r);
+            return;
+        }
+        BSTM in(64, 0); // one input report (the device numbers none): the frame, padding
+        std::copy(r.begin(), r.end(), in.begin());
+        [[maybe_unused]] ssize_t n = send(fd, in.data(), in.size(), MSG_NOSIGNAL);
+    };
+}
+
+struct SerialRig : Rig {
+    Pty pty;
+    OrderOwner owner;
+    LCommProc link{&owner};
+    PeerThread unit;
+    explicit SerialRig(const Delay& delay) {
+        unit.Start(pty.master, LateAnswer(delay, false, timeline));
+        EXPECT_TRUE(link.Open(pty.path, 115200, 8, NOPARITY, ONESTOPBIT));
+        link.SetKeepAliveSuspended(true);
+    }
+    ~SerialRig() override {
+        link.Close();
+        unit.Stop();
+    }
+    const char* Name() const override { return "serial"; }
+    void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
+    OrderOwner& Owner() override { return owner; }
+    PeerThread& Unit() override { return unit; }
+};
+
+// The unit's HID device on a fake device tree, held by the main window's HID handlers through the HID
+// controller, whose reader thread reads its reports.
+struct UsbRig : Rig {
+    hidtest::FakeTree tree;
+    QuietHidHost host;
+    HidOwner owner;
+    LMainHid main{&owner, &host};
+    std::unique_ptr<THidDeviceController> ctl;
+    LUsbProc link{&owner};
+    PeerThread unit;
+    explicit UsbRig(const Delay& delay) {
+        tree.Plug(0);
+        owner.main = &main;
+        ctl = std::make_unique<THidDeviceController>(nullptr);
+        main.Bind(ctl.get());
+        TMessageBridge::ServePending(); // the controller's start-up notification checks the unit out
+        EXPECT_NE(main.HidDevice(), nullptr);
+        main.SetLink(&link);
+        EXPECT_TRUE(link.Open());
+        link.SetKeepAliveSuspended(true);
+        unit.Start(tree.Peer(0), LateAnswer(delay, true, timeline), true);
+    }
+    ~UsbRig() override {
+        link.Close();
+        main.SetLink(nullptr);
+        unit.Stop();
+        ctl.reset(); // gives the unit back and stops its reader
+    }
+    const char* Name() const override { return "USB"; }
+    void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
+    OrderOwner& Owner() override { return owner; }
+    PeerThread& Unit() override { return unit; }
+};
+
+struct NetRig : Rig {
+    LoopbackListener listener;
+    OrderOwner owner;
+    LNetSocket net{&owner};
+    LNetProc link{&owner};
+    PeerThread unit;
+    int conn = -1;
+    explicit NetRig(const Delay& delay) {
+        owner.net = &net;
+        conn = ConnectedLoopbackPeer(net, listener);
+        EXPECT_GE(conn, 0);
+        unit.Start(conn, LateAnswer(delay, false, timeline));
+        net.SetLink(&link);
+        EXPECT_TRUE(link.Open());
+        link.SetKeepAliveSuspended(true);
+    }
+    ~NetRig() override {
+        link.Close();
+        net.SetLink(nullptr);
+        net.Socket.SetActive(false);
+        unit.Stop();
+        if (conn >= 0)
+            close(conn);
+    }
+    const char* Name() const override { return "TCP"; }
+    void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
+    OrderOwner& Owner() override { return owner; }
+    PeerThread& Unit() override { return unit; }
+};
+
+// The window's thread: queues each rig's next command once the last one's reply has arrived, until each
+// has made `exchanges`; `busy` says for how long it is busy (handles nothing) from a moment on.
+void Exchange(std::vector<Rig*> rigs, int exchanges, const std::function<Clock::duration(Clock::duration)>& busy) {
+    const auto start = Clock::now();
+    const auto end = start + 120s; // only a fault takes this long
+    for (;;) {
+        bool done = true;
+        for (Rig* r : rigs) {
+            if (r->Owner().frames.size() >= static_cast<size_t>(r->sent) && r->sent < exchanges) {
+                const BSTM f = Tagged(r->sent++);
+                r->timeline.Queued(f[3]);
+                r->Queue(f);
+            }
+            done = done && r->Owner().frames.size() >= static_cast<size_t>(exchanges);
+        }
+        if (done || Clock::now() > end)
+            return;
+        const Clock::duration b = busy(Clock::now() - start);
+        if (b > Clock::duration::zero()) {
+            std::this_thread::sleep_for(b);
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        TMessageBridge::ServePending();
+        TMessageBridge::WaitForPending(1);
+    }
+}
+
+} // namespace
+
+// The window's thread busy 150 ms of every 300 ms, a 100 ms reply timeout, replies 20 ms after each
+// command: every reply is taken as it arrives, none is timed out, none resent.
+TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
+    EnsureApp();
+    const Delay late = [] { return Clock::duration(20ms); };
+    SerialRig serial(late);
+    UsbRig usb(late);
+    NetRig tcp(late);
+    // As while searching: serial and TCP give up at the first timeout; USB resends three times first.
+    serial.link.SetTimeout(100);
+    serial.link.SetRetryLimit(0);
+    usb.link.SetTimeout(100);
+    usb.link.SetRetryLimit(3);
+    tcp.link.SetTimeout(100);
+    tcp.link.SetRetryLimit(0);
+    constexpr int kExchanges = 200;
+    Exchange({&serial, &usb, &tcp}, kExchanges, [](Clock::duration t) {
+        const auto phase = t % Clock::duration(300ms);
+        return phase < Clock::duration(150ms) ? Clock::duration(150ms) - phase : Clock::duration::zero();
+    });
+    // The machine may be slow enough to make a reply really late; a reply the unit wrote within 70 ms
+    // of its command being queued had reached the port well before the command's 100 ms ran out.
+    constexpr auto kArrivedInTime = 70ms;
+    for (Rig* r : std::vector<Rig*>{&serial, &usb, &tcp}) {
+        SCOPED_TRACE(r->Name());
+        EXPECT_EQ(r->Owner().frames.size(), static_cast<size_t>(kExchanges));
+        int next = 0, timedOut = 0, heldByTheWindow = 0;
+        for (const OrderOwner::Seen& s : r->Owner().order) {
+            const int tag = Tagged(next)[3];
+            ASSERT_EQ(s.tag, tag);
+            const bool inTime = r->timeline.RepliedWithin(tag, kArrivedInTime);
+            if (s.event) {
+                timedOut += inTime ? 1 : 0;
+                continue;
+            }
+            ++next;
+            if (inTime && r->timeline.SinceQueued(tag, s.at) > Clock::duration(100ms))
+                ++heldByTheWindow;
+        }
+        // The busy window did hold replies past the timeout.
+        EXPECT_GT(heldByTheWindow, 0);
+        std::map<int, int> received;
+        for (const BSTM& f : r->Unit().Received())
+            ++received[f[3]];
+        for (const auto& [tag, times] : received)
+            if (times > 1 && r->timeline.RepliedWithin(tag, kArrivedInTime))
+                ++timedOut;
+        EXPECT_EQ(timedOut, 0) << "replies that had arrived were timed out (a link event or a resend)";
+    }
+}
+
+// Replies that land within a millisecond either side of the reply timeout: whichever comes first, the
+// window gets the "no reply" before the reply it is about, never after it. Over TCP, whose input the
+// window's thread reads and hands over itself while the worker decides the timeouts.
+TEST(TransportTiming, ALinkEventNeverFollowsTheReplyItIsAbout) {
+    EnsureApp();
+    constexpr int kLinks = 4, kExchanges = 5000 / kLinks;
+    constexpr auto kTimeout = 4ms;
+    std::vector<std::unique_ptr<NetRig>> rigs;
+    std::vector<Rig*> all;
+    for (int i = 0; i < kLinks; ++i) {
+        auto rng = std::make_shared<std::mt19937>(static_cast<unsigned>(i + 1));
+        rigs.push_back(std::make_unique<NetRig>([rng, kTimeout] {
+            std::uniform_int_distribution<int> us(-1000, 1000);
+            return Clock::duration(kTimeout) + std::chrono::microseconds(us(*rng));
+        }));
+        rigs.back()->link.SetTimeout(static_cast<uint32_t>(kTimeout.count()));
+        rigs.back()->link.SetRetryLimit(0);
+        all.push_back(rigs.back().get());
+    }
+    Exchange(all, kExchanges, [](Clock::duration) { return Clock::duration::zero(); });
+    int events = 0;
+    for (auto& r : rigs) {
+        ASSERT_EQ(r->owner.frames.size(), static_cast<size_t>(kExchanges));
+        // One exchange at a time: every event is about the exchange whose reply comes next.
+        int next = 0;
+        for (const OrderOwner::Seen& s : r->owner.order) {
+            const int inFlight = Tagged(next)[3];
+            if (s.event) {
+                ++events;
+                ASSERT_EQ(s.tag, inFlight) << "a no-reply event after the reply of exchange with tag " << s.tag;
+            } else {
+                ASSERT_EQ(s.tag, inFlight);
+                ++next;
+            }
+        }
+    }
+    // Replies later than the timeout were reported: the test did cross it.
+    EXPECT_GT(events, 0);
+}
+
+// The unit asks for a command again with a short read; the repeat goes out on a connection that sends
+// every write at once, never held back until the earlier data is acknowledged.
+TEST(TransportTiming, ARepeatTheUnitAsksForLeavesTheSocketAtOnce) {
+    EnsureApp();
+    LoopbackListener listener;
+    FakeOwner owner;
+    LNetSocket net(&owner);
+    owner.net = &net;
+    const int conn = ConnectedLoopbackPeer(net, listener);
+    ASSERT_GE(conn, 0);
+    std::atomic<int> seen{0};
+    PeerThread unit;
+    unit.Start(conn, [&](int fd, const BSTM& f) {
+        if (seen++ % 2 == 0)
+            WriteAllTo(fd, {0x10, 0x02, 0x01, 0x00, 0x00});
+        else
+            WriteAllTo(fd, PeerReply(f));
+    });
+    LNetProc link(&owner);
+    net.SetLink(&link);
+    ASSERT_TRUE(link.Open());
+    link.SetTimeout(4000);
+    link.SetRetryLimit(0);
+    for (int i = 0; i < 3; ++i) {
+        link.QueueFrame(Gain(2, static_cast<uint16_t>(i)), false);
+        ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == static_cast<size_t>(i + 1); }));
+    }
+    EXPECT_EQ(unit.Received().size(), 6u);
+    // Every descriptor of this process on a connection to the unit.
+    int connections = 0;
+    DIR* d = opendir("/proc/self/fd");
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) {
+        const int fd = atoi(e->d_name);
+        struct stat st {};
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != listener.Port())
+            continue;
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+        EXPECT_NE(noDelay, 0) << "writes wait for acknowledgements";
+        ++connections;
+    }
+    closedir(d);
+    EXPECT_GT(connections, 0);
+    link.Close();
+    net.SetLink(nullptr);
+    net.Socket.SetActive(false);
+    unit.Stop();
+    close(conn);
+}
