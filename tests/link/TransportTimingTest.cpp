@@ -289,7 +289,10 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
         int next = 0, timedOut = 0, heldByTheWindow = 0;
         for (const OrderOwner::Seen& s : r->Owner().order) {
             const int tag = Tagged(next)[3];
-            ASSERT_EQ(s.tag, tag);
+            if (s.tag != tag) {
+                ADD_FAILURE() << "a reply or event out of turn: tag " << s.tag << " where " << tag << " was due";
+                break;
+            }
             const bool inTime = r->timeline.RepliedWithin(tag, kArrivedInTime);
             if (s.event) {
                 timedOut += inTime ? 1 : 0;
