@@ -5,8 +5,9 @@
 // Threads: everything runs on the GUI thread except a device's reader (one per checked-out device with
 // a data handler) and the USB transport's worker, which calls GetCaps and WriteFile. A device keeps its
 // handles under its own lock, so a handle is never closed under a write in progress and a write to a
-// device that is gone fails at once. Readers hand every report to the GUI thread synchronously; a
-// GUI thread that stops a reader keeps serving that reader's hand-over, so stopping never deadlocks.
+// device that is gone fails at once. Readers hand every report to the GUI thread synchronously (unless the
+// device's report tap takes it on the reader's thread); a GUI thread that stops a reader keeps serving that
+// reader's hand-over, so stopping never deadlocks.
 
 #include <atomic>
 #include <cstdint>

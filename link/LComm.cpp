@@ -1,5 +1,7 @@
 #include "link/LComm.h"
 
+#include <poll.h>
+
 LComm::LComm(LinkOwner* owner, TScheduler* scheduler) : LLink(owner, Kind::Serial, scheduler) {}
 
 LComm::~LComm() {
@@ -39,6 +41,11 @@ void LComm::InputStep() {
         if (n < sizeof buffer)
             return;
     }
+}
+
+bool LComm::InputUnread() {
+    pollfd p{port_.Fd(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 void LComm::WriteOut(const uint8_t* bytes, uint32_t length) {

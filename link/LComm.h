@@ -26,6 +26,8 @@ protected:
     // The worker waits on the port and reads it itself: a reply is taken when it arrives, whatever
     // the window's thread is doing.
     TWaitItem FirstWaitItem() override { return TWaitItem::Port(port_.Fd()); }
+    // Bytes that reached the port as the timeout ran out are read before it counts.
+    bool InputUnread() override;
     void InputStep() override;
     void WriteOut(const uint8_t* bytes, uint32_t length) override;
     void CloseHandles() override;

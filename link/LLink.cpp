@@ -346,7 +346,9 @@ void LLink::ResendStep() {
         // Decided under the lock that the queueing thread fills the send buffer under: a new frame
         // waiting there goes out next pass as a new frame, never as a resend of the old one.
         std::lock_guard lock(state_);
-        if (writePending_)
+        // A new frame waits to be written, or input was delivered that the worker has not taken yet
+        // (perhaps the reply): either comes first.
+        if (writePending_ || InputWaitingLocked())
             return;
         if (!ReplyAwaitedLocked()) {
             // Nothing outstanding: an idle link resends nothing and reports nothing.

@@ -28,7 +28,7 @@ void LNetSocket::SetLink(LNetProc* link) {
         link->SetInputProbe([this] {
             LNet::SocketInput in;
             in.connected = Socket.Connected();
-            in.unread = Socket.UnreadLength() > 0;
+            in.unread = reading_.load() > 0 || Socket.UnreadLength() > 0;
             in.reads = reads_.load();
             return in;
         });
@@ -56,6 +56,7 @@ void LNetSocket::NetWrite(const uint8_t* bytes, uint32_t length) {
 }
 
 void LNetSocket::OnRead() {
+    ++reading_;
     // One readable event may stand for more than one read's worth.
     do {
         uint8_t buffer[100];
@@ -66,6 +67,7 @@ void LNetSocket::OnRead() {
     } while (Socket.ReceiveLength() > 0);
     // Tells a worker whose timeout waited for these bytes that they have been handed over.
     ++reads_;
+    --reading_;
 }
 
 void LNetSocket::HandleRead(const uint8_t* buffer, size_t n) {

@@ -3,36 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 
 #include "link/LComm.h"
 #include "link/LNet.h"
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
-
-namespace {
-
-// A pseudo-terminal. The test keeps a descriptor of the port side open, so that the unit's side never
-// sees the line hang up between the test's opens.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty() {
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
-};
-
-} // namespace
 
 TEST(TransportIo, SerialProbeAnsweredOverAPseudoTerminal) {
     EnsureApp();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <pty.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -38,24 +37,6 @@ BSTM TaggedReply(const BSTM& command) {
 BSTM Tagged(int n) {
     return LCmd::ToFrame(CM_MCS_GAIN(static_cast<uint8_t>(n % 250 + 1), 2, static_cast<uint16_t>(n % 400)));
 }
-
-// A pseudo-terminal whose port side the test keeps open.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty() {
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
-};
 
 // The owner window that also keeps the order in which replies and "no reply" events reached it.
 struct OrderOwner : FakeOwner {
