@@ -116,14 +116,14 @@ PeerThread::Answer LateAnswer(Delay delay, bool report, Timeline& timeline) {
     return [delay, report, &timeline](int fd, const BSTM& f) {
         std::this_thread::sleep_for(delay());
         const BSTM r = TaggedReply(f);
-        timeline.Replied(f[3]);
-        if (!report) {
+        if (report) {
+            BSTM in(64, 0); // one input report (the device numbers none): the frame, padding
+            std::copy(r.begin(), r.end(), in.begin());
+            [[maybe_unused]] ssize_t n = send(fd, in.data(), in.size(), MSG_NOSIGNAL);
+        } else {
             WriteAllTo(fd, r);
-            return;
         }
-        BSTM in(64, 0); // one input report (the device numbers none): the frame, padding
-        std::copy(r.begin(), r.end(), in.begin());
-        [[maybe_unused]] ssize_t n = send(fd, in.data(), in.size(), MSG_NOSIGNAL);
+        timeline.Replied(f[3]); // once it is on its way
     };
 }
 
@@ -266,10 +266,12 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
     constexpr auto kArrivedInTime = 70ms;
     for (Rig* r : std::vector<Rig*>{&serial, &usb, &tcp}) {
         SCOPED_TRACE(r->Name());
-        EXPECT_EQ(r->Owner().frames.size(), static_cast<size_t>(kExchanges));
         int next = 0, timedOut = 0, heldByTheWindow = 0;
         for (const OrderOwner::Seen& s : r->Owner().order) {
             const int tag = Tagged(next)[3];
+            // The answer to a resend of the last command (a really late reply, on a slow machine).
+            if (!s.event && next > 0 && s.tag == Tagged(next - 1)[3])
+                continue;
             if (s.tag != tag) {
                 ADD_FAILURE() << "a reply or event out of turn: tag " << s.tag << " where " << tag << " was due";
                 break;
@@ -283,6 +285,7 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
             if (inTime && r->timeline.SinceQueued(tag, s.at) > Clock::duration(100ms))
                 ++heldByTheWindow;
         }
+        EXPECT_EQ(next, kExchanges);
         // The busy window did hold replies past the timeout.
         EXPECT_GT(heldByTheWindow, 0);
         std::map<int, int> received;
@@ -296,31 +299,46 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
 }
 
 // Replies that land within a millisecond either side of the reply timeout: whichever comes first, the
-// window gets the "no reply" before the reply it is about, never after it. Over TCP, whose input the
-// window's thread reads and hands over itself while the worker decides the timeouts.
+// window gets the "no reply" before the reply it is about, never after it. Mostly over TCP, whose input
+// the window's thread reads and hands over itself while the worker decides the timeouts; one serial link
+// alongside, whose worker does both.
 TEST(TransportTiming, ALinkEventNeverFollowsTheReplyItIsAbout) {
     EnsureApp();
     constexpr int kLinks = 4, kExchanges = 5000 / kLinks;
     constexpr auto kTimeout = 4ms;
-    std::vector<std::unique_ptr<NetRig>> rigs;
-    std::vector<Rig*> all;
-    for (int i = 0; i < kLinks; ++i) {
-        auto rng = std::make_shared<std::mt19937>(static_cast<unsigned>(i + 1));
-        rigs.push_back(std::make_unique<NetRig>([rng, kTimeout] {
+    auto atTheTimeout = [kTimeout](unsigned seed) {
+        auto rng = std::make_shared<std::mt19937>(seed);
+        return Delay([rng, kTimeout] {
             std::uniform_int_distribution<int> us(-1000, 1000);
             return Clock::duration(kTimeout) + std::chrono::microseconds(us(*rng));
-        }));
-        rigs.back()->link.SetTimeout(static_cast<uint32_t>(kTimeout.count()));
-        rigs.back()->link.SetRetryLimit(0);
+        });
+    };
+    std::vector<std::unique_ptr<Rig>> rigs;
+    std::vector<Rig*> all;
+    for (int i = 0; i < kLinks; ++i) {
+        const unsigned seed = static_cast<unsigned>(i + 1);
+        LLink* link;
+        if (i == 0) {
+            auto serial = std::make_unique<SerialRig>(atTheTimeout(seed));
+            link = &serial->link;
+            rigs.push_back(std::move(serial));
+        } else {
+            auto tcp = std::make_unique<NetRig>(atTheTimeout(seed));
+            link = &tcp->link;
+            rigs.push_back(std::move(tcp));
+        }
+        link->SetTimeout(static_cast<uint32_t>(kTimeout.count()));
+        link->SetRetryLimit(0);
         all.push_back(rigs.back().get());
     }
     Exchange(all, kExchanges, [](Clock::duration) { return Clock::duration::zero(); });
     int events = 0;
-    for (auto& r : rigs) {
-        ASSERT_EQ(r->owner.frames.size(), static_cast<size_t>(kExchanges));
+    for (Rig* r : all) {
+        SCOPED_TRACE(r->Name());
+        ASSERT_EQ(r->Owner().frames.size(), static_cast<size_t>(kExchanges));
         // One exchange at a time: every event is about the exchange whose reply comes next.
         int next = 0;
-        for (const OrderOwner::Seen& s : r->owner.order) {
+        for (const OrderOwner::Seen& s : r->Owner().order) {
             const int inFlight = Tagged(next)[3];
             if (s.event) {
                 ++events;
