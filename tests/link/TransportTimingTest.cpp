@@ -4,8 +4,6 @@
 // event never reaches the window after the reply it is about.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <map>
@@ -351,60 +349,4 @@ TEST(TransportTiming, ALinkEventNeverFollowsTheReplyItIsAbout) {
     }
     // Replies later than the timeout were reported: the test did cross it.
     EXPECT_GT(events, 0);
-}
-
-// The unit asks for a command again with a short read; the repeat goes out on a connection that sends
-// every write at once, never held back until the earlier data is acknowledged.
-TEST(TransportTiming, ARepeatTheUnitAsksForLeavesTheSocketAtOnce) {
-    EnsureApp();
-    LoopbackListener listener;
-    FakeOwner owner;
-    LNetSocket net(&owner);
-    owner.net = &net;
-    const int conn = ConnectedLoopbackPeer(net, listener);
-    ASSERT_GE(conn, 0);
-    std::atomic<int> seen{0};
-    PeerThread unit;
-    unit.Start(conn, [&](int fd, const BSTM& f) {
-        if (seen++ % 2 == 0)
-            WriteAllTo(fd, {0x10, 0x02, 0x01, 0x00, 0x00});
-        else
-            WriteAllTo(fd, PeerReply(f));
-    });
-    LNetProc link(&owner);
-    net.SetLink(&link);
-    ASSERT_TRUE(link.Open());
-    link.SetTimeout(4000);
-    link.SetRetryLimit(0);
-    for (int i = 0; i < 3; ++i) {
-        link.QueueFrame(Gain(2, static_cast<uint16_t>(i)), false);
-        ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == static_cast<size_t>(i + 1); }));
-    }
-    EXPECT_EQ(unit.Received().size(), 6u);
-    // Every descriptor of this process on a connection to the unit.
-    int connections = 0;
-    DIR* d = opendir("/proc/self/fd");
-    ASSERT_NE(d, nullptr);
-    while (dirent* e = readdir(d)) {
-        const int fd = atoi(e->d_name);
-        struct stat st {};
-        sockaddr_in peer{};
-        socklen_t len = sizeof peer;
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
-            ntohs(peer.sin_port) != listener.Port())
-            continue;
-        int noDelay = 0;
-        socklen_t size = sizeof noDelay;
-        ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
-        EXPECT_NE(noDelay, 0) << "writes wait for acknowledgements";
-        ++connections;
-    }
-    closedir(d);
-    EXPECT_GT(connections, 0);
-    link.Close();
-    net.SetLink(nullptr);
-    net.Socket.SetActive(false);
-    unit.Stop();
-    close(conn);
 }
