@@ -43,7 +43,9 @@ protected:
     void InputStep() override { FeedInput(); }
     void WriteOut(const uint8_t* bytes, uint32_t length) override { owner_->NetWrite(bytes, length); }
     // Bytes in the socket wait for the GUI thread to read them; once it has taken them (the socket
-    // holds nothing more), they still count as unread until that read has been handed over.
+    // holds nothing more), they still count as unread until that read has been handed over. With nothing
+    // seen, the GUI thread may be between taking bytes from the socket and starting to hand them over:
+    // one short look more per period lets such a read show.
     bool InputUnread() override {
         std::lock_guard lock(probeLock_);
         if (!probe_)
@@ -53,10 +55,16 @@ protected:
             if (!waiting_)
                 readsWhenSeen_ = in.reads;
             waiting_ = true;
-        } else if (!in.connected || in.reads != readsWhenSeen_) {
-            waiting_ = false;
+            return true;
         }
-        return waiting_;
+        if (waiting_ && in.connected && in.reads == readsWhenSeen_)
+            return true;
+        waiting_ = false;
+        const int64_t period = lastWrite_.load();
+        if (!in.connected || lookedAgain_ == period)
+            return false;
+        lookedAgain_ = period;
+        return true;
     }
 
 private:
@@ -64,6 +72,7 @@ private:
     std::function<SocketInput()> probe_;
     bool waiting_ = false; // unread input was seen, and no read has been handed over since
     uint64_t readsWhenSeen_ = 0;
+    int64_t lookedAgain_ = -1; // the period (its start) whose timeout already looked once more
 };
 
 class LNetProc : public LLinkProc<LNet> {
