@@ -104,7 +104,7 @@ private:
     LinkOwner* owner_;
     std::mutex lock_; // over the link pointer and the last frame
     LNetProc* link_ = nullptr;
-    std::atomic<int> reading_{0}; // the GUI thread is taking what the socket read (nested: more)
+    std::atomic<int> reading_{0};    // the GUI thread is taking what the socket read (nested: more)
     std::atomic<uint64_t> reads_{0}; // reads handed over, counted once each is done
     uint8_t lastFrame_[kMaxFrame] = {};
     uint32_t lastLength_ = 0;

@@ -4,7 +4,6 @@
 // event never reaches the window after the reply it is about.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <map>
 #include <memory>
@@ -211,7 +210,8 @@ struct NetRig : Rig {
 
 // The window's thread: queues each rig's next command once the last one's reply has arrived, until each
 // has made `exchanges`; `busy` says for how long it is busy (handles nothing) from a moment on.
-void Exchange(std::vector<Rig*> rigs, int exchanges, const std::function<Clock::duration(Clock::duration)>& busy) {
+void Exchange(std::vector<Rig*> rigs, int exchanges,
+              const std::function<Clock::duration(Clock::duration)>& busy) {
     const auto start = Clock::now();
     const auto end = start + 120s; // only a fault takes this long
     for (;;) {
@@ -271,7 +271,8 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
             if (!s.event && next > 0 && s.tag == Tagged(next - 1)[3])
                 continue;
             if (s.tag != tag) {
-                ADD_FAILURE() << "a reply or event out of turn: tag " << s.tag << " where " << tag << " was due";
+                ADD_FAILURE() << "a reply or event out of turn: tag " << s.tag << " where " << tag
+                              << " was due";
                 break;
             }
             const bool inTime = r->timeline.RepliedWithin(tag, kArrivedInTime);
@@ -340,7 +341,8 @@ TEST(TransportTiming, ALinkEventNeverFollowsTheReplyItIsAbout) {
             const int inFlight = Tagged(next)[3];
             if (s.event) {
                 ++events;
-                ASSERT_EQ(s.tag, inFlight) << "a no-reply event after the reply of exchange with tag " << s.tag;
+                ASSERT_EQ(s.tag, inFlight)
+                    << "a no-reply event after the reply of exchange with tag " << s.tag;
             } else {
                 ASSERT_EQ(s.tag, inFlight);
                 ++next;
