@@ -5,8 +5,9 @@
 // Threads: everything runs on the GUI thread except a device's reader (one per checked-out device with
 // a data handler) and the USB transport's worker, which calls GetCaps and WriteFile. A device keeps its
 // handles under its own lock, so a handle is never closed under a write in progress and a write to a
-// device that is gone fails at once. Readers hand every report to the GUI thread synchronously; a
-// GUI thread that stops a reader keeps serving that reader's hand-over, so stopping never deadlocks.
+// device that is gone fails at once. Readers hand every report to the GUI thread synchronously (unless the
+// device's report tap takes it on the reader's thread); a GUI thread that stops a reader keeps serving that
+// reader's hand-over, so stopping never deadlocks.
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,10 @@ using THidEnumerateEvent = std::function<bool(THidDevice* HidDev, int Idx)>;
 using THidDataEvent =
     std::function<void(THidDevice* HidDev, uint8_t ReportID, const uint8_t* Data, uint16_t Size)>;
 using THidDataErrorEvent = std::function<void(THidDevice* HidDev, uint32_t Error)>;
+// Called on the reader's thread with each input report before it is handed to the GUI thread; true when
+// it took the report, which then never reaches the GUI thread.
+using THidReportTap =
+    std::function<bool(THidDevice* HidDev, uint8_t ReportID, const uint8_t* Data, uint16_t Size)>;
 using THidCheckCallback = bool (*)(THidDevice* HidDev);
 
 enum class THidOpenExMode { omhRead, omhWrite };
@@ -200,6 +205,11 @@ public:
 
     // Reader control.
     void SetOnData(THidDataEvent handler);
+    // For a consumer with a thread of its own that must not wait for the GUI thread (any thread; a tap
+    // running on the reader is waited for).
+    void SetReportTap(THidReportTap tap);
+    // Reader thread: offers one report to the tap; true when it took it.
+    bool TapReport(const uint8_t* report, uint32_t length);
     void StartThread();
     void StopThread();
     int ThreadSleepTime() const { return FThreadSleepTime.load(); }
@@ -341,6 +351,8 @@ private:
     THidDataEvent FData;
     THidDataErrorEvent FDataError;
     THidPlugEvent FUnplug;
+    std::mutex FTapLock;
+    THidReportTap FTap;
     uint64_t FDataId = 0, FDataErrorId = 0, FUnplugId = 0;
     std::atomic<bool> FHasReadWriteAccess{false};
     std::unique_ptr<THidDeviceReadThread> FDataThread;

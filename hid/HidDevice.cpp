@@ -350,6 +350,16 @@ void THidDevice::SetDataEvent(THidDataEvent handler, uint64_t id) {
     StartThread();
 }
 
+void THidDevice::SetReportTap(THidReportTap tap) {
+    std::lock_guard lock(FTapLock);
+    FTap = std::move(tap);
+}
+
+bool THidDevice::TapReport(const uint8_t* report, uint32_t length) {
+    std::lock_guard lock(FTapLock);
+    return FTap && length > 0 && FTap(this, report[0], report + 1, static_cast<uint16_t>(length - 1));
+}
+
 void THidDevice::SetOnDataError(THidDataErrorEvent handler) {
     FDataErrorId = handler ? NewHandlerId() : 0;
     FDataError = std::move(handler);

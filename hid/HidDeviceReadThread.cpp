@@ -91,7 +91,7 @@ void THidDeviceReadThread::Execute() {
         if (Terminated())
             break;
         NumBytesRead = std::min<uint32_t>(Device->HidOverlappedReadResult(), static_cast<uint32_t>(length));
-        if (NumBytesRead > 0) {
+        if (NumBytesRead > 0 && !Device->TapReport(Report.data(), NumBytesRead)) {
             TMessage msg;
             msg.Msg = kMsgReport;
             msg.Data.assign(Report.begin(), Report.begin() + NumBytesRead);

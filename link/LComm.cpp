@@ -1,5 +1,7 @@
 #include "link/LComm.h"
 
+#include <poll.h>
+
 LComm::LComm(LinkOwner* owner, TScheduler* scheduler) : LLink(owner, Kind::Serial, scheduler) {}
 
 LComm::~LComm() {
@@ -21,48 +23,15 @@ bool LComm::Open(const std::string& port, uint32_t baudRate, int byteSize, int p
         port_.Purge();
         baudRate_ = port_.BaudRate();
     }
-    // Read on the GUI thread of the program's event loop; a test's virtual clock keeps it on the worker,
-    // whose waits that clock runs.
-    const bool gui =
-        &scheduler_ == &TScheduler::Real() && TPortWatch::Available() && TMessageBridge::OnGuiThread();
-    guiReads_ = gui;
     if (!StartWorker()) {
         std::lock_guard lock(cs_);
         CloseHandles();
         return false;
     }
-    if (gui)
-        watch_ = std::make_unique<TPortWatch>(port_.Fd(), [this] { ReadOnGui(); });
     return true;
 }
 
-void LComm::ReadOnGui() {
-    const std::shared_ptr<bool> alive = alive_;
-    uint8_t buffer[256];
-    for (bool first = true;; first = false) {
-        const size_t n = port_.Read(buffer, sizeof buffer);
-        if (n == 0) {
-            if (!first)
-                return;
-            // Readable with nothing to read: the port hung up or failed. The worker watches it again
-            // and reports it.
-            guiReads_ = false;
-            watch_->SetEnabled(false);
-            inputEvent_.Set();
-            return;
-        }
-        InputFromGui(buffer, static_cast<uint32_t>(n));
-        // A frame handler may have closed or destroyed the transport.
-        if (!*alive || !guiReads_ || !IsOpen() || n < sizeof buffer)
-            return;
-    }
-}
-
 void LComm::InputStep() {
-    // What the GUI thread left over comes before anything still in the port.
-    FeedInput();
-    if (guiReads_)
-        return;
     uint8_t buffer[256];
     for (;;) {
         const size_t n = port_.Read(buffer, sizeof buffer);
@@ -74,13 +43,16 @@ void LComm::InputStep() {
     }
 }
 
+bool LComm::InputUnread() {
+    pollfd p{port_.Fd(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 void LComm::WriteOut(const uint8_t* bytes, uint32_t length) {
     port_.Write(bytes, length);
 }
 
 void LComm::CloseHandles() {
-    watch_.reset();
-    guiReads_ = false;
     if (port_.IsOpen()) {
         port_.Purge();
         port_.Close();

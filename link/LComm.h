@@ -1,7 +1,6 @@
 #pragma once
 // Serial transport (LComm) and its packet layer (LCommProc).
 
-#include <memory>
 #include <string>
 
 #include "link/LLink.h"
@@ -24,9 +23,11 @@ public:
     void SetForcedResend(int n) { forcedResend_ = n; }
 
 protected:
-    TWaitItem FirstWaitItem() override {
-        return guiReads_ ? TWaitItem::Of(inputEvent_) : TWaitItem::Port(port_.Fd());
-    }
+    // The worker waits on the port and reads it itself: a reply is taken when it arrives, whatever
+    // the window's thread is doing.
+    TWaitItem FirstWaitItem() override { return TWaitItem::Port(port_.Fd()); }
+    // Bytes that reached the port as the timeout ran out are read before it counts.
+    bool InputUnread() override;
     void InputStep() override;
     void WriteOut(const uint8_t* bytes, uint32_t length) override;
     void CloseHandles() override;
@@ -37,15 +38,7 @@ protected:
     void OnWaitFailed(bool portGone) override;
 
 private:
-    // GUI thread: takes what arrived on the port.
-    void ReadOnGui();
-
     TSerialPort port_;
-    // The GUI thread reads the port and the worker takes what it leaves over (as for the network); false
-    // where there is no event loop to read it on, and once the port failed there: the worker watches it
-    // again and reports that as it always has.
-    std::atomic<bool> guiReads_{false};
-    std::unique_ptr<TPortWatch> watch_; // GUI thread only
     std::atomic<uint32_t> baudRate_{0}; // as the port was configured at Open
     std::atomic<int> forcedResend_{0};
 };

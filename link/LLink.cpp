@@ -11,6 +11,9 @@ namespace {
 // Input deliveries beyond this wait for the worker no longer: the excess is dropped.
 constexpr size_t kMaxPendingInput = 64 * 1024;
 constexpr uint32_t kStopWaitMs = 5000;
+// While a timeout waits for input that the GUI thread has not read yet, the worker looks again this often
+// (handing it over also wakes the worker, unless the GUI thread handles it itself).
+constexpr uint32_t kUnreadPollMs = 2;
 } // namespace
 
 std::string FrameLogLine(const char* prefix, const uint8_t* bytes, size_t length) {
@@ -335,16 +338,17 @@ uint32_t LLink::WaitTime() {
 
 void LLink::ResendStep() {
     const bool forced = TakeForcedResend();
-    enum { None, Write, NoReply } action = None;
+    enum { None, Write } action = None;
     uint8_t local[1024];
     uint32_t n = 0;
-    uint8_t id = 0;
     bool forcedWrite = false;
     {
         // Decided under the lock that the queueing thread fills the send buffer under: a new frame
         // waiting there goes out next pass as a new frame, never as a resend of the old one.
         std::lock_guard lock(state_);
-        if (writePending_)
+        // A new frame waits to be written, or input was delivered that the worker has not taken yet
+        // (perhaps the reply): either comes first.
+        if (writePending_ || InputWaitingLocked())
             return;
         if (!ReplyAwaitedLocked()) {
             // Nothing outstanding: an idle link resends nothing and reports nothing.
@@ -364,28 +368,29 @@ void LLink::ResendStep() {
             silent_ = 0;
             resendCount_ = 0;
             sendBuf_[0] = 0;
-            id = SendByteLocked(3);
-            action = NoReply;
+            // Posted under the lock: input that the GUI thread hands over itself either comes after the
+            // event or, marked busy before it, keeps the worker from deciding the timeout at all.
+            Notify(LINK_NO_REPLY, SendByteLocked(3));
         }
     }
     if (forcedWrite)
         WriteBytes(local, n);
     if (action == Write)
         WriteBytes(local, n);
-    else if (action == NoReply)
-        Notify(LINK_NO_REPLY, id);
 }
 
 void LLink::WorkerThread() {
     workerId_ = std::this_thread::get_id();
     resendCount_ = 0;
     silent_ = 0;
+    bool unreadInput = false; // the last timeout found input not read yet
     for (;;) {
         // A new frame is written here, first of all, and its reply is timed from this write.
         WritePending();
         RunOwnerWrites();
         PostAfterWrite();
-        const uint32_t waitMs = WaitTime();
+        const uint32_t waitMs = unreadInput ? kUnreadPollMs : WaitTime();
+        unreadInput = false;
         const TWaitItem items[3] = {FirstWaitItem(), TWaitItem::Of(writeEvent_), TWaitItem::Of(stopEvent_)};
         const TWaitResult r = scheduler_.Wait(items, 3, waitMs);
         if (stopping_)
@@ -418,6 +423,11 @@ void LLink::WorkerThread() {
         } else if (r.kind == TWaitResult::Ready && r.index == 2) {
             break;
         } else if (r.kind == TWaitResult::Timeout) {
+            // A reply may be waiting to be read: no timeout is decided before it has been.
+            if (InputUnread()) {
+                unreadInput = true;
+                continue;
+            }
             // Every timeout starts the next period, whether or not it writes anything.
             lastWrite_ = scheduler_.Counter();
             ResendStep();

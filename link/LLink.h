@@ -14,11 +14,14 @@
 // worker does not wait for replies while a frame is being handed to the owner, so a slow frame handler
 // costs no resend. Owners close a transport before destroying it; the destructor closes as a last resort.
 //
-// The USB and network transports get their input from the owner on the GUI thread, and the serial
-// transport reads its port there too (in a program with a Qt event loop on the real clock). When the
-// worker has nothing of it in hand (no input, no frame on its way to the owner, no frame waiting to be
-// written), that input is cut into frames and handed to the owner right there: the round trip then costs
-// no crossing to the worker and back. The order of frames, writes and link events stays the worker's.
+// The serial worker waits on its port and reads it itself, and USB input reaches the worker straight
+// from the HID reader's thread, so a reply that has arrived is taken however busy the window is. The
+// network's input is read on the GUI thread: when the worker has nothing of it in hand (no input, no
+// frame on its way to the owner, no frame waiting to be written, no link event not yet handled), it is
+// cut into frames and handed to the owner right there, which saves a crossing to the worker and back;
+// and while the socket holds bytes that the GUI thread has not read, the worker decides no timeout.
+// Frames, writes and link events reach the owner in the worker's order: a link event is posted under
+// the lock that the GUI thread takes before it hands input over itself.
 
 #include <atomic>
 #include <cstddef>
@@ -91,8 +94,8 @@ protected:
     bool OpenWorkerOnly();
     // Their input step: passes what DeliverInput brought to OnByte.
     void FeedInput();
-    // Input received on the GUI thread: handled there when it may be (HandleInputHere), else left for
-    // the worker.
+    // Input received on the GUI thread (network): handled there when it may be (HandleInputHere), else
+    // left for the worker.
     void InputFromGui(const uint8_t* bytes, uint32_t length) {
         if (!HandleInputHere(bytes, length))
             AppendInput(bytes, length);
@@ -116,6 +119,9 @@ protected:
 
     // Port specifics.
     virtual TWaitItem FirstWaitItem() = 0;
+    // Whether the port holds input that the owner has not read yet (network: bytes in the socket that
+    // the GUI thread will read); a timeout waits until it has been read.
+    virtual bool InputUnread() { return false; }
     // Reads what arrived and passes it to OnByte (called with the critical section held).
     virtual void InputStep() = 0;
     // Writes to the port (called with the critical section held).

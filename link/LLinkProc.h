@@ -118,7 +118,7 @@ public:
         QueueFrame(LCmd::ToFrame(LCmd(static_cast<uint8_t>(deviceId_.load()), MCS_KEEP_ALIVE)), false);
     }
 
-    // Frame assembler (worker thread, under the critical section).
+    // Frame assembler (worker thread under the critical section, or the GUI thread handing input over).
     void OnByte(uint8_t b) override {
         if (rx_.Push(b, framed_.load()))
             this->FrameCompleted(rx_.Frame());
@@ -139,7 +139,6 @@ public:
         std::lock_guard lock(this->state_);
         return queue_;
     }
-    bool Framed() const { return framed_.load(); }
 
 protected:
     void OnOpening() override {
@@ -186,34 +185,29 @@ protected:
     }
 
     bool HandleInputHere(const uint8_t* bytes, uint32_t length) override {
-        // Only with nothing of this transport still queued for the owner (a link event, a log line),
-        // which must reach it first.
-        if (!TMessageBridge::OnGuiThread() || this->OnWorker() || TMessageBridge::PendingFrom(this) != 0)
-            return false;
-        // The critical section is held by a worker's port write, which may wait for a stalled peer: the
-        // GUI thread does not wait for it.
-        std::unique_lock cs(this->cs_, std::try_to_lock);
-        if (!cs.owns_lock())
+        if (!TMessageBridge::OnGuiThread() || this->OnWorker())
             return false;
         {
             std::lock_guard lock(this->state_);
+            // Only with nothing of this transport still queued for the owner (a link event, a log line),
+            // which must reach it first. Checked under the lock that the worker posts its link events
+            // under: once input is marked busy here, the worker decides no timeout until it is handled.
             if (!this->IsOpen() || this->stopping_ || this->inputBusy_ || this->InputWaitingLocked() ||
-                this->WritePendingLocked())
+                this->WritePendingLocked() || TMessageBridge::PendingFrom(this) != 0)
                 return false;
             this->inputBusy_ = true;
         }
+        // While input is busy here the assembler is the GUI thread's alone: the worker leaves input
+        // alone, and its port writes (under the critical section, perhaps stalled) are not waited for.
         const std::shared_ptr<bool> alive = this->alive_;
         uint32_t at = 0;
         while (at < length) {
-            if (!cs.owns_lock() && !cs.try_lock())
-                break;
             bool complete = false;
             while (at < length && !complete)
                 complete = rx_.Push(bytes[at++], framed_.load());
             if (!complete)
                 break;
             const BSTM frame = rx_.Frame();
-            cs.unlock();
             OnFrameComplete(frame);
             if (!*alive)
                 return true; // destroyed by the handler

@@ -1,6 +1,7 @@
 #include "link/LNet.h"
 
 #include <cstring>
+#include <utility>
 
 LNet::LNet(LinkOwner* owner, TScheduler* scheduler) : LLink(owner, Kind::Net, scheduler) {}
 
@@ -13,6 +14,24 @@ LNetSocket::LNetSocket(LinkOwner* owner) : owner_(owner) {
     Socket.OnRead = [this](TClientSocket&) { OnRead(); };
     // Socket errors are only noticed through the reply timeout.
     Socket.OnError = [](TClientSocket&, TErrorEvent, int& code) { code = 0; };
+}
+
+void LNetSocket::SetLink(LNetProc* link) {
+    LNetProc* old;
+    {
+        std::lock_guard lock(lock_);
+        old = std::exchange(link_, link);
+    }
+    if (old && old != link)
+        old->SetInputProbe(nullptr);
+    if (link)
+        link->SetInputProbe([this] {
+            LNet::SocketInput in;
+            in.connected = Socket.Connected();
+            in.unread = reading_.load() > 0 || Socket.UnreadLength() > 0;
+            in.reads = reads_.load();
+            return in;
+        });
 }
 
 LNetProc* LNetSocket::Link() {
@@ -37,14 +56,18 @@ void LNetSocket::NetWrite(const uint8_t* bytes, uint32_t length) {
 }
 
 void LNetSocket::OnRead() {
+    ++reading_;
     // One readable event may stand for more than one read's worth.
     do {
         uint8_t buffer[100];
         const int got = Socket.ReceiveBuf(buffer, sizeof buffer);
         if (got <= 0)
-            return;
+            break;
         HandleRead(buffer, static_cast<size_t>(got));
     } while (Socket.ReceiveLength() > 0);
+    // Tells a worker whose timeout waited for these bytes that they have been handed over.
+    ++reads_;
+    --reading_;
 }
 
 void LNetSocket::HandleRead(const uint8_t* buffer, size_t n) {

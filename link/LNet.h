@@ -2,6 +2,7 @@
 // Network transport (LNet) and its packet layer (LNetProc), and the owner window's side of the TCP
 // link (LNetSocket): the client socket, the write of each frame and the handling of what it reads.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -20,13 +21,58 @@ public:
 
     // Starts the worker; the socket is connected separately.
     virtual bool Open() { return OpenWorkerOnly(); }
-    // Received data (GUI thread); appended to what the worker has not taken yet.
+    // Received data (GUI thread); handed to the owner there, or appended to what the worker has not
+    // taken yet.
     virtual void DeliverInput(const uint8_t* bytes, uint32_t length) { InputFromGui(bytes, length); }
+    // What the socket holds for the GUI thread (any thread): whether it is connected, whether bytes wait
+    // there unread, and how many reads the GUI thread has handed over so far.
+    struct SocketInput {
+        bool connected = false;
+        bool unread = false;
+        uint64_t reads = 0;
+    };
+    // How the worker learns it; none: the socket is never waited for.
+    void SetInputProbe(std::function<SocketInput()> probe) {
+        std::lock_guard lock(probeLock_);
+        probe_ = std::move(probe);
+        waiting_ = false;
+    }
 
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }
     void InputStep() override { FeedInput(); }
     void WriteOut(const uint8_t* bytes, uint32_t length) override { owner_->NetWrite(bytes, length); }
+    // Bytes in the socket wait for the GUI thread to read them; once it has taken them (the socket
+    // holds nothing more), they still count as unread until that read has been handed over. With nothing
+    // seen, the GUI thread may be between taking bytes from the socket and starting to hand them over:
+    // one short look more per period lets such a read show.
+    bool InputUnread() override {
+        std::lock_guard lock(probeLock_);
+        if (!probe_)
+            return false;
+        const SocketInput in = probe_();
+        if (in.connected && in.unread) {
+            if (!waiting_)
+                readsWhenSeen_ = in.reads;
+            waiting_ = true;
+            return true;
+        }
+        if (waiting_ && in.connected && in.reads == readsWhenSeen_)
+            return true;
+        waiting_ = false;
+        const int64_t period = lastWrite_.load();
+        if (!in.connected || lookedAgain_ == period)
+            return false;
+        lookedAgain_ = period;
+        return true;
+    }
+
+private:
+    std::mutex probeLock_;
+    std::function<SocketInput()> probe_;
+    bool waiting_ = false; // unread input was seen, and no read has been handed over since
+    uint64_t readsWhenSeen_ = 0;
+    int64_t lookedAgain_ = -1; // the period (its start) whose timeout already looked once more
 };
 
 class LNetProc : public LLinkProc<LNet> {
@@ -42,11 +88,9 @@ public:
     explicit LNetSocket(LinkOwner* owner);
 
     TClientSocket Socket;
-    // The transport that reads go to; none while no network transport exists.
-    void SetLink(LNetProc* link) {
-        std::lock_guard lock(lock_);
-        link_ = link;
-    }
+    // The transport that reads go to; none while no network transport exists. The transport learns from
+    // the socket whether a reply may wait there unread.
+    void SetLink(LNetProc* link);
 
     // The port write (worker thread): remembers the frame and sends it.
     void NetWrite(const uint8_t* bytes, uint32_t length);
@@ -60,6 +104,8 @@ private:
     LinkOwner* owner_;
     std::mutex lock_; // over the link pointer and the last frame
     LNetProc* link_ = nullptr;
+    std::atomic<int> reading_{0};    // the GUI thread is taking what the socket read (nested: more)
+    std::atomic<uint64_t> reads_{0}; // reads handed over, counted once each is done
     uint8_t lastFrame_[kMaxFrame] = {};
     uint32_t lastLength_ = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // USB transport (LUsb) and its packet layer (LUsbProc). The transport owns no device: the owner window
 // writes each frame to the unit's HID device (LinkOwner::HidWrite, which lays the report out with
-// HidOutputReport) and delivers the input reports it reads with DeliverInput.
+// HidOutputReport) and delivers the input reports its HID reader reads with DeliverInput, on the reader's
+// thread, so that a reply reaches the worker however busy the window is.
 
 #include "link/LLink.h"
 #include "link/LLinkProc.h"
@@ -26,8 +27,8 @@ public:
 
     // Starts the worker; no device is opened.
     virtual bool Open() { return OpenWorkerOnly(); }
-    // Received data (GUI thread); appended to what the worker has not taken yet.
-    virtual void DeliverInput(const uint8_t* bytes, uint32_t length) { InputFromGui(bytes, length); }
+    // Received data (any thread); appended to what the worker has not taken yet.
+    virtual void DeliverInput(const uint8_t* bytes, uint32_t length) { AppendInput(bytes, length); }
 
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }

@@ -67,6 +67,9 @@ bool LMainHid::HidCtlEnumerate(THidDevice* device, int index) {
             std::lock_guard lock(deviceLock_);
             hidDevice_ = taken;
         }
+        taken->SetReportTap([this](THidDevice* d, uint8_t id, const uint8_t* data, uint16_t size) {
+            return ReaderData(d, id, data, size);
+        });
         host_->SetStatusText("Detect HID");
     }
     return true;
@@ -79,20 +82,27 @@ void LMainHid::HidCtlDeviceChange(kv::TObject* sender) {
 }
 
 void LMainHid::HidCtlDeviceData(THidDevice* device, uint8_t reportId, const uint8_t* data, uint16_t size) {
-    LUsbProc* link;
-    {
-        std::lock_guard lock(deviceLock_);
-        if (device != hidDevice_)
-            return; // another unit's report
-        link = link_;
-    }
+    std::lock_guard lock(deviceLock_);
+    if (device != hidDevice_)
+        return; // another unit's report
+    Deliver(link_, reportId, data, size);
+}
+
+bool LMainHid::ReaderData(THidDevice* device, uint8_t reportId, const uint8_t* data, uint16_t size) {
+    std::lock_guard lock(deviceLock_);
+    if (device != hidDevice_ || !link_)
+        return false;
+    Deliver(link_, reportId, data, size);
+    return true;
+}
+
+void LMainHid::Deliver(LUsbProc* link, uint8_t reportId, const uint8_t* data, uint16_t size) {
     // Too short to hold a length byte: not a frame.
     if (!data || size < 5)
         return;
     const size_t frameLen =
         std::min<size_t>({static_cast<size_t>(data[4]) + kFrameOverhead, size, kUsbInputMax});
-    // Logged first: the transport may hand the frame to the window before the delivery returns, and the
-    // line comes before whatever the window does with it.
+    // Logged first, so that the line comes before whatever the window does with the frame.
     if (owner_->FrameLogShown && link) {
         char head[16];
         std::snprintf(head, sizeof head, "USB R %02X  ", reportId);
@@ -112,6 +122,7 @@ void LMainHid::HidCtlDeviceUnplug(THidDevice* device) {
             return;
         hidDevice_ = nullptr; // waits for a write in progress
     }
+    device->SetReportTap(nullptr);
     if (ctl_)
         ctl_->CheckIn(device);
     if (host_->MainWindowVisible() && host_->StatusText() == "Detect HID")

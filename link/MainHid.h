@@ -6,6 +6,10 @@
 // whichever link is in use. Only its reports reach the USB transport. The pointer is guarded by one
 // lock that the port write holds for the whole write, so the unplug handler never checks the device
 // in (which destroys it) while the USB worker still writes to it.
+//
+// The unit's reports go to the USB transport from the HID reader's thread (a tap on the device), so a
+// reply reaches the transport's worker however busy the window is; only without a USB transport are
+// they handed to the GUI thread's data handler (which drops them).
 
 #include <cstdint>
 #include <mutex>
@@ -61,6 +65,11 @@ public:
     static bool IsUnit(THidDevice* device);
 
 private:
+    // The held unit's report on the reader's thread: delivered when a USB transport exists.
+    bool ReaderData(THidDevice* device, uint8_t reportId, const uint8_t* data, uint16_t size);
+    // Logs a report and delivers the frame it holds (deviceLock_ held, so the link stays).
+    void Deliver(LUsbProc* link, uint8_t reportId, const uint8_t* data, uint16_t size);
+
     LinkOwner* owner_;
     LHidHost* host_;
     THidDeviceController* ctl_ = nullptr;

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +42,12 @@ int TClientSocket::SendsOnGuiThread() {
 void TClientSocket::TakeConnection() {
     const qintptr d = socket_->socketDescriptor();
     const int own = d >= 0 ? ::fcntl(static_cast<int>(d), F_DUPFD_CLOEXEC, 0) : -1;
+    if (own >= 0) {
+        // A frame written right after another (a repeat the unit asked for) must not wait for the
+        // acknowledgement of the one before.
+        const int one = 1;
+        ::setsockopt(own, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
     std::lock_guard lock(connLock_);
     conn_ = own >= 0 ? std::make_shared<Connection>(own) : nullptr;
 }
@@ -214,6 +223,14 @@ void TClientSocket::Dispatch(TMessage& msg) {
 void TClientSocket::RaiseError(TErrorEvent event, int code) {
     if (OnError)
         OnError(*this, event, code);
+}
+
+int TClientSocket::UnreadLength() const {
+    std::lock_guard lock(connLock_);
+    int n = 0;
+    if (!conn_ || ::ioctl(conn_->fd, FIONREAD, &n) != 0)
+        return 0;
+    return n;
 }
 
 int TClientSocket::ReceiveBuf(void* buffer, int count) {

@@ -2,7 +2,8 @@
 // Message-driven TCP client socket of the GUI framework, on Qt's network module. It lives on the GUI
 // thread; its events fire there. SendBuf writes on the calling thread, straight to the connection: a
 // transport's worker waits there (bounded) while the peer takes nothing, and the GUI thread never
-// waits (what does not fit the socket's buffer at once is dropped).
+// waits (what does not fit the socket's buffer at once is dropped). Every write leaves at once (no delay
+// for coalescing small writes): each is a whole frame the unit waits for.
 //
 // With KORVANE_LOOPBACK_ONLY=1 in the environment it refuses every address outside 127.0.0.0/8 and ::1
 // with an immediate connect error, without touching the network.
@@ -48,6 +49,8 @@ public:
     static constexpr int kSendWaitMs = 2000;
     // SendBuf calls made on the GUI thread since the start (tests check where writes happen).
     static int SendsOnGuiThread();
+    // Any thread: bytes that have arrived on the connection and wait for the GUI thread to read them.
+    int UnreadLength() const;
     // GUI thread.
     int ReceiveBuf(void* buffer, int count);
     int ReceiveLength() const;
@@ -67,7 +70,7 @@ private:
     void DropConnection();
 
     struct Connection;
-    std::mutex connLock_;
+    mutable std::mutex connLock_;
     std::shared_ptr<Connection> conn_; // a descriptor of its own, closed when the last sender lets go
     std::unique_ptr<QTcpSocket> socket_;
     bool active_ = false;

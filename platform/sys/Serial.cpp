@@ -1,9 +1,5 @@
 #include "platform/sys/Serial.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <QThread>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -170,26 +166,6 @@ bool TSerialPort::Write(const uint8_t* data, size_t n) {
         poll(&p, 1, 50);
     }
     return true;
-}
-
-TPortWatch::TPortWatch(int fd, std::function<void()> onReadable)
-    : notifier_(new QSocketNotifier(fd, QSocketNotifier::Read)) {
-    QObject::connect(notifier_, &QSocketNotifier::activated, std::move(onReadable));
-}
-
-TPortWatch::~TPortWatch() {
-    notifier_->setEnabled(false);
-    QObject::disconnect(notifier_, nullptr, nullptr, nullptr);
-    notifier_->deleteLater();
-}
-
-void TPortWatch::SetEnabled(bool on) {
-    notifier_->setEnabled(on);
-}
-
-bool TPortWatch::Available() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {

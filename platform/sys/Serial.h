@@ -3,12 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
-
-class QSocketNotifier;
 
 // Line-setting encodings the callers pass (the old serial API's values).
 enum : int { NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2 };
@@ -42,24 +38,6 @@ public:
 
 private:
     int fd_ = -1;
-};
-
-// Calls onReadable from the GUI thread's event loop while fd has input waiting (or has hung up), so that
-// input can be taken there without a worker thread in between. Made and destroyed on the GUI thread.
-class TPortWatch {
-public:
-    TPortWatch(int fd, std::function<void()> onReadable);
-    // May run inside onReadable: the notifier goes once the event that called it has been handled.
-    ~TPortWatch();
-    TPortWatch(const TPortWatch&) = delete;
-    TPortWatch& operator=(const TPortWatch&) = delete;
-
-    void SetEnabled(bool on);
-    // Whether the calling thread can watch a port: the thread of the running Qt application.
-    static bool Available();
-
-private:
-    QSocketNotifier* notifier_;
 };
 
 // Paths of the serial ports present under root ("/" in the program), sorted naturally (ttyS2 before

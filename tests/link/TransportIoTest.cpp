@@ -2,37 +2,15 @@
 // device standing on a socket pair.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pty.h>
+#include <sys/stat.h>
 
 #include "link/LComm.h"
 #include "link/LNet.h"
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
-
-namespace {
-
-// A pseudo-terminal. The test keeps a descriptor of the port side open, so that the unit's side never
-// sees the line hang up between the test's opens.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty() {
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
-};
-
-} // namespace
 
 TEST(TransportIo, SerialProbeAnsweredOverAPseudoTerminal) {
     EnsureApp();
@@ -94,6 +72,31 @@ TEST(TransportIo, SerialAtAnotherBaudRateAndAPortThatGoesAway) {
     link.Close();
 }
 
+// How many of this process's descriptors are connected to the loopback port, and how many of those
+// send every write at once (no delay while earlier data waits for its acknowledgement).
+static std::pair<int, int> ConnectionsTo(uint16_t port) {
+    int all = 0, noDelay = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        const int fd = atoi(e->d_name);
+        struct stat st {};
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        int on = 0;
+        socklen_t size = sizeof on;
+        ++all;
+        noDelay += getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0 && on != 0 ? 1 : 0;
+    }
+    if (d)
+        closedir(d);
+    return {all, noDelay};
+}
+
+// The repeat the unit asks for goes out at once, on a connection that never holds a write back.
 TEST(TransportIo, NetworkExchangeOnLoopbackWithTheUnitsRepeatRequest) {
     EnsureApp();
     LoopbackListener listener;
@@ -138,6 +141,9 @@ TEST(TransportIo, NetworkExchangeOnLoopbackWithTheUnitsRepeatRequest) {
     // Frames and the repeat were written by the worker, none by the GUI thread.
     EXPECT_EQ(TClientSocket::SendsOnGuiThread(), guiSendsBefore);
     EXPECT_EQ(owner.guiThreadWrites.load(), 0);
+    const auto [connections, noDelay] = ConnectionsTo(listener.Port());
+    EXPECT_GT(connections, 0);
+    EXPECT_EQ(noDelay, connections);
     link.Close();
     net.SetLink(nullptr);
     net.Socket.SetActive(false);

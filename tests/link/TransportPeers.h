@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -233,4 +234,23 @@ public:
 private:
     size_t length_;
     int host_ = -1, unit_ = -1;
+};
+
+// A pseudo-terminal. The test keeps a descriptor of the port side open, so that the unit's side never
+// sees the line hang up between the test's opens.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Pty() {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            path = name;
+    }
+    ~Pty() {
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
 };

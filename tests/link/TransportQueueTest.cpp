@@ -380,40 +380,33 @@ TEST(TransportQueue, InputDeliveriesAreAppendedAndFramesAreHandedOverInOrder) {
     }
 }
 
-// USB and network input arrives on the GUI thread: with nothing in the worker's hands it is handed to the
-// owner before the delivery returns, and the next frame is still written by the worker.
+// Network input arrives on the GUI thread: with nothing in the worker's hands it is handed to the owner
+// before the delivery returns, and the next frame is still written by the worker.
 TEST(TransportQueue, InputOnTheGuiThreadReachesTheOwnerAtOnceAndTheWorkerStillWrites) {
-    for (Kind kind : {Kind::Usb, Kind::Net}) {
-        TransportHarness h(kind);
-        h.Suspend(true);
-        h.Queue(Probe());
-        h.Queue(Gain(2, 1));
-        const int offWorker = LLink::PortWritesOffWorker();
-        const BSTM ack = Ack();
-        if (h.usb)
-            h.usb->DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
-        else
-            h.net->DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
-        ASSERT_EQ(h.owner.frames.size(), 1u);
-        EXPECT_EQ(h.owner.frames[0].frame, ack);
-        h.clock.Settle();
-        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1)}));
-        EXPECT_EQ(LLink::PortWritesOffWorker(), offWorker);
-        EXPECT_EQ(h.owner.guiThreadWrites.load(), 0);
-        EXPECT_FALSE(h.owner.offGuiThread);
-    }
+    TransportHarness h(Kind::Net);
+    h.Suspend(true);
+    h.Queue(Probe());
+    h.Queue(Gain(2, 1));
+    const int offWorker = LLink::PortWritesOffWorker();
+    const BSTM ack = Ack();
+    h.net->DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
+    ASSERT_EQ(h.owner.frames.size(), 1u);
+    EXPECT_EQ(h.owner.frames[0].frame, ack);
+    h.clock.Settle();
+    EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1)}));
+    EXPECT_EQ(LLink::PortWritesOffWorker(), offWorker);
+    EXPECT_EQ(h.owner.guiThreadWrites.load(), 0);
+    EXPECT_FALSE(h.owner.offGuiThread);
 }
 
-// What the GUI thread does with its input keeps the order the worker gives: a link event already on its
+// What the GUI thread does with the network's input keeps the order the worker gives: a link event already on its
 // way comes first, input that arrives while a frame is being handled (from a nested message loop) waits
 // for that handler, and a handler that destroys the transport ends the delivery.
 TEST(TransportQueue, InputHandledOnTheGuiThreadKeepsTheWorkersOrder) {
-    for (Kind kind : {Kind::Usb, Kind::Net}) {
+    {
+        const Kind kind = Kind::Net;
         auto deliver = [](TransportHarness& h, const BSTM& bytes) {
-            if (h.usb)
-                h.usb->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            else
-                h.net->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            h.net->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
         };
         const BSTM ack0 = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0));
         const BSTM ack1 = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 1));
