@@ -412,6 +412,26 @@ private:
     std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
 };
 
+// Runs the real program with `env` over this process's environment; it must paint its main window
+// and end by itself, cleanly.
+void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env) {
+    QProcess editor;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env)
+        all.insert(name, value);
+    all.insert("QT_QPA_PLATFORM", "offscreen");
+    all.insert("KORVANE_LOOPBACK_ONLY", "1");
+    all.insert("KORVANE_QUIT_AFTER_PAINT", "100");
+    editor.setProcessEnvironment(all);
+    editor.start(KV_EDITOR_PROGRAM, {});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
+        << editor.readAllStandardError().toStdString();
+}
+
 // The display part of the key: the X display without its screen, else the Wayland display, else the
 // login session; nothing of the value may put the socket elsewhere.
 TEST(SingleInstanceTest, KeyNamesTheDisplay) {
@@ -557,18 +577,7 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     }
 
     EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(key));
-    QProcess editorProgram;
-    QProcessEnvironment programEnv = QProcessEnvironment::systemEnvironment();
-    programEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    programEnv.insert("KORVANE_LOOPBACK_ONLY", "1");
-    programEnv.insert("KORVANE_QUIT_AFTER_PAINT", "100");
-    editorProgram.setProcessEnvironment(programEnv);
-    editorProgram.start(KV_EDITOR_PROGRAM, {});
-    ASSERT_TRUE(editorProgram.waitForStarted());
-    EXPECT_TRUE(PumpUntil([&] { return editorProgram.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(editorProgram.exitCode(), 0);
-    EXPECT_EQ(editorProgram.readAllStandardOutput().toStdString(), "painted\nquitting\n")
-        << editorProgram.readAllStandardError().toStdString();
+    ExpectPaintsAndQuits({}); // this process's environment: the shared folder, no runtime folder
     endChild();
 }
 
@@ -633,21 +642,7 @@ TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
 TEST(MainProgramTest, PaintsItsMainWindowThenMakesTheDialogsAndEnds) {
     QTemporaryDir sockets;
     ASSERT_TRUE(sockets.isValid());
-    QProcess editor;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", sockets.path());
-    env.insert("DISPLAY", ":93");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KORVANE_LOOPBACK_ONLY", "1");
-    env.insert("KORVANE_QUIT_AFTER_PAINT", "100");
-    editor.setProcessEnvironment(env);
-    editor.start(KV_EDITOR_PROGRAM, {});
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(editor.exitCode(), 0);
-    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
-        << editor.readAllStandardError().toStdString();
+    ExpectPaintsAndQuits({{"XDG_RUNTIME_DIR", sockets.path()}, {"DISPLAY", ":93"}});
 }
 
 } // namespace
