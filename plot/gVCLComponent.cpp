@@ -95,7 +95,10 @@ private:
 
 TgVCLComponent::TgVCLComponent(TComponent* owner)
     : TgComponent(owner), FOPCItemManager(std::make_unique<TgOPCItemManager>(this)) {
-    FColourWatch = new TColourWatch(Widget(), [this] { BackGroundChange(); });
+    FColourWatch = new TColourWatch(Widget(), [this] {
+        if (!IsDestroying())
+            BackGroundChange();
+    });
     FOPCItemManager->OnGetDesigning = [this](TObject*, bool& designing) { designing = GetDesigning(); };
     FOPCItemManager->OnNewData = [this](TObject* sender) { OPCItemNewData(static_cast<TgOPCItem*>(sender)); };
     FOPCItemManager->OnGetType = [this](const std::string& name, TTypeKind& kind) {
