@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,11 +70,46 @@ void TSingleInstance::SetKeyOverride(const std::string& key) {
     gKeyOverride = key;
 }
 
+std::string TSingleInstance::RuntimeFolder() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || dir[0] != '/')
+        return {};
+    // lstat: a link there could lead into a folder that others share.
+    struct stat st {};
+    if (lstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+
+std::string TSingleInstance::PlaceOf(const std::string& key) {
+    if (key.find('/') != std::string::npos)
+        return key;
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? key : folder + (folder.back() == '/' ? "" : "/") + key;
+}
+
+bool TSingleInstance::PeerIsUser(int fd, uid_t uid) {
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+        return false;
+    return cred.uid == uid;
+}
+
 bool TSingleInstance::AskRunningToComeForward(const std::string& key) {
+    return AskRunningToComeForward(key, getuid());
+}
+
+bool TSingleInstance::AskRunningToComeForward(const std::string& key, uid_t user) {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(key));
+    socket.connectToServer(QString::fromStdString(PlaceOf(key)));
     if (!socket.waitForConnected(kAskTimeoutMs))
         return false;
+    // Another account listening under the name keeps nobody from starting.
+    if (!PeerIsUser(static_cast<int>(socket.socketDescriptor()), user)) {
+        socket.abort();
+        return false;
+    }
     socket.write(kComeForward);
     socket.waitForBytesWritten(kAskTimeoutMs);
     socket.disconnectFromServer();
@@ -85,10 +122,10 @@ bool TSingleInstance::Listen(const std::string& key, std::function<void()> onCom
     onComeForward_ = std::move(onComeForward);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(key);
+    const QString name = QString::fromStdString(PlaceOf(key));
     if (!server_->listen(name)) {
-        // Nobody answered under this name a moment ago: what is there was left by an editor that ended
-        // without closing it.
+        // No editor of this user answered under this name a moment ago: what is there was left by an
+        // editor that ended without closing it.
         QLocalServer::removeServer(name);
         if (!server_->listen(name)) {
             server_.reset();
@@ -97,6 +134,11 @@ bool TSingleInstance::Listen(const std::string& key, std::function<void()> onCom
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            if (!PeerIsUser(static_cast<int>(peer->socketDescriptor()), getuid())) {
+                peer->abort();
+                peer->deleteLater();
+                continue;
+            }
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             auto take = [this, peer] {
                 const QByteArray line = peer->readAll();

@@ -3,6 +3,13 @@
 // program title, the user and the display (or session) it shows on; a second start on the same display
 // finds it there, asks it to come forward, says so on standard error and ends without showing a
 // window. Editors on other displays or sessions of the same user run side by side.
+//
+// The socket lives in the user's runtime folder (XDG_RUNTIME_DIR) when there is one that only the user
+// can enter, so that no other account can take its name first; without one it is in the temporary
+// folder. Either way a start defers only to an editor of the same user: the peer's credentials are
+// read from the connected socket.
+
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -27,12 +34,24 @@ public:
     // Replaces the key of every title from now on (tests running side by side each take their own);
     // empty restores the keys made from titles.
     static void SetKeyOverride(const std::string& key);
+    // The user's runtime folder when it is an absolute path to a folder of this user that nobody
+    // else may enter (mode 0700); empty otherwise.
+    static std::string RuntimeFolder();
+    // Where the socket of a key lives: a key with a '/' is a path already; a name goes into the
+    // runtime folder, or stays a bare name (the temporary folder) when there is none.
+    static std::string PlaceOf(const std::string& key);
+    // Whether the process at the other end of a connected local socket runs as `uid`; false when
+    // the descriptor tells no credentials.
+    static bool PeerIsUser(int fd, uid_t uid);
 
-    // True when an editor listens under the key; it has been asked to come forward, and standard error
-    // says that this start defers to it.
+    // True when an editor of this user listens under the key; it has been asked to come forward, and
+    // standard error says that this start defers to it. A listener of another user is left alone.
     static bool AskRunningToComeForward(const std::string& key);
+    // The same for a start running as `user`.
+    static bool AskRunningToComeForward(const std::string& key, uid_t user);
     // Listens under the key (taking over a socket left behind by an editor that did not end cleanly);
-    // onComeForward runs on the GUI thread for every later start. False when listening failed.
+    // onComeForward runs on the GUI thread for every later start of the same user. False when
+    // listening failed.
     bool Listen(const std::string& key, std::function<void()> onComeForward);
     bool Listening() const;
 

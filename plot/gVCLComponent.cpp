@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,8 +69,36 @@ void TgVCLComponent::SetThemeConfigFiles(const std::string& machineFile, const s
     gUserThemeConfig = userFile;
 }
 
+namespace {
+// Hears the window system's colour changes on a widget: the application's palette changed (the system
+// colours), or the palette the widget inherits.
+class TColourWatch : public QObject {
+public:
+    TColourWatch(QWidget* widget, std::function<void()> changed)
+        : QObject(widget), FWidget(widget), FChanged(std::move(changed)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == FWidget &&
+            (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange))
+            FChanged();
+        return false;
+    }
+
+private:
+    QObject* FWidget;
+    std::function<void()> FChanged;
+};
+} // namespace
+
 TgVCLComponent::TgVCLComponent(TComponent* owner)
     : TgComponent(owner), FOPCItemManager(std::make_unique<TgOPCItemManager>(this)) {
+    FColourWatch = new TColourWatch(Widget(), [this] {
+        if (!IsDestroying())
+            BackGroundChange();
+    });
     FOPCItemManager->OnGetDesigning = [this](TObject*, bool& designing) { designing = GetDesigning(); };
     FOPCItemManager->OnNewData = [this](TObject* sender) { OPCItemNewData(static_cast<TgOPCItem*>(sender)); };
     FOPCItemManager->OnGetType = [this](const std::string& name, TTypeKind& kind) {
@@ -78,6 +108,7 @@ TgVCLComponent::TgVCLComponent(TComponent* owner)
 
 TgVCLComponent::~TgVCLComponent() {
     Destroying();
+    delete FColourWatch; // the widget outlives this part of the control
     FOPCItemManager.reset();
     TimerStop();
 }
@@ -242,6 +273,11 @@ void TgVCLComponent::SetBounds(int left, int top, int width, int height) {
         return;
     TgComponent::SetBounds(left, top, width, height);
     RequestTransparentCapture();
+    BackGroundChange();
+}
+
+void TgVCLComponent::ColorChanged() {
+    TgComponent::ColorChanged();
     BackGroundChange();
 }
 

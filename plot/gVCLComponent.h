@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+class QObject;
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,10 @@ public:
     QImage RenderImage();
 
     void SetBounds(int left, int top, int width, int height) override;
+    // A colour change redraws the background: the control's own colour, and the window system's as
+    // the widget hears of them (the application's palette, which holds the system colours, and the
+    // palette it inherits).
+    void ColorChanged() override;
     void RepaintAll() override;
     void PaintBackGround(TCanvas& canvas, TColor color) override;
     void SetTransparent(bool v) override;
@@ -153,6 +159,7 @@ private:
     };
     std::unique_ptr<TTimer> FTimer;
     std::unique_ptr<TgOPCItemManager> FOPCItemManager;
+    QObject* FColourWatch = nullptr; // the widget's child
     std::vector<Category> FThemeCategoryList;
 };
 

@@ -203,10 +203,6 @@ void TMatrixPage::udMixGainAOut6ChangingEx(TObject* sender, bool&, std::int16_t 
 
 // ---- Typed mix levels ---------------------------------------------------------------------------------
 
-std::optional<int> TMatrixPage::MixLevelPosition(std::string text) {
-    return LevelPosition(std::move(text), 0.0);
-}
-
 void TMatrixPage::TypedMixLevel(TObject* sender, int output) {
     auto* box = dynamic_cast<TRoundEdit*>(sender);
     if (!box)

@@ -55,9 +55,6 @@ public:
     void cvdAMatrixOut4Exit(kv::TObject* sender);
     void cvdAMatrixOut5Exit(kv::TObject* sender);
     void cvdAMatrixOut6Exit(kv::TObject* sender);
-    // The up-down position (-280..0) of a typed mix level in dB ("-25.7", "-3dB", "+6"), clamped to
-    // -60..0 dB; below -20 dB taken toward zero onto the 0.5 dB grid. None when the text is no level.
-    static std::optional<int> MixLevelPosition(std::string text);
     // The refresh: an output's routes and mix levels from the model, and the diagram repainted.
     void FillOutput(TFill& f, int channel, const LUnitControl& m);
     void FillDiagram(TFill& f);

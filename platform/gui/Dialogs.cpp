@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 
 namespace kv {
 
@@ -60,6 +61,15 @@ QStringList QtFilters(const std::string& filter) {
     return out;
 }
 } // namespace
+
+void KeepNoToolkitSettings() {
+    // They read and write it through QSettings of the user scope (organisation "QtProject"), from
+    // their constructors and destructors and at exit; nothing turns that off. The scope's folder
+    // becomes one that cannot exist, not even for the superuser: a file under /dev/null can be neither
+    // read nor made, so every run starts from nothing and nothing is left behind.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
 
 namespace {
 QWidget* DialogParent(TWinControl* ownerWindow) {

@@ -169,4 +169,9 @@ TClipboard& Clipboard();
 
 void RegisterDialogClasses();
 
+// Qt's own dialogs keep their state between runs in a settings file of the user's (the file dialog its
+// folders, history and view, the colour dialog its custom colours); the program keeps no settings, so
+// they find none and write none. Run at the application's start.
+void KeepNoToolkitSettings();
+
 } // namespace kv

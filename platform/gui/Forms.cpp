@@ -426,11 +426,15 @@ void TCustomForm::MenuChanged() {
         FMenuBar = nullptr;
     }
     if (FMenuBar) {
-        // The bar's drop-down menus are its children and outlive clear(); left, every rebuild would
-        // add a set. Deleted later, as the change may come from a handler of one of their actions.
-        for (QAction* a : FMenuBar->actions())
+        // clear() only takes the bar's actions off it: the drop-down menus (which own their actions)
+        // and the bar's own items stay its children, and every rebuild would add a set. Deleted
+        // later, as the change may come from a handler of one of them.
+        for (QAction* a : FMenuBar->actions()) {
             if (QMenu* m = a->menu<QMenu*>())
                 m->deleteLater();
+            else if (a->parent() == FMenuBar)
+                a->deleteLater();
+        }
         FMenuBar->clear();
         FMenu->FillMenuBar(FMenuBar);
         FMenuBar->setFont(FFont->ToQFont());
@@ -700,6 +704,7 @@ char gArg0[] = "korvane-editor";
 char* gArgv[] = {gArg0, nullptr};
 
 void ApplyPlatformProfile() {
+    KeepNoToolkitSettings();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);

@@ -47,7 +47,10 @@ void TMenuItem::Changed() {
         }
 }
 
+// A value set again changes nothing: the menu bar is rebuilt only for a change.
 void TMenuItem::SetCaption(const std::string& v) {
+    if (v == FCaption)
+        return;
     FCaption = v;
     Changed();
 }
@@ -65,11 +68,15 @@ void TMenuItem::SetChecked(bool v) {
 }
 
 void TMenuItem::SetEnabled(bool v) {
+    if (v == FEnabled)
+        return;
     FEnabled = v;
     Changed();
 }
 
 void TMenuItem::SetVisible(bool v) {
+    if (v == FVisible)
+        return;
     FVisible = v;
     Changed();
 }

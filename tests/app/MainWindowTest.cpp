@@ -24,7 +24,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +41,10 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -352,21 +359,21 @@ TEST(SingleInstanceTest, TakesOverANameLeftBehind) {
 TEST(MainProgramTest, SecondStartBringsTheFirstForwardAndEnds) {
     QTemporaryDir sockets; // the local socket lives here, away from any editor the user runs
     ASSERT_TRUE(sockets.isValid());
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", sockets.path().toLocal8Bit());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", sockets.path().toLocal8Bit());
     TSingleInstance::SetKeyOverride("");
     int comeForward = 0;
     TSingleInstance first;
     ASSERT_TRUE(first.Listen(TSingleInstance::KeyOf(PROGRAM_TITLE), [&] { ++comeForward; }));
     TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-    if (oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
+    if (oldRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
     else
-        qputenv("TMPDIR", oldTmp);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", sockets.path());
+    env.insert("XDG_RUNTIME_DIR", sockets.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KORVANE_LOOPBACK_ONLY", "1");
     second.setProcessEnvironment(env);
@@ -405,6 +412,26 @@ private:
     std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
 };
 
+// Runs the real program with `env` over this process's environment; it must paint its main window
+// and end by itself, cleanly.
+void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env) {
+    QProcess editor;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env)
+        all.insert(name, value);
+    all.insert("QT_QPA_PLATFORM", "offscreen");
+    all.insert("KORVANE_LOOPBACK_ONLY", "1");
+    all.insert("KORVANE_QUIT_AFTER_PAINT", "100");
+    editor.setProcessEnvironment(all);
+    editor.start(KV_EDITOR_PROGRAM, {});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
+        << editor.readAllStandardError().toStdString();
+}
+
 // The display part of the key: the X display without its screen, else the Wayland display, else the
 // login session; nothing of the value may put the socket elsewhere.
 TEST(SingleInstanceTest, KeyNamesTheDisplay) {
@@ -434,6 +461,126 @@ TEST(SingleInstanceTest, KeyNamesTheDisplay) {
     TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
 }
 
+// The socket lives in the user's runtime folder when that is the user's own and closed to others; a
+// socket under the same name in the shared temporary folder, where any account may put one, is
+// neither asked nor in the way.
+TEST(SingleInstanceTest, SocketLivesInTheUsersOwnRuntimeFolder) {
+    QTemporaryDir runtime, shared; // both made for this user alone (0700)
+    ASSERT_TRUE(runtime.isValid() && shared.isValid());
+    const std::string name = "korvane-editor-place-" + std::to_string(getpid());
+    const QByteArray runtimePath = runtime.path().toLocal8Bit();
+    {
+        ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}};
+        EXPECT_EQ(TSingleInstance::PlaceOf(name), runtime.path().toStdString() + "/" + name);
+        EXPECT_EQ(TSingleInstance::PlaceOf("/elsewhere/editor"), "/elsewhere/editor");
+    }
+    // Folders another account could have put a socket in, or none: the bare name (temporary folder).
+    const QString open = runtime.path() + "/open", link = runtime.path() + "/link";
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::WriteGroup | QFile::ExeGroup));
+    ASSERT_TRUE(QFile::link(runtime.path(), link));
+    const QByteArray openPath = open.toLocal8Bit(), linkPath = link.toLocal8Bit();
+    for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv", "",
+                               static_cast<const char*>(nullptr)}) {
+        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}};
+        EXPECT_EQ(TSingleInstance::RuntimeFolder(), "") << (folder ? folder : "(unset)");
+        EXPECT_EQ(TSingleInstance::PlaceOf(name), name) << (folder ? folder : "(unset)");
+    }
+
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}, {"TMPDIR", shared.path().toLocal8Bit().constData()}};
+    QLocalServer squatter; // the old place: the bare name in the temporary folder
+    ASSERT_TRUE(squatter.listen(QString::fromStdString(name)));
+    ASSERT_TRUE(squatter.fullServerName().startsWith(shared.path()));
+    EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(name));
+    int comeForward = 0;
+    TSingleInstance editor;
+    ASSERT_TRUE(editor.Listen(name, [&] { ++comeForward; }));
+    EXPECT_TRUE(QFileInfo::exists(runtime.path() + "/" + QString::fromStdString(name)));
+    EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(name));
+    EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(squatter.hasPendingConnections());
+}
+
+// A start defers only to an editor of its own user, told by the peer's credentials on the socket.
+// Run as root, a child process listens under the editor's name as another user in a shared folder:
+// the real program starts and paints its window all the same.
+TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(TSingleInstance::PeerIsUser(pair[0], getuid()));
+    EXPECT_FALSE(TSingleInstance::PeerIsUser(pair[0], getuid() + 1));
+    close(pair[0]);
+    close(pair[1]);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_FALSE(TSingleInstance::PeerIsUser(pipeEnds[0], getuid())); // no socket: no credentials
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+
+    // An editor of this user, asked by a start of another: neither deferred to nor brought forward.
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    const std::string path = (sockets.path() + "/editor").toStdString();
+    int comeForward = 0;
+    TSingleInstance editor;
+    ASSERT_TRUE(editor.Listen(path, [&] { ++comeForward; }));
+    EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(path, getuid() + 1));
+    EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(path));
+    EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+
+    if (getuid() != 0)
+        GTEST_SKIP() << "listening as another user needs root";
+    // A shared folder as the temporary folder is, and no runtime folder: the old place.
+    QTemporaryDir tmp("/tmp/korvane-shared-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+    ScopedEnv env{{"DISPLAY", ":94"}, {"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.path().toLocal8Bit().constData()}};
+    TSingleInstance::SetKeyOverride("");
+    const std::string key = TSingleInstance::KeyOf(PROGRAM_TITLE);
+    TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = QFile::encodeName(tmp.path()).toStdString() + "/" + key;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls safe after a fork in a threaded process.
+        char byte = 0;
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (setgid(65534) == 0 && setuid(65534) == 0 && s >= 0 &&
+            bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(s, 4) == 0)
+            byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        _exit(0);
+    }
+    char listening = 0;
+    ASSERT_EQ(read(ready[0], &listening, 1), 1);
+    const auto endChild = [&] {
+        (void)!write(done[1], "x", 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]})
+            close(fd);
+    };
+    struct stat st {};
+    if (listening != 1 || lstat(socketPath.c_str(), &st) != 0 || st.st_uid != 65534u) {
+        endChild();
+        GTEST_SKIP() << "no other user could listen in " << socketPath;
+    }
+
+    EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(key));
+    ExpectPaintsAndQuits({}); // this process's environment: the shared folder, no runtime folder
+    endChild();
+}
+
 // Real programs: an editor started on a second display runs beside the one on the first; a second
 // start on that second display defers to it, says so on standard error and ends with 0.
 TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
@@ -441,21 +588,21 @@ TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
     ASSERT_TRUE(sockets.isValid());
     std::string firstKey, secondKey;
     {
-        ScopedEnv env{{"TMPDIR", sockets.path().toLocal8Bit().constData()}, {"DISPLAY", ":91"}};
+        ScopedEnv env{{"XDG_RUNTIME_DIR", sockets.path().toLocal8Bit().constData()}, {"DISPLAY", ":91"}};
         TSingleInstance::SetKeyOverride("");
         firstKey = TSingleInstance::KeyOf(PROGRAM_TITLE);
         qputenv("DISPLAY", ":92");
         secondKey = TSingleInstance::KeyOf(PROGRAM_TITLE);
         TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
     }
-    // The editor on the first display; its socket lives in the temporary folder.
+    // The editor on the first display; its socket lives in the runtime folder.
     int firstComeForward = 0;
     TSingleInstance first;
     ASSERT_TRUE(first.Listen((sockets.path() + "/").toStdString() + firstKey, [&] { ++firstComeForward; }));
 
     auto start = [&](QProcess& p) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", sockets.path());
+        env.insert("XDG_RUNTIME_DIR", sockets.path());
         env.insert("DISPLAY", ":92");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KORVANE_LOOPBACK_ONLY", "1");
@@ -495,21 +642,7 @@ TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
 TEST(MainProgramTest, PaintsItsMainWindowThenMakesTheDialogsAndEnds) {
     QTemporaryDir sockets;
     ASSERT_TRUE(sockets.isValid());
-    QProcess editor;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", sockets.path());
-    env.insert("DISPLAY", ":93");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KORVANE_LOOPBACK_ONLY", "1");
-    env.insert("KORVANE_QUIT_AFTER_PAINT", "100");
-    editor.setProcessEnvironment(env);
-    editor.start(KV_EDITOR_PROGRAM, {});
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(editor.exitCode(), 0);
-    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
-        << editor.readAllStandardError().toStdString();
+    ExpectPaintsAndQuits({{"XDG_RUNTIME_DIR", sockets.path()}, {"DISPLAY", ":93"}});
 }
 
 } // namespace

@@ -1,17 +1,22 @@
 // The main window's Qt parts: about one widget per control after start-up, the parts made late still
-// there when a user reaches for them, and a close that moves no widget out of the window.
+// there when a user reaches for them, a close that moves no widget out of the window, and language
+// switches that leave nothing behind.
 
 #include "MainWindowFixture.h"
 
 #include "panels/PkComboBox.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Menus.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+
+#include <malloc.h>
 
 #include <functional>
 
@@ -82,6 +87,41 @@ TEST_F(WindowPartsTest, AboutOneWidgetPerControlAndListsDropOnAClick) {
     main = nullptr;
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(moves.count, 0) << "controls' widgets moved out of the closing window";
+}
+
+// A language switch renames every menu item, each rename rebuilding the menu bar, and gives every page
+// its texts again: over 100 switches the window keeps one menu bar's worth of items and its heap
+// stays where it was (each switch once left about 200 kB behind).
+TEST_F(WindowPartsTest, LanguageSwitchesLeaveNothingBehind) {
+    auto* chinese = main->Find<TMenuItem>("ChineseSimplified");
+    auto* english = main->Find<TMenuItem>("English");
+    ASSERT_TRUE(chinese && english);
+    auto* bar = main->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    chinese->Click(); // the first switch loads the other language's glyphs
+    english->Click();
+    settle();
+    const auto items = bar->actions().size();
+    const auto objects = bar->findChildren<QObject*>().size();
+    const std::size_t heap = heapInUse();
+    for (int i = 0; i < 50; ++i) {
+        chinese->Click();
+        settle();
+        english->Click();
+        settle();
+    }
+    EXPECT_EQ(bar->actions().size(), items);
+    EXPECT_EQ(bar->findChildren<QObject*>().size(), objects);
+    EXPECT_LT(heapInUse(), heap + 256 * 1024);
+    EXPECT_EQ(bar->actions().front()->text().toStdString(), "File");
 }
 
 } // namespace

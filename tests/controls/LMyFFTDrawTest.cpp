@@ -1179,18 +1179,31 @@ TEST(LMyFFTDrawTest, CopyConstructorsCopyCurvesAndLook) {
     std::vector<double> y(16, 1.0);
     for (int curve : {33, 39, 40})
         f.graph->FFTDraw(y.data(), 16, curve, clRed, TMyPlotStyle::Line);
+    f.graph->FFTDraw(y.data(), 16, 1000.0, 3800.0, 41, clYellow, TMyPlotStyle::Line); // one in view
     auto* source = dynamic_cast<LMyFFTDrawHpLp6dB*>(f.graph);
     ASSERT_NE(source, nullptr);
     LMyFFTDrawHpLp6dB copy(f.form.get(), *source);
     std::vector<int> order;
     for (const TPlotListMember* m = copy.Plots().Head(); m; m = m->Next)
         order.push_back(m->CurveNumber);
-    EXPECT_EQ(order, (std::vector<int>{33, 39, 40}));
+    EXPECT_EQ(order, (std::vector<int>{33, 39, 40, 41}));
     EXPECT_EQ(copy.YMax(), 24.0);
     EXPECT_EQ(copy.XMin(), 966.0);
     EXPECT_EQ(copy.Width(), 1070);
     EXPECT_EQ(copy.AxisLabelFont()->Color(), clActiveBorder);
     EXPECT_EQ(copy.GetPlotWidth(), f.graph->GetPlotWidth());
+    // The sample rate is the one property not copied; with the source's, the copy draws what the
+    // source draws. Its curves are copies of its own.
+    EXPECT_EQ(copy.SampleRate(), TSampleRate::n48000);
+    EXPECT_EQ(f.graph->SampleRate(), TSampleRate::n96000);
+    copy.SetSampleRate(TSampleRate::n96000);
+    copy.Redraw();
+    EXPECT_EQ(copy.Page(LMyFFTDrawBase::prPlot).Bitmap()->Image(),
+              f.graph->Page(LMyFFTDrawBase::prPlot).Bitmap()->Image());
+    std::vector<double> other(16, -3.0), copied(16);
+    f.graph->FFTDraw(other.data(), 16, 39, clRed, TMyPlotStyle::Line);
+    ASSERT_TRUE(copy.GetPlotY(copied.data(), 39));
+    EXPECT_EQ(copied, y);
 
     GraphForm p(600, 200, "LMyFFTDrawPhase");
     p.graph->SetNumHorzGrid(7);

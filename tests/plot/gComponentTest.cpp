@@ -8,10 +8,14 @@
 #include "tests/support/TempFiles.h"
 #include "tests/support/VirtualClock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -24,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -228,6 +233,64 @@ TEST_F(gComponent, BackgroundBitmapTakesTheSizeOfTheComponentWhenAskedFor) {
     EXPECT_EQ(bitmap->Height(), 40);
     plot.SetBounds(5, 5, 0, 0); // no size: the last one stays
     EXPECT_EQ(plot.GetBackGroundBitmap()->Width(), 120);
+}
+
+// The window system's colour changes reach the control as the platform delivers them to its widget,
+// and each redraws the background: the application's palette (the system colours), a palette it
+// inherits from its parent, the palette-change event itself, and the control's own colour. Other
+// changes (a font) leave the background alone.
+TEST_F(gComponent, ColourChangesRedrawTheBackground) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 100);
+    auto* c = new TTestPlot(&form);
+    c->SetParent(&form);
+    QWidget* parent = c->Widget()->parentWidget();
+    ASSERT_NE(parent, nullptr);
+    const QPalette original = QApplication::palette();
+    const auto send = [&](QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(c->Widget(), &e);
+    };
+    // The desktop's colour change arrives while the message loop runs, which passes it on to the
+    // windows by posted events.
+    const auto setApplicationPalette = [](const QPalette& p) {
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            QApplication::setPalette(p);
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool redraws;
+    } cases[] = {
+        {"application palette",
+         [&] {
+             setApplicationPalette(QPalette(QColor(Qt::darkCyan))); // a scheme of other colours
+         },
+         true},
+        {"parent's palette",
+         [&] {
+             QPalette p = parent->palette();
+             p.setColor(QPalette::Window, Qt::darkRed);
+             parent->setPalette(p);
+         },
+         true},
+        {"palette-change event", [&] { send(QEvent::PaletteChange); }, true},
+        {"own colour", [&] { c->SetColor(clTeal); }, true},
+        {"font-change event", [&] { send(QEvent::FontChange); }, false},
+    };
+    for (const auto& k : cases) {
+        c->Widget()->grab();
+        ASSERT_FALSE(c->BackGroundChanged()) << k.what;
+        const int before = c->repaints;
+        k.change();
+        EXPECT_EQ(c->BackGroundChanged(), k.redraws) << k.what;
+        EXPECT_EQ(c->repaints > before, k.redraws) << k.what;
+    }
+    setApplicationPalette(original);
 }
 
 TEST_F(gComponent, RegistersWithTheSharedTick) {

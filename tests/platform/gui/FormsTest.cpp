@@ -12,16 +12,26 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <utility>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +45,78 @@ void SendLeft(QWidget* w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers m
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent e(type, at, at, Qt::LeftButton, held, modifiers);
     QApplication::sendEvent(w, &e);
+}
+
+// The heap in use, as the C library's allocator counts it.
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A click on a top-level item of the menu bar renames and re-enables items (as a language switch or a
+// connection does), which rebuilds the bar several times from inside the item's own handler. Every
+// rebuild replaces what the last one made: the bar keeps one set of items and drop-down menus, and
+// the heap stays where it was over 100 clicks.
+TEST(FormsTest, MenuBarRebuildsFromItsOwnItemsLeaveNothingBehind) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 400, 200);
+    auto* menu = new TMainMenu(&f);
+    auto item = [&](TMenuItem* parent, const std::string& caption) {
+        auto* i = new TMenuItem(&f);
+        i->SetCaption(caption);
+        parent->Add(i);
+        return i;
+    };
+    TMenuItem* file = item(menu->Items(), "File");
+    for (const char* c : {"Open", "Save", "-", "Exit"})
+        item(file, c);
+    TMenuItem* link = item(menu->Items(), "Link");
+    TMenuItem* copy = item(menu->Items(), "Copy");
+    TMenuItem* language = item(menu->Items(), "Language");
+    std::vector<TMenuItem*> languages;
+    for (const char* c : {"English", "Chinese"}) {
+        languages.push_back(item(language, c));
+        languages.back()->SetRadioItem(true);
+    }
+    item(menu->Items(), "About");
+    int clicks = 0;
+    link->OnClick = [&](TObject*) {
+        ++clicks;
+        const std::string mark = clicks % 2 ? " *" : "";
+        link->SetCaption("Link" + mark);
+        copy->SetEnabled(clicks % 2 == 0);
+        file->SetCaption("File" + mark);
+        languages[static_cast<std::size_t>(clicks % 2)]->SetChecked(true);
+    };
+    f.SetMenu(menu);
+    f.Show();
+    auto* bar = f.Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    auto clickLink = [&] {
+        QAction* a = nullptr;
+        for (QAction* b : bar->actions())
+            if (b->text().startsWith("Link"))
+                a = b;
+        ASSERT_NE(a, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+        // As the message loop goes on after the click.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto made = [&] { return bar->findChildren<QObject*>().size(); };
+    clickLink();
+    const auto objects = made();
+    const std::size_t heap = HeapInUse();
+    for (int i = 0; i < 100; ++i)
+        clickLink();
+    EXPECT_EQ(clicks, 101);
+    EXPECT_EQ(bar->actions().size(), 5);
+    EXPECT_EQ(made(), objects);
+    // Each rebuild left behind would keep some kilobytes: 400 rebuilds, far more than this.
+    EXPECT_LT(HeapInUse(), heap + 64 * 1024);
+    EXPECT_EQ(bar->actions()[1]->text(), "Link *"); // the last click's names and states
+    EXPECT_FALSE(bar->actions()[2]->isEnabled());
 }
 
 TEST(FormsTest, MainFormCloseEndsTheMessageLoop) {
@@ -375,6 +457,75 @@ TEST(FormsTest, DialogsMessageBoxesAndClipboard) {
     ASSERT_TRUE(Clipboard().GetPicture(back));
     EXPECT_EQ(back.Width(), 4);
     EXPECT_EQ(back.Canvas()->Pixel(1, 1), clRed);
+}
+
+// Answers the next modal window once it is up.
+void AnswerNextModal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(w);
+        }
+    });
+    poll->start();
+}
+
+// Run by ToolkitDialogsLeaveNoSettingsFile in a child process: a file chosen in the file dialog by its
+// typed name, a colour taken in the colour dialog with custom colours set.
+TEST(FormsTest, RunDialogsForSettingsCheck) {
+    const QString folder = qEnvironmentVariable("KV_DIALOG_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs as a child of ToolkitDialogsLeaveNoSettingsFile";
+    QFile file(folder + "/unit.prs");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TOpenDialog open(nullptr);
+    open.SetInitialDir(folder.toStdString());
+    open.SetFilter("Preset files (*.prs)|*.prs");
+    AnswerNextModal([](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "unit.prs");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName(), (folder + "/unit.prs").toStdString());
+
+    TColorDialog colour(nullptr);
+    colour.SetCustomColor(0, clRed);
+    colour.SetColor(clBlue);
+    AnswerNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    ASSERT_TRUE(colour.Execute());
+    EXPECT_EQ(colour.Color(), clBlue);
+}
+
+// The program keeps no settings: Qt's dialogs, which keep theirs in a file under the user's home, write
+// nothing there (a program run in an empty home leaves it empty).
+TEST(FormsTest, ToolkitDialogsLeaveNoSettingsFile) {
+    QTemporaryDir home, files, cache;
+    ASSERT_TRUE(home.isValid() && files.isValid() && cache.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.remove("XDG_CONFIG_HOME");
+    env.insert("XDG_CACHE_HOME", cache.path()); // caches (fonts) are no settings
+    env.insert("KV_DIALOG_FOLDER", files.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=FormsTest.RunDialogsForSettingsCheck"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[       OK ] FormsTest.RunDialogsForSettingsCheck")) << out.toStdString();
+    QStringList left;
+    QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 // A handler's exception stops at the event that ran it and is shown; the next event is handled as
