@@ -7,6 +7,7 @@
 
 #include "link/LLink.h"
 #include "link/LLinkProc.h"
+#include "link/LPacketLink.h"
 #include "platform/sys/ClientSocket.h"
 
 inline constexpr uint16_t kUnitTcpPort = 9761;
@@ -29,9 +30,9 @@ protected:
     void WriteOut(const uint8_t* bytes, uint32_t length) override { owner_->NetWrite(bytes, length); }
 };
 
-class LNetProc : public LLinkProc<LNet> {
+class LNetProc : public LPacketLinkOf<LLinkProc<LNet>> {
 public:
-    using LLinkProc<LNet>::LLinkProc;
+    using LPacketLinkOf::LPacketLinkOf;
 };
 
 // The owner window's TCP side: it owns the client socket, writes frames on it (from the worker) and
