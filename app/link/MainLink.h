@@ -165,6 +165,7 @@ public:
     bool IsConnecting() const { return connecting_ != 0; }
     // The open transport (at most one exists); none when offline.
     LLink* Link() const { return link_ ? &link_->Link() : nullptr; }
+    LPacketLink* Transport() const { return link_.get(); }
     // The open transport when it is of that kind.
     LCommProc* ComLink() const { return dynamic_cast<LCommProc*>(link_.get()); }
     LUsbProc* UsbLink() const { return dynamic_cast<LUsbProc*>(link_.get()); }
