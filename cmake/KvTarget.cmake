@@ -194,7 +194,14 @@ function(kv_collect_links target out)
       # $<LINK_ONLY:x> wraps private dependencies of static libraries; other expressions do not name
       # our targets.
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
-      if(lib MATCHES "^\\$<" OR NOT TARGET ${lib})
+      if(lib MATCHES "^\\$<")
+        continue()
+      endif()
+      # A name that is no target (a library of a layer this configuration leaves out) is still named.
+      if(NOT TARGET ${lib})
+        if(NOT lib IN_LIST seen)
+          list(APPEND seen ${lib})
+        endif()
         continue()
       endif()
       get_target_property(aliased ${lib} ALIASED_TARGET)

@@ -5,6 +5,7 @@
 
 #include "link/LLink.h"
 #include "link/LLinkProc.h"
+#include "link/LPacketLink.h"
 #include "platform/sys/Serial.h"
 
 class LComm : public LLink {
@@ -43,7 +44,7 @@ private:
     std::atomic<int> forcedResend_{0};
 };
 
-class LCommProc : public LLinkProc<LComm> {
+class LCommProc : public LPacketLinkOf<LLinkProc<LComm>> {
 public:
-    using LLinkProc<LComm>::LLinkProc;
+    using LPacketLinkOf::LPacketLinkOf;
 };

@@ -8,6 +8,7 @@
 
 #include "link/LLink.h"
 #include "link/LLinkProc.h"
+#include "link/LPacketLink.h"
 #include "platform/sys/ClientSocket.h"
 
 inline constexpr uint16_t kUnitTcpPort = 9761;
@@ -75,9 +76,9 @@ private:
     int64_t lookedAgain_ = -1; // the period (its start) whose timeout already looked once more
 };
 
-class LNetProc : public LLinkProc<LNet> {
+class LNetProc : public LPacketLinkOf<LLinkProc<LNet>> {
 public:
-    using LLinkProc<LNet>::LLinkProc;
+    using LPacketLinkOf::LPacketLinkOf;
 };
 
 // The owner window's TCP side: it owns the client socket, writes frames on it (from the worker) and

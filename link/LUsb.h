@@ -6,6 +6,7 @@
 
 #include "link/LLink.h"
 #include "link/LLinkProc.h"
+#include "link/LPacketLink.h"
 
 #include <vector>
 
@@ -37,7 +38,7 @@ protected:
     int SilentTimeouts() const override { return 4; }
 };
 
-class LUsbProc : public LLinkProc<LUsb> {
+class LUsbProc : public LPacketLinkOf<LLinkProc<LUsb>> {
 public:
-    using LLinkProc<LUsb>::LLinkProc;
+    using LPacketLinkOf::LPacketLinkOf;
 };

@@ -25,9 +25,11 @@ cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 # The leak suppressions the tests run with (the font library's caches, which live as long as the
 # process): without them every run of a program that draws text ends in a false leak report, which
 # libFuzzer saves as a crash. The sanitizers' own checks stay as they are.
-# The suppressions name functions inside Qt's font code, which the fast unwinder does not get through.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The suppressions name functions inside Qt's font code, which the fast unwinder does not get through:
+# the programs that draw text unwind every allocation in full. That costs the others many times their
+# speed, and they load no fonts, so they keep the fast unwinder.
+drawing=" fuzz_formatted_text fuzz_plot_files "
 
 mkdir -p build-fuzz/crashes
 for p in "${programs[@]}"; do
@@ -38,7 +40,9 @@ for p in "${programs[@]}"; do
     # A unit file is 14,514 bytes; libFuzzer's default length limit would never reach its parser.
     max_len=4096
     [ "$p" = fuzz_unit_file ] && max_len=16384
+    unwind=()
+    [[ "$drawing" == *" $p "* ]] && unwind=("ASAN_OPTIONS=fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}")
     echo "== $p: ${seconds} s, -max_len=$max_len"
-    "build-fuzz/tests/fuzz/$p" "$corpus" "${seeds[@]}" -max_len="$max_len" -max_total_time="$seconds" \
+    env "${unwind[@]}" "build-fuzz/tests/fuzz/$p" "$corpus" "${seeds[@]}" -max_len="$max_len" -max_total_time="$seconds" \
         -artifact_prefix=build-fuzz/crashes/ -print_final_stats=1
 done

@@ -6,8 +6,9 @@
 #               our base headers include anyway (KV_PCH, cmake/Precompile.cmake): parsing them was most
 #               of each file's time. Runs the benchmarks briefly (a smoke run; the figures are measured
 #               with the benchmark programs on their own).
-#   build-tsan  ThreadSanitizer: only the test programs labelled "threaded" (the libraries with worker
-#               threads: system layer, transports, HID readers), and only those tests.
+#   build-tsan  ThreadSanitizer, without the GUI layer: only the test programs labelled "threaded" (the
+#               libraries with worker threads: system layer, transports, HID readers, and the main
+#               window's link side, which links no window library), and only those tests.
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: every library and every test, the GUI
 #               tests on Qt's offscreen platform. Runs last, so CTest's summary ends the output.
 # The plain and AddressSanitizer builds are compiled with clang, whose front end takes about a third less

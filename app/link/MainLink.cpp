@@ -35,7 +35,7 @@ void TMainLink::Bind() {
     // ends that attempt at once instead of leaving it to the reply timeout.
     netSocket_.Socket.OnError = [this](TClientSocket&, TErrorEvent event, int& code) {
         code = 0;
-        if (event == eeConnect && netLink_ && connecting_ && !connected_) {
+        if (event == eeConnect && LinkIs(LLink::Kind::Net) && connecting_ && !connected_) {
             FreeTransports();
             connecting_ = 0;
             view_.SearchResult(false);
@@ -52,39 +52,13 @@ void TMainLink::SetDefaultNetworkAddress() {
 }
 
 void TMainLink::CloseForExit() {
-    if (comLink_) {
-        comLink_->Close();
-        comLink_.reset();
-    }
-    if (usbLink_) {
-        usbLink_->Close();
-        mainHid_.SetLink(nullptr);
-        usbLink_.reset();
-    }
-    if (netLink_) {
-        netLink_->Close();
-        netSocket_.SetLink(nullptr);
-        netLink_.reset();
-    }
-}
-
-LLink* TMainLink::Link() const {
-    if (comLink_)
-        return comLink_.get();
-    if (usbLink_)
-        return usbLink_.get();
-    return netLink_.get();
+    ReleaseTransport();
 }
 
 void TMainLink::SendCommand(const LCmd& cmd, bool force) {
     // Offline editing changes only the model.
-    const BSTM frame = LCmd::ToFrame(cmd);
-    if (comLink_)
-        comLink_->QueueFrame(frame, force);
-    else if (usbLink_)
-        usbLink_->QueueFrame(frame, force);
-    else if (netLink_)
-        netLink_->QueueFrame(frame, force);
+    if (link_)
+        link_->QueueFrame(LCmd::ToFrame(cmd), force);
 }
 
 void TMainLink::HidWrite(const uint8_t* bytes, uint32_t length) {
@@ -138,22 +112,25 @@ void TMainLink::OnLinkEvent(TMessage& msg) {
     }
 }
 
+void TMainLink::ReleaseTransport() {
+    if (!link_)
+        return;
+    // Input read from here on is not the closing transport's.
+    if (LinkIs(LLink::Kind::Usb))
+        mainHid_.SetLink(nullptr);
+    else if (LinkIs(LLink::Kind::Net))
+        netSocket_.SetLink(nullptr);
+    link_->Link().Close();
+    link_.reset();
+}
+
 void TMainLink::FreeTransports() {
     // Without a transport nothing waits for a probe reply.
     connecting_ = 0;
-    if (comLink_) {
-        comLink_->Close();
-        comLink_.reset();
-    } else if (usbLink_) {
-        mainHid_.SetLink(nullptr);
-        usbLink_->Close();
-        usbLink_.reset();
-    } else if (netLink_) {
-        netSocket_.SetLink(nullptr);
-        netLink_->Close();
-        netLink_.reset();
+    const bool net = LinkIs(LLink::Kind::Net);
+    ReleaseTransport();
+    if (net)
         netSocket_.Socket.SetActive(false);
-    }
 }
 
 void TMainLink::CloseLink() {
@@ -196,17 +173,13 @@ void TMainLink::SetLinkRetryLimit(int n) {
 }
 
 void TMainLink::SetKeepAliveSuspended(bool on) {
-    if (comLink_)
-        comLink_->SetKeepAliveSuspended(on);
-    else if (usbLink_)
-        usbLink_->SetKeepAliveSuspended(on);
-    else if (netLink_)
-        netLink_->SetKeepAliveSuspended(on);
+    if (link_)
+        link_->SetKeepAliveSuspended(on);
 }
 
 void TMainLink::SetForcedResend(int n) {
-    if (comLink_)
-        comLink_->SetForcedResend(n);
+    if (LCommProc* com = ComLink())
+        com->SetForcedResend(n);
 }
 
 void TMainLink::SetDeviceId(int id) {
@@ -214,34 +187,20 @@ void TMainLink::SetDeviceId(int id) {
         return;
     deviceId_ = id;
     view_.ShowDeviceId(id);
-    if (comLink_)
-        comLink_->SetDeviceId(id);
-    else if (usbLink_)
-        usbLink_->SetDeviceId(id);
-    else if (netLink_)
-        netLink_->SetDeviceId(id);
+    if (link_)
+        link_->SetDeviceId(id);
 }
 
 bool TMainLink::IsFrameQueued(uint8_t code) const {
-    std::deque<BSTM> queued;
-    if (comLink_)
-        queued = comLink_->QueuedFrames();
-    else if (usbLink_)
-        queued = usbLink_->QueuedFrames();
-    else if (netLink_)
-        queued = netLink_->QueuedFrames();
+    if (!link_)
+        return false;
+    const std::deque<BSTM> queued = link_->QueuedFrames();
     return std::any_of(queued.begin(), queued.end(),
                        [code](const BSTM& f) { return f.size() > 5 && f[5] == code; });
 }
 
 bool TMainLink::IsLinkDrained() const {
-    if (comLink_)
-        return !comLink_->IsAwaiting() && comLink_->QueuedFrames().empty();
-    if (usbLink_)
-        return !usbLink_->IsAwaiting() && usbLink_->QueuedFrames().empty();
-    if (netLink_)
-        return !netLink_->IsAwaiting() && netLink_->QueuedFrames().empty();
-    return false;
+    return link_ && !link_->IsAwaiting() && link_->QueuedFrames().empty();
 }
 
 void TMainLink::StopLevelPoll() {
@@ -282,9 +241,7 @@ void TMainLink::tmComScanTimer(kv::TObject*) {
     // candidate was found (the dialog is only closing) the link is the user's and stays.
     if (!Link() || online_ || view_.SearchFoundUnit())
         return;
-    while (Link())
-        FreeTransports();
-    connecting_ = 0;
+    FreeTransports();
     view_.SearchResult(false);
 }
 

@@ -54,7 +54,7 @@ public:
     void Bind();
     // The client socket's port and the default unit address, also as the device IP.
     void SetDefaultNetworkAddress();
-    // Closes and releases the serial, USB and network transports, in that order (the program ends).
+    // Closes and releases the transport (the program ends).
     void CloseForExit();
 
     // ---- LinkOwner, LMainHost, LHidHost ----
@@ -163,11 +163,13 @@ public:
     // ---- state for the dialogs and tests ----
     bool IsOnline() const { return online_ != 0; }
     bool IsConnecting() const { return connecting_ != 0; }
-    // The open transport: serial, else USB, else network; none when offline.
-    LLink* Link() const;
-    LCommProc* ComLink() const { return comLink_.get(); }
-    LUsbProc* UsbLink() const { return usbLink_.get(); }
-    LNetProc* NetLink() const { return netLink_.get(); }
+    // The open transport (at most one exists); none when offline.
+    LLink* Link() const { return link_ ? &link_->Link() : nullptr; }
+    LPacketLink* Transport() const { return link_.get(); }
+    // The open transport when it is of that kind.
+    LCommProc* ComLink() const { return dynamic_cast<LCommProc*>(link_.get()); }
+    LUsbProc* UsbLink() const { return dynamic_cast<LUsbProc*>(link_.get()); }
+    LNetProc* NetLink() const { return dynamic_cast<LNetProc*>(link_.get()); }
     // Generation of the transport that exists now; every new transport gets the next one.
     uint32_t LinkGeneration() const { return linkGeneration_; }
 
@@ -183,9 +185,15 @@ private:
     static const ReplyRoute* RouteOf(uint8_t code);
     static const ReplyRoute kReplyRoutes[];
 
-    template <class P> std::unique_ptr<P> NewTransport();
-    // Frees the transport; the socket is deactivated when it was the network transport.
+    // Replaces the transport with a new one of kind P (with the next generation) and returns it; the
+    // caller opens it.
+    template <class P> P* NewTransport();
+    // Closes and frees the transport, after taking it from the HID handlers or the socket.
+    void ReleaseTransport();
+    // As ReleaseTransport, and nothing waits for a probe reply; the socket is deactivated when it was the
+    // network transport.
     void FreeTransports();
+    bool LinkIs(LLink::Kind kind) const { return link_ && link_->Link().GetKind() == kind; }
     // Back to no transfer: state, cursors, the post-open step and the lock prompt.
     void ResetTransfers();
     // The link's side of a closed link, and the window's captions and meters.
@@ -243,9 +251,7 @@ private:
     TScheduler* scheduler_;
     LUnitControl* model_ = nullptr;
     THidDeviceController* hidController_ = nullptr;
-    std::unique_ptr<LCommProc> comLink_;
-    std::unique_ptr<LUsbProc> usbLink_;
-    std::unique_ptr<LNetProc> netLink_;
+    std::unique_ptr<LPacketLink> link_; // serial, USB or network; none offline
     LNetSocket netSocket_{this};
     LMainHid mainHid_{this, this};
     std::string comPortName_;

@@ -36,9 +36,13 @@ constexpr char kUnitModelVersion[] = "Tirnel V010";
 
 } // namespace
 
-template <class P> std::unique_ptr<P> TMainLink::NewTransport() {
+template <class P> P* TMainLink::NewTransport() {
+    ReleaseTransport();
     ++linkGeneration_;
-    return std::make_unique<LGenLink<P>>(this, scheduler_, linkGeneration_);
+    auto made = std::make_unique<LGenLink<P>>(this, scheduler_, linkGeneration_);
+    P* transport = made.get();
+    link_ = std::move(made);
+    return transport;
 }
 
 // Every attempt starts without a transfer of an earlier connection: a half-done transfer or an offline
@@ -58,70 +62,51 @@ void TMainLink::ResetTransfers() {
 void TMainLink::ConnectCom() {
     connected_ = 0;
     ResetTransfers();
-    if (comLink_) {
-        comLink_->Close();
-        comLink_.reset();
-    }
-    comLink_ = NewTransport<LCommProc>();
+    LCommProc* com = NewTransport<LCommProc>();
     // The port is the path the search listed; nothing is read from its name.
-    if (comLink_->Open(comPortName_, 115200, 8, NOPARITY, ONESTOPBIT)) {
-        comLink_->SetTimeout(100);
-        comLink_->SetRetryLimit(0);
+    if (com->Open(comPortName_, 115200, 8, NOPARITY, ONESTOPBIT)) {
+        com->SetTimeout(100);
+        com->SetRetryLimit(0);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
     }
-    comLink_->Close();
-    comLink_.reset();
+    ReleaseTransport();
     view_.LinkBroken(false);
 }
 
 void TMainLink::ConnectUsb() {
     connected_ = 0;
     ResetTransfers();
-    if (usbLink_) {
-        mainHid_.SetLink(nullptr);
-        usbLink_->Close();
-        usbLink_.reset();
-    }
-    usbLink_ = NewTransport<LUsbProc>();
-    mainHid_.SetLink(usbLink_.get());
-    if (usbLink_->Open()) {
-        usbLink_->SetTimeout(100);
-        usbLink_->SetRetryLimit(3);
+    LUsbProc* usb = NewTransport<LUsbProc>();
+    mainHid_.SetLink(usb);
+    if (usb->Open()) {
+        usb->SetTimeout(100);
+        usb->SetRetryLimit(3);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
     }
-    mainHid_.SetLink(nullptr);
-    usbLink_->Close();
-    usbLink_.reset();
+    ReleaseTransport();
     view_.SearchResult(false);
 }
 
 void TMainLink::ConnectNet() {
     connected_ = 0;
     ResetTransfers();
-    if (netLink_) {
-        netSocket_.SetLink(nullptr);
-        netLink_->Close();
-        netLink_.reset();
-    }
-    netLink_ = NewTransport<LNetProc>();
-    netSocket_.SetLink(netLink_.get());
+    LNetProc* net = NewTransport<LNetProc>();
+    netSocket_.SetLink(net);
     // An address the socket refuses outright (outside loopback under KORVANE_LOOPBACK_ONLY) is no
     // candidate: the search moves on at once instead of waiting for the watchdog.
     const bool allowed = TClientSocket::AddressAllowed(netSocket_.Socket.Address);
-    if (allowed && netLink_->Open()) {
-        netLink_->SetTimeout(4000);
-        netLink_->SetRetryLimit(0);
+    if (allowed && net->Open()) {
+        net->SetTimeout(4000);
+        net->SetRetryLimit(0);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
     }
-    netSocket_.SetLink(nullptr);
-    netLink_->Close();
-    netLink_.reset();
+    ReleaseTransport();
     view_.SearchResult(false);
 }
 
@@ -162,9 +147,11 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
         return;
     }
 
-    view_.ShowOnline(comLink_ ? SerialPortShortName(comPortName_) : usbLink_ ? "USB" : "NET");
+    view_.ShowOnline(LinkIs(LLink::Kind::Serial) ? SerialPortShortName(comPortName_)
+                     : LinkIs(LLink::Kind::Usb)  ? "USB"
+                                                 : "NET");
     online_ = 1;
-    SetLinkTimeout(usbLink_ ? 5000 : 1000);
+    SetLinkTimeout(LinkIs(LLink::Kind::Usb) ? 5000 : 1000);
     // The read-back starts here; the watchdog sees that it keeps moving.
     KickTransferWatchdog();
     SendCommand(CM_MCS_CMD(Id(), MCS_LOCK_STATUS), true);

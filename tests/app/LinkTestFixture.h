@@ -21,6 +21,7 @@
 #include "tests/sim/SimTcp.h"
 #include "tests/sim/SimUnit.h"
 #include "tests/support/HidFake.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/VirtualClock.h"
 
@@ -46,17 +47,6 @@ namespace linktest {
 namespace sim = kv::sim;
 
 inline constexpr int kHidNumber = 3;
-
-// A program's tests may run as shards, each a process of its own at the same time as the others: each
-// shard's simulated units then listen on a loopback network of their own (127.<1 + shard>.0.x for
-// 127.0.0.x), so that no two shards take one address.
-inline std::string ShardLoopback(const std::string& address) {
-    const char* shard = std::getenv("GTEST_SHARD_INDEX");
-    const std::string prefix = "127.0.0.";
-    if (!shard || address.compare(0, prefix.size(), prefix) != 0)
-        return address;
-    return "127." + std::to_string(1 + std::atoi(shard)) + ".0." + address.substr(prefix.size());
-}
 
 // The same address as the device IP word, first octet highest.
 inline uint32_t Ipv4Word(const std::string& address) {
@@ -127,7 +117,8 @@ protected:
     // controller's first scan has run.
     enum class Wire { Serial, Net, Usb };
     void Attach(Wire wire, const std::string& requested = "127.0.0.2") {
-        const std::string loopback = ShardLoopback(requested);
+        // On the process's own loopback network: shards and other test runs listen at the same time.
+        const std::string loopback = kvtest::OwnLoopback(requested);
         if (unitOnVirtualClock)
             unit.SetClock([this] { return static_cast<std::int64_t>(clock.Ms()); });
         else
@@ -171,14 +162,9 @@ protected:
             const auto codes = unit.ReceivedCodes();
             const bool unanswered =
                 !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
-            if (!unitSilent && !unanswered) {
-                if (auto* l = main->MainLink().ComLink())
-                    busy |= l->IsAwaiting();
-                if (auto* l = main->MainLink().UsbLink())
-                    busy |= l->IsAwaiting();
-                if (auto* l = main->MainLink().NetLink())
-                    busy |= l->IsAwaiting();
-            }
+            if (!unitSilent && !unanswered)
+                if (LPacketLink* l = main->MainLink().Transport())
+                    busy = l->IsAwaiting();
             // A reply the unit holds back for later (a slow unit on the virtual clock) comes only
             // when time goes on.
             if (busy && unit.HasPending() && !unit.HasDue())

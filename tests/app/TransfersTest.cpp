@@ -79,7 +79,7 @@ protected:
             ports = {pty->SlavePath()};
             return;
         }
-        const std::string address = ShardLoopback("127.0.0.24");
+        const std::string address = kvtest::OwnLoopback("127.0.0.24");
         tcp = std::make_unique<sim::SimTcp>(u, 9761, address);
         main->MainLink().ClientSocket().Address = address;
         main->MainLink().SetDeviceIp(Ipv4Word(address));

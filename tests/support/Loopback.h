@@ -1,0 +1,58 @@
+#pragma once
+// A loopback network of this test process's own. The unit's TCP port is fixed, so a simulated unit on
+// TCP needs an address no other process listens on at that port: test programs of other build folders
+// or checkouts may run at the same time, and so may the shards of one program. The first use claims
+// one network 127.A.B.0/24 for the life of the process by listening on its address 1 at the unit's
+// port, starting from one derived from the process ID and moving on while another process holds it.
+// Only loopback addresses are ever used.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace kvtest {
+
+// The unit's TCP port: the claim keeps other processes' units off the network it names.
+inline constexpr uint16_t kLoopbackClaimPort = 9761;
+
+// "127.A.B." of this process (A 1..254, B 0..255: never 127.0.0.x, where programs outside the tests
+// listen).
+inline const std::string& OwnLoopbackPrefix() {
+    static const std::string prefix = [] {
+        constexpr unsigned kNetworks = 254u * 256u;
+        const unsigned start = static_cast<unsigned>(getpid()) % kNetworks;
+        for (unsigned i = 0; i < kNetworks; ++i) {
+            const unsigned n = (start + i) % kNetworks;
+            const unsigned a = 1 + n / 256, b = n % 256;
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                break;
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(kLoopbackClaimPort);
+            addr.sin_addr.s_addr = htonl(0x7F000001u | a << 16 | b << 8);
+            // Without SO_REUSEADDR: a second claim of the same network fails, whatever its options.
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 1) == 0)
+                return "127." + std::to_string(a) + "." + std::to_string(b) + "."; // fd stays open: the claim
+            close(fd);
+        }
+        throw std::runtime_error("no loopback network free for this test process");
+    }();
+    return prefix;
+}
+
+// The tests name their units' addresses as 127.0.0.x; this is x on the process's own network. Any
+// other address is returned as it is.
+inline std::string OwnLoopback(const std::string& address) {
+    const std::string plain = "127.0.0.";
+    if (address.compare(0, plain.size(), plain) != 0)
+        return address;
+    return OwnLoopbackPrefix() + address.substr(plain.size());
+}
+
+} // namespace kvtest
