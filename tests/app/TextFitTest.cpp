@@ -3,6 +3,8 @@
 // messages at their longest. A text is cut when its control shows less of it than it draws with room
 // to spare, or when a control around it clips it.
 
+#include "tests/app/MainWindowFixture.h"
+
 #include "app/FAbout.h"
 #include "app/FChNameList.h"
 #include "app/FChannelName.h"
@@ -14,7 +16,6 @@
 #include "app/FLinkSel.h"
 #include "app/FLockPassWord.h"
 #include "app/FLockSetup.h"
-#include "app/FMain.h"
 #include "app/FMemo.h"
 #include "app/FNetwork.h"
 #include "app/FNetworkSetup.h"
@@ -26,9 +27,6 @@
 #include "app/FStoreName.h"
 #include "app/FStorePreset.h"
 #include "app/FTest.h"
-#include "app/Registration.h"
-#include "app/SingleInstance.h"
-#include "app/TimerComponent.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdBars.h"
@@ -37,7 +35,6 @@
 #include "platform/gui/StdPanels.h"
 #include "styled/RoundControls.h"
 #include "styled/StTrackBar.h"
-#include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +47,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace kv;
 
@@ -94,12 +89,9 @@ bool Skipped(const TControl& c) {
     return false;
 }
 
-class TextFitTest : public ::testing::Test {
+// The program's windows, all of them, as the program makes them at start.
+class TextFitTest : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        RegisterEditorClasses();
-        TSingleInstance::SetKeyOverride("korvane-editor-textfit-" + std::to_string(getpid()));
-    }
     void SetUp() override {
         TScheduler::SetDefault(&clock);
         CreateEditorWindows({});
@@ -108,9 +100,7 @@ protected:
     void TearDown() override {
         for (TCustomForm* f : Dialogs())
             delete f;
-        delete main;
-        TScheduler::SetDefault(nullptr);
-        Application->Initialize();
+        MainWindowFixture::TearDown();
     }
 
     static std::vector<TCustomForm*> Dialogs() {
@@ -359,8 +349,6 @@ protected:
         }
     }
 
-    TVirtualClock clock;
-    TfmMain* main = nullptr;
     std::map<std::string, std::string> faults; // where, control and text: what is wrong
 };
 
