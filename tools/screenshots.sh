@@ -28,7 +28,9 @@ export KORVANE_LOOPBACK_ONLY=1
 # honours a window's wish for no close button (openbox ignores it), without its task bar.
 wmconf=$(mktemp -d)
 trap 'rm -rf "$wmconf"' EXIT
-echo "ShowTaskBar=0" >"$wmconf/preferences"
+# icewm draws a title in one face, without falling back per glyph: one that has Latin and Chinese
+# letters, so the Chinese window titles show.
+printf 'ShowTaskBar=0\nTitleFontNameXft="WenQuanYi Micro Hei:size=12:bold"\n' >"$wmconf/preferences"
 shoot='"$0" docs/screenshots'
 if command -v icewm >/dev/null; then
     shoot='ICEWM_PRIVCFG='"$wmconf"' icewm & sleep 1; "$0" docs/screenshots; status=$?; kill %1; exit $status'
