@@ -222,8 +222,8 @@ void TfmMain::ApplyLanguage() {
                       {"ldbEqResetGeq", "SID_RESET_EQ"},
                       {"ldbEqBypassGeq", "SID_BYPASS_EQ"}}))
             return;
-    // The language pass numbers the gate's input ("In 1"), where the curve redraws name it ("In A").
-    const std::string gateMark = std::to_string(Dynamics().GatePageChannel() + 1);
+    // The gate's input by its letter, as the curve redraws and every other page name it.
+    const std::string gateMark = ChannelMark(Dynamics().GatePageChannel());
     if (!pageTitle("lbGateName", "In ", gateMark, "SID_GATE"))
         return;
     for (const char* s : outputs)

@@ -120,13 +120,15 @@ std::vector<std::string> EnumIdents(TBrushStyle) {
 
 std::string SubstituteFontFamily(const std::string& name) {
     static const std::pair<const char*, const char*> table[] = {
-        {"Tahoma", "DejaVu Sans"},
-        {"Verdana", "DejaVu Sans"},
-        {"MS Sans Serif", "DejaVu Sans"},
-        {"Microsoft Sans Serif", "DejaVu Sans"},
-        {"MS Shell Dlg", "DejaVu Sans"},
-        {"MS Shell Dlg 2", "DejaVu Sans"},
+        // Liberation Sans has Arial's widths, close to Tahoma's; DejaVu Sans is wider and would cut the
+        // texts the layouts' boxes were made for. DejaVu Sans has Verdana's widths.
+        {"Tahoma", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Microsoft Sans Serif", "Liberation Sans"},
+        {"MS Shell Dlg", "Liberation Sans"},
+        {"MS Shell Dlg 2", "Liberation Sans"},
         {"Arial", "Liberation Sans"},
+        {"Verdana", "DejaVu Sans"},
         {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"},
         {"SimSun", "WenQuanYi Micro Hei"},
@@ -139,7 +141,7 @@ std::string SubstituteFontFamily(const std::string& name) {
     for (const auto& [from, to] : table)
         if (SameText(name, from))
             return to;
-    return name.empty() ? std::string("DejaVu Sans") : name;
+    return name.empty() ? std::string("Liberation Sans") : name;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -8,12 +8,16 @@
 #include "app/SingleInstance.h"
 #include "app/TimerComponent.h"
 #include "controls/PeqBandTable.h"
+#include "link/LUnitControl.h"
 #include "panels/PkBmpButton.h"
+#include "styled/StTrackBar.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdEdits.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <stdexcept>
 #include <string>
@@ -178,7 +182,7 @@ TEST_F(TextTest, StartsInEnglishWithEveryCaptionOfThePass) {
         {"lbGateHoldInB", "Hold", "保持"},
         {"lbCompKneeOut4", "Knee", "拐点"},
         // The dynamics page titles keep their channel part.
-        {"lbGateName", "In 1  Gate", "In 1  噪声门"},
+        {"lbGateName", "In A  Gate", "In A  噪声门"},
         {"lbCompName", "Out 1  RMS Compressor", "Out 1  均值压缩器"},
         {"lbLimitName", "Out 1  Peak Limit", "Out 1  峰值限幅器"},
     };
@@ -195,6 +199,40 @@ TEST_F(TextTest, StartsInEnglishWithEveryCaptionOfThePass) {
     for (const Case& c : cases)
         EXPECT_EQ(CaptionOf(c.control), c.chinese) << c.control;
     EXPECT_EQ(peq->TypeNames().at(3), "高切-6dB");
+}
+
+// The gate page's title names its input by letter whoever writes it last: the language pass, the
+// refresh after a read-back or a file, or an edit on a gate control.
+TEST_F(TextTest, GatePageTitleIsOneTextWhoeverWritesIt) {
+    LUnitControl& model = *main->UnitControl();
+    const auto keyOn = [this](const char* fader, Qt::Key key) {
+        auto* control = main->Find<TStTrackBar>(fader);
+        ASSERT_NE(control, nullptr) << fader;
+        QTest::keyClick(control->Widget(), key);
+    };
+    const auto readBack = [&](int threshold) {
+        GateRecord gate = model.GetGate(0);
+        gate.threshold = static_cast<uint16_t>(threshold);
+        model.SetGate(0, gate);
+        main->RefreshAllPanels();
+    };
+    EXPECT_EQ(CaptionOf("lbGateName"), "In A  Gate") << "at start";
+    readBack(40);
+    EXPECT_EQ(CaptionOf("lbGateName"), "In A  Gate") << "after a read-back";
+    const uint16_t before = model.GetGate(0).threshold;
+    keyOn("isGateThresholdInA", Qt::Key_PageUp);
+    EXPECT_NE(model.GetGate(0).threshold, before) << "the key edited the gate";
+    EXPECT_EQ(CaptionOf("lbGateName"), "In A  Gate") << "after an edit";
+
+    Choose("ChineseSimplified");
+    EXPECT_EQ(CaptionOf("lbGateName"), "In A  噪声门") << "after the language switch";
+    readBack(60);
+    EXPECT_EQ(CaptionOf("lbGateName"), "In A  噪声门");
+    // An edit on InB's gate turns the page to InB; the language pass keeps that letter.
+    keyOn("isGateHoldInB", Qt::Key_PageUp);
+    EXPECT_EQ(CaptionOf("lbGateName"), "In B  噪声门");
+    Choose("English");
+    EXPECT_EQ(CaptionOf("lbGateName"), "In B  Gate");
 }
 
 TEST_F(TextTest, PhaseButtonsShowTheirStateWhenThePassRuns) {

@@ -550,7 +550,8 @@ TEST(LMyFFTDrawTest, BandFillShapes) {
     }
     const int grey = Grey(FromQRgb(qRgb(15, 15, 15)));
     fill(0, 9.0, bump);
-    EXPECT_NEAR(Grey(f.PlotPixel(x1k + 2, y(4.5))), grey, 2); // between the curve and 0 dB
+    // Between the curve and 0 dB, left of the band's value texts.
+    EXPECT_NEAR(Grey(f.PlotPixel(x1k - 30, y(4.5))), grey, 2);
     EXPECT_EQ(f.PlotPixel(x1k + 2, y(10.5)), clBlack);        // above the curve
     EXPECT_EQ(f.PlotPixel(x1k + 2, y(-7.5)), clBlack);        // below 0 dB
     Save(f.graph->Page(LMyFFTDrawBase::prPlot).Bitmap()->Image(), "fill-peak");

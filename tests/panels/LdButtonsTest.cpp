@@ -323,7 +323,14 @@ TEST(LdPowerButtonTest, MainWindowLookIsTheLedRingsCoreAndCaption) {
         QRect core = ColourBounds(img, active ? clYellow : clOlive);
         EXPECT_EQ(core, QRect(led.Left + 2, led.Top + 2, 8, 8));
         EXPECT_EQ(Px(img, 0, 0), Rgb(clBlack)) << "no frame rings with widths 0";
-        QRect caption = ColourBounds(img, clAqua);
+        // The caption's ink, smoothed towards the black ground: aqua at any strength.
+        QRect caption;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qRed(p) < 40 && qGreen(p) > 100 && qAbs(qGreen(p) - qBlue(p)) < 40)
+                    caption |= QRect(x, y, 1, 1);
+            }
         EXPECT_FALSE(caption.isEmpty());
         EXPECT_GE(caption.left(), led.Right);
     }

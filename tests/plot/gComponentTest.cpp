@@ -305,7 +305,7 @@ TEST_F(gComponent, RegistersWithTheSharedTick) {
 
 TEST_F(gComponent, AFailingPaintShowsItsMessageWhiteOnBlack) {
     TTestPlot c;
-    c.paintError = "Something went wrong while painting";
+    c.paintError = "Something went wrong while painting the plot";
     int onPaint = 0;
     c.OnPaint = [&](TObject*, TCanvas&) { ++onPaint; };
     QImage img = c.RenderToImage();

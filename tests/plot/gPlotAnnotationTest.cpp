@@ -136,10 +136,12 @@ TEST(PlotAnnotation, TextSitsItsMarginsAwayFromThePoint) {
         if (c.vert == TgAlignmentVertical::iavBottom) {
             EXPECT_NEAR(r.Bottom, y - hA, 1) << label;
         }
-        bool white = false; // the text in the font's colour
+        bool white = false; // the text in the font's colour (its smoothed stems at least two-thirds of it)
         for (int px = r.Left; px < r.Right && !white; ++px)
-            for (int py = r.Top; py < r.Bottom && !white; ++py)
-                white = f.At(*picture, px, py) == QColor(Qt::white);
+            for (int py = r.Top; py < r.Bottom && !white; ++py) {
+                const QColor p = f.At(*picture, px, py);
+                white = p.red() > 170 && p.green() > 170 && p.blue() > 170;
+            }
         EXPECT_TRUE(white) << label;
     }
 }

@@ -189,7 +189,8 @@ TEST(PlotPaint, TheMainWindowsPlotFitsTheDataViewToTheAxesScales) {
     bool yellow = false;
     for (int px = 0; px < dv.Left && !yellow; ++px)
         for (int py = dv.Top; py < dv.Bottom && !yellow; ++py)
-            yellow = QColor(image.pixel(px, py)) == QColor(Qt::yellow);
+            yellow = qRed(image.pixel(px, py)) > 170 && qGreen(image.pixel(px, py)) > 170 &&
+                     qBlue(image.pixel(px, py)) < 60; // the labels' smoothed ink
     EXPECT_TRUE(yellow) << "the Y axis labels";
 }
 

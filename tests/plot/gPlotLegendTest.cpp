@@ -19,6 +19,17 @@ namespace kvtest_legend {
 
 using namespace kv;
 
+// The red (0), green (1) and blue (2) parts of a colour, and its lightest and darkest part.
+int Part(TColor c, int part) {
+    return static_cast<int>(c) >> (8 * part) & 0xFF;
+}
+int Lightest(TColor c) {
+    return std::max({Part(c, 0), Part(c, 1), Part(c, 2)});
+}
+int Darkest(TColor c) {
+    return std::min({Part(c, 0), Part(c, 1), Part(c, 2)});
+}
+
 // A plot with an X and a Y axis, `n` XY channels named "Channel 1".. on them, and a legend; layouts
 // and drawings go to a 400 x 400 black image.
 struct LegendFixture {
@@ -394,7 +405,7 @@ TEST(gPlotLegend, DrawsBackgroundSamplesNamesSelectionAndButtons) {
     bool white = false;
     for (int px = plain.Left; px < plain.Right; ++px)
         for (int py = plain.Top; py < plain.Bottom; ++py)
-            white |= f.At(px, py) == clWhite;
+            white |= Darkest(f.At(px, py)) > 0xC0; // white ink over the grey
     EXPECT_TRUE(white);
 
     // Not all fit: the buttons show, the up one greyed out.
@@ -423,17 +434,24 @@ TEST(gPlotLegend, NameColourFollowsItsStyle) {
         f.legend->SetChannelNameColorStyle(c.style);
         f.RoomForRows(2);
         f.Draw();
-        // The text's own colour is the one met most often (its edges are blended).
+        // The text's own colour, blended towards the black ground at its edges: the channels it lights
+        // are the colour's, in most of its pixels.
+        const auto lit = [](TColor p) {
+            int mask = 0;
+            for (int part = 0; part < 3; ++part)
+                mask |= Part(p, part) * 2 > Lightest(p) ? 1 << part : 0;
+            return mask;
+        };
         const TRect name = f.channels[0]->LegendRect();
-        std::map<TColor, int> counts;
+        std::map<int, int> counts;
         for (int px = name.Left; px < name.Right; ++px)
             for (int py = name.Top; py < name.Bottom; ++py)
                 if (const TColor p = f.At(px, py); p != clBlack)
-                    ++counts[p];
+                    ++counts[lit(p)];
         ASSERT_FALSE(counts.empty());
         const auto most = std::max_element(counts.begin(), counts.end(),
                                            [](const auto& a, const auto& b) { return a.second < b.second; });
-        EXPECT_EQ(most->first, c.colour) << static_cast<int>(c.style);
+        EXPECT_EQ(most->first, lit(ColorToRGB(c.colour))) << static_cast<int>(c.style);
     }
 }
 
@@ -560,7 +578,7 @@ TEST(gPlotLegend, NarrowNameColumnWrapsTheNameShown) {
     const int h0 = f.ZeroHeight(f.legend->Font());
     const int w0 = f.ZeroWidth(f.legend->Font());
     EXPECT_EQ(f.legend->ChannelNameWidth(), 6 * w0);
-    EXPECT_EQ(f.legend->Item(0).MaxHeight, h0);
+    EXPECT_NEAR(f.legend->Item(0).MaxHeight, h0, 1) << "one line";
     // The entry without a title shows its name, wrapped over several lines.
     EXPECT_GE(f.legend->Item(1).MaxHeight, 3 * h0);
     EXPECT_EQ(f.legend->MaxItemHeight(), f.legend->Item(1).MaxHeight);

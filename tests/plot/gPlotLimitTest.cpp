@@ -105,7 +105,7 @@ TEST(PlotLimit, ABandIsDrawnWhereverItsLinesFallAndDraggingMayCrossThem) {
     f.plot.OnClickLimit = [&](TObject*, int) { ++clicks; };
     auto picture = f.Render();
     EXPECT_TRUE(f.limit->Line1Show() && f.limit->Line2Show());
-    EXPECT_TRUE(f.Red(*picture, f.XPx(60), f.YPx(45))) << "filled between the lines";
+    EXPECT_TRUE(f.Red(*picture, f.XPx(63), f.YPx(47))) << "filled between the lines";
     EXPECT_FALSE(f.Red(*picture, f.XPx(10), f.YPx(50)));
     EXPECT_EQ(f.limit->GetMouseCursor({f.XPx(20), f.YPx(50)}), crSizeWE);
 

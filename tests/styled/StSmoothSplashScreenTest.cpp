@@ -139,6 +139,13 @@ TEST(StSmoothSplashScreenTest, ProgramSplashRendersIntoItsBuffer) {
     EXPECT_GT(whiteIn(60, 130, 500, 175), 200);
     EXPECT_EQ(whiteIn(0, 100, 55, 180), 0);
     EXPECT_GT(whiteIn(520, 140, 600, 170), 40);
+    // The bold name ends well before the version begins: the two read as two texts.
+    int nameEnd = 60;
+    for (int x = 60; x < 520; ++x)
+        if (whiteIn(x, 130, x + 1, 175) > 0)
+            nameEnd = x;
+    EXPECT_GT(nameEnd, 400) << "the name is drawn whole";
+    EXPECT_LT(nameEnd, 520 - 10) << "the name runs into the version";
     EXPECT_GT(whiteIn(181, 210, 500, 250), 200);
     EXPECT_EQ(whiteIn(0, 260, 622, 352), 0);
     splash.Hide();

@@ -59,6 +59,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,8 +85,14 @@ void Settle(int ms = 250) {
 // What the screen shows of the form. Under a window manager that is the window with its frame, as
 // the user sees it (title, border icons); without one, the window under a title strip with its caption.
 void Shoot(TCustomForm& form, const std::string& language, const std::string& name) {
-    Settle();
     QWidget* window = form.Widget()->window();
+    // A busy machine maps a window late: wait until the screen shows it (a few seconds at most), then
+    // let it paint.
+    QElapsedTimer mapped;
+    mapped.start();
+    while (mapped.elapsed() < 5000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        Settle(20);
+    Settle();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect frame = window->frameGeometry();
     const bool framed = frame != window->geometry();
@@ -152,6 +159,12 @@ void ShootDialog(TCustomForm& form, const std::string& language, const std::stri
     form.Show();
     Shoot(form, language, name);
     form.Hide();
+    // Gone from the screen before it is shown again, so that the next picture waits for it anew.
+    QWindow* handle = form.Widget()->window()->windowHandle();
+    QElapsedTimer gone;
+    gone.start();
+    while (handle && handle->isExposed() && gone.elapsed() < 5000)
+        Settle(20);
 }
 
 // A press and release of the left mouse button in the middle of the control, as the user's click: a page

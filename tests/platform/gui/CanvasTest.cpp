@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace kv;
 
@@ -220,9 +221,14 @@ TEST(CanvasTest, SystemColoursAndFontSubstitutesAreFixed) {
     EXPECT_EQ(ColorToRGB(clBtnFace), RGB(212, 208, 200));
     EXPECT_EQ(ColorToRGB(clWindow), clWhite);
     EXPECT_EQ(ColorToRGB(clRed), clRed);
-    EXPECT_EQ(SubstituteFontFamily("tahoma"), "DejaVu Sans");
-    EXPECT_EQ(SubstituteFontFamily("Arial"), "Liberation Sans");
-    EXPECT_EQ(SubstituteFontFamily("Times New Roman"), "Liberation Serif");
+    const std::pair<const char*, const char*> substitutes[] = {
+        {"tahoma", "Liberation Sans"},   {"MS Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},    {"Verdana", "DejaVu Sans"},
+        {"Times New Roman", "Liberation Serif"}, {"SimSun", "WenQuanYi Micro Hei"},
+        {"", "Liberation Sans"},
+    };
+    for (const auto& [name, family] : substitutes)
+        EXPECT_EQ(SubstituteFontFamily(name), family) << name;
     TFont f;
     f.SetSize(8);
     EXPECT_EQ(f.Height(), -11);

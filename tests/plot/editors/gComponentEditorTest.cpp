@@ -721,7 +721,7 @@ TEST(gComponentEditorListBox, DrawsTheColourBoxAndTextFromOnGetData) {
     bool textBeforeBoxEdge = false;
     for (int x = 2; x < 18; ++x)
         for (int y = 0; y < 13; ++y)
-            textBeforeBoxEdge |= bitmap.Canvas()->Pixel(x, y) == clWhite;
+            textBeforeBoxEdge |= (bitmap.Canvas()->Pixel(x, y) & 0xFF) > 160; // white ink: teal has no red
     EXPECT_TRUE(textBeforeBoxEdge) << "without a box the text starts at 2";
 
     // On screen the list draws its entries the same way, one ItemHeight apart.
