@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 
@@ -42,17 +43,41 @@ void Report(benchmark::State& state, const Switches& start) {
     }
 }
 
+// Counts the replies and, as the main window's reply dispatch does, queues the next command from inside
+// the frame handler, while the worker still waits for the hand-over to end.
 class CountingOwner : public LinkOwner {
 public:
     size_t frames = 0;
     LNetSocket* net = nullptr;
+    std::function<void()> next; // queues the next command; none: the run is ending
     int GetDeviceId() const override { return 1; }
     void Dispatch(TMessage& msg) override {
-        if (msg.Msg == WM_LINK_FRAME)
-            ++frames;
+        if (msg.Msg != WM_LINK_FRAME)
+            return;
+        ++frames;
+        if (next)
+            next();
     }
     void NetWrite(const uint8_t* bytes, uint32_t length) override { net->NetWrite(bytes, length); }
 };
+
+// Runs one command per iteration: the first is queued here, every next one by the handler of the reply
+// before it. The last one queued is answered after the timing ends.
+template <class Link> void RunQueuedFromHandler(benchmark::State& state, CountingOwner& owner, Link& link) {
+    uint16_t value = 0;
+    owner.next = [&] { link.QueueFrame(Gain(2, value++ % 400), false); };
+    size_t expected = owner.frames;
+    const Switches start = Switches::Now();
+    owner.next();
+    for (auto _ : state) {
+        ++expected;
+        while (owner.frames < expected)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Report(state, start);
+    owner.next = nullptr;
+    PumpUntil([&] { return !link.IsAwaiting(); });
+}
 
 // A peer that answers every frame at once.
 struct Peer {
@@ -122,15 +147,7 @@ void BM_LNetProc(benchmark::State& state) {
     link.Open();
     link.SetTimeout(5000);
     link.SetKeepAliveSuspended(true);
-    uint16_t value = 0;
-    const Switches start = Switches::Now();
-    for (auto _ : state) {
-        const size_t before = owner.frames;
-        link.QueueFrame(Gain(2, value++), false);
-        while (owner.frames == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    Report(state, start);
+    RunQueuedFromHandler(state, owner, link);
     link.Close();
     net.SetLink(nullptr);
     net.Socket.SetActive(false);
@@ -180,15 +197,7 @@ void BM_LCommProc(benchmark::State& state) {
     }
     link.SetTimeout(5000);
     link.SetKeepAliveSuspended(true);
-    uint16_t value = 0;
-    const Switches start = Switches::Now();
-    for (auto _ : state) {
-        const size_t before = owner.frames;
-        link.QueueFrame(Gain(2, value++ % 400), false);
-        while (owner.frames == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    Report(state, start);
+    RunQueuedFromHandler(state, owner, link);
     link.Close();
 }
 

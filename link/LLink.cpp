@@ -305,6 +305,17 @@ bool LLink::WritePending() {
     return true;
 }
 
+void LLink::TakeWriteEvent() {
+    bool waiting;
+    {
+        std::lock_guard lock(state_);
+        waiting = writePending_ || !ownerWrites_.empty() || !afterWrite_.empty();
+    }
+    // Taken before the work is looked at again: whatever is signalled after this stays signalled.
+    if (waiting)
+        writeEvent_.Reset();
+}
+
 void LLink::RunOwnerWrites() {
     std::vector<std::function<void()>> writes;
     {
@@ -416,8 +427,14 @@ void LLink::WorkerThread() {
                     break;
                 OnFrameComplete(f);
             }
-            std::lock_guard lock(state_);
-            inputBusy_ = false;
+            {
+                std::lock_guard lock(state_);
+                inputBusy_ = false;
+            }
+            // What the owner asked for while it handled the frames (a frame to write, messages to post
+            // after it) is done at the top of the loop, before the next wait: the write event it set
+            // is taken here, so that the wait does not return at once for nothing.
+            TakeWriteEvent();
         } else if (r.kind == TWaitResult::Ready && r.index == 1) {
             continue; // the write is made at the top of the loop
         } else if (r.kind == TWaitResult::Ready && r.index == 2) {

@@ -187,6 +187,9 @@ private:
     // Worker thread: the port write, under the critical section.
     void WriteBytes(const uint8_t* bytes, uint32_t length);
     void RunOwnerWrites();
+    // Worker thread, right before the top of its loop does what the write event stands for: takes the
+    // event when any of that waits.
+    void TakeWriteEvent();
     int64_t TimeoutTicks();
     // The worker's next wait: the reply timeout counted from the last write while a reply is awaited.
     uint32_t WaitTime();

@@ -161,10 +161,12 @@ protected:
 
     void OnFrameComplete(const BSTM& frame) override {
         int64_t start, frequency;
+        bool awaited;
         {
             std::lock_guard lock(this->state_);
             start = startCount_;
             frequency = frequency_;
+            awaited = awaiting_;
         }
         const uint32_t rtt = RoundTripMs(start, this->scheduler_.Counter(), frequency);
         this->LogReceive(frame);
@@ -181,7 +183,10 @@ protected:
         // hand-over, nothing follows.
         if (!*alive || (!worker && (this->stopping_ || !this->IsOpen())))
             return;
-        SendNext();
+        // A frame that came while nothing was awaited answers nothing: a command the handler queued
+        // for it was written at once and its reply is awaited now; the next one stays queued for that.
+        if (awaited)
+            SendNext();
     }
 
     bool HandleInputHere(const uint8_t* bytes, uint32_t length) override {

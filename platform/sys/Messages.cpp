@@ -40,12 +40,17 @@ struct Bridge {
     int wakeFd = -1;
     QSocketNotifier* notifier = nullptr;
 
-    void WakeGui() {
+    void WakeGui() { Signal(MarkWoken()); }
+    // The lock held: marks the GUI thread woken and returns the descriptor that wakes its event loop.
+    int MarkWoken() {
         woken = true;
         guiCv.notify_all();
-        if (wakeFd >= 0) {
+        return wakeFd;
+    }
+    static void Signal(int fd) {
+        if (fd >= 0) {
             const uint64_t one = 1;
-            [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+            [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
         }
     }
 };
@@ -140,7 +145,12 @@ bool TMessageBridge::Send(TMessageTarget* target, TMessage& msg, TMessageSource*
         rec->source = source->token_;
     b.syncRecords.insert(rec.get());
     b.queue.push_back(rec);
-    b.WakeGui();
+    // The GUI thread is woken with the lock released: woken while this thread still held it, the GUI
+    // thread (often run at once in this thread's place) would have to sleep again until it is free.
+    const int wakeFd = b.MarkWoken();
+    lock.unlock();
+    Bridge::Signal(wakeFd);
+    lock.lock();
     b.workerCv.wait(lock, [&] { return rec->state == State::Done || rec->state == State::Abandoned; });
     b.syncRecords.erase(rec.get());
     if (rec->state != State::Done)
@@ -215,11 +225,14 @@ bool Serve(const TMessageSource* only) {
         // Handled on the record's own copy: an abandoned sender may already be gone.
         (*target)->Dispatch(rec->msg);
         if (rec->sync) {
-            std::lock_guard lock(b.m);
-            if (rec->state == State::Running) {
-                rec->state = State::Done;
-                rec->handled = true;
+            {
+                std::lock_guard lock(b.m);
+                if (rec->state == State::Running) {
+                    rec->state = State::Done;
+                    rec->handled = true;
+                }
             }
+            // Likewise the sender is woken with the lock released.
             b.workerCv.notify_all();
         }
     }

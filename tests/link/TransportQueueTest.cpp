@@ -252,6 +252,37 @@ TEST(TransportQueue, ReplyTimerDoesNotRunWhileTheOwnerHandlesAFrame) {
     EXPECT_EQ(h.owner.eventTimes[0], 3700u);
 }
 
+// A frame that arrives while no reply is awaited (a unit's second answer to a resent command) answers
+// nothing: what its handler queues goes out in order, each command awaited and resent in turn.
+TEST(TransportQueue, CommandsQueuedForAnUnawaitedFrameAreEachWrittenAndAwaited) {
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        TransportHarness h(kind);
+        h.Suspend(true);
+        h.link->SetTimeout(500);
+        h.link->SetRetryLimit(1);
+        h.Queue(Probe());
+        h.Receive(Ack());
+        ASSERT_FALSE(h.Awaiting());
+        h.owner.onFrame = [&](const BSTM&) {
+            // As the owner does, inside the handler: the worker still waits for it to return.
+            if (h.owner.frames.size() == 2)
+                for (const BSTM& f : {Gain(2, 1), Gain(3, 1)})
+                    h.com ? h.com->QueueFrame(f, false)
+                          : h.usb ? h.usb->QueueFrame(f, false) : h.net->QueueFrame(f, false);
+        };
+        h.Receive(Ack());
+        const BSTM g2 = Gain(2, 1), g3 = Gain(3, 1);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), g2})) << static_cast<int>(kind);
+        EXPECT_TRUE(h.Awaiting());
+        EXPECT_EQ(h.Queued(), (std::deque<BSTM>{g3}));
+        h.Advance(500);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), g2, g2})) << static_cast<int>(kind);
+        h.Receive(Ack());
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), g2, g2, g3})) << static_cast<int>(kind);
+        EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
 TEST(TransportQueue, RoundTripTimeOfEachReply) {
     TransportHarness h(Kind::Net);
     h.Suspend(true);
