@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,142 @@ TEST(StTrackBarPaintTest, GoldenImagesWithoutText) {
                 dots += At(img, 25, y) == clBlack;
             EXPECT_EQ(dots, 96) << c.name;
             EXPECT_TRUE(At(img, 0, 0) == clBlack);
+        }
+    }
+}
+
+// Every kind of fader the pack can draw without text, in both orientations and in its states, against
+// pixel hashes of images looked at and approved: gradients, bevels, frames, ticks and focus dots must
+// keep every pixel however the canvas draws them.
+TEST(StTrackBarPaintTest, KindsOrientationsAndStatesKeepTheirPixels) {
+    using Dir = TTrackGradientDirection;
+    struct Case {
+        const char* name;
+        bool vertical;
+        std::function<void(TStTrackBar&)> setup;
+        std::uint64_t hash;
+    };
+    // A horizontal fader with a drawn line thumb (canvas lines only) on a wide slider.
+    auto lineThumb = [](TStTrackBar& t) {
+        t.Thumb()->SetShape(TThumbShape::tsLine);
+        t.Thumb()->SetStyle(TThumbStyle::tstOffice2007);
+        t.Thumb()->SetColor(RGB(200, 40, 40));
+        t.Thumb()->SetColorTo(RGB(90, 20, 20));
+        t.Slider()->SetSize(9);
+        t.Slider()->SetColor(RGB(250, 240, 10));
+        t.Slider()->SetColorTo(RGB(10, 60, 200));
+    };
+    auto background = [](Dir d) {
+        return [d](TStTrackBar& t) {
+            t.SetTransparent(false);
+            t.SetColor(RGB(230, 220, 90));
+            t.SetColorTo(RGB(20, 90, 160));
+            t.SetDirection(d);
+            t.SetBorderColor(clMaroon);
+        };
+    };
+    auto completed = [&](Dir d, bool rounded, bool bevel) {
+        return [=](TStTrackBar& t) {
+            lineThumb(t);
+            t.Slider()->SetDirection(d);
+            t.Slider()->SetColorCompleted(RGB(250, 30, 30));
+            t.Slider()->SetColorCompletedTo(RGB(30, 250, 30));
+            t.Slider()->SetRounded(rounded);
+            t.Slider()->SetBorder3D(bevel);
+            t.Slider()->SetBorderColor(clNavy);
+        };
+    };
+    const Case cases[] = {
+        {"v-hot", true, [](TStTrackBar& t) { t.MouseMove({}, 14, 96); }, 0x639caaed2fd960c7ull},
+        {"v-down", true, [](TStTrackBar& t) { t.MouseDown(TMouseButton::mbLeft, {}, 14, 96); },
+         0x70db0c85dd0d5867ull},
+        {"v-wide-focus", true,
+         [](TStTrackBar& t) {
+             t.SetWidth(27);
+             t.SetPosition(180);
+             t.SetFocus();
+         },
+         0xa8e8f2c947864c15ull},
+        {"v-opaque", true, background(Dir::gdVerticalInOut), 0xe54e6884d944ff39ull},
+        {"v-completed", true, completed(Dir::gdHorizontal, false, true), 0xff18afc6f9d66ce8ull},
+        {"v-completed-rounded", true, completed(Dir::gdVertical, true, true), 0x42b4ef001e07dfd3ull},
+        {"h-line-thumb", false, lineThumb, 0x7d3b1b628082f674ull},
+        {"h-line-thumb-focus", false,
+         [&](TStTrackBar& t) {
+             lineThumb(t);
+             t.SetShowFocus(true);
+             t.SetFocus();
+         },
+         0x8822932eda562074ull},
+        {"h-bg-horizontal", false, background(Dir::gdHorizontal), 0xd0620984b31fc123ull},
+        {"h-bg-vertical", false, background(Dir::gdVertical), 0x1bb94c9a75b17350ull},
+        {"h-bg-horizontal-inout", false, background(Dir::gdHorizontalInOut), 0xbb274aab7e536c67ull},
+        {"h-bg-vertical-inout", false, background(Dir::gdVerticalInOut), 0x240c64cf3aa40a1eull},
+        {"h-completed-vertical", false, completed(Dir::gdVertical, false, true), 0x173a63b894987633ull},
+        {"h-completed-inout", false, completed(Dir::gdHorizontalInOut, false, false), 0x7e2a77921ac7bb8dull},
+        {"h-completed-vinout-rounded", false, completed(Dir::gdVerticalInOut, true, false),
+         0xdf8d08fec26799e7ull},
+        {"h-disabled", false,
+         [&](TStTrackBar& t) {
+             completed(Dir::gdHorizontal, false, true)(t);
+             t.SetTransparent(false);
+             t.SetColorDisabled(RGB(200, 200, 200));
+             t.SetColorDisabledTo(RGB(100, 100, 100));
+             t.SetBorderColorDisabled(clGray);
+             t.Slider()->SetColorDisabled(RGB(220, 220, 220));
+             t.Slider()->SetColorDisabledTo(RGB(60, 60, 60));
+             t.Slider()->SetColorCompletedDisabled(RGB(160, 120, 120));
+             t.Slider()->SetColorCompletedDisabledTo(RGB(120, 120, 160));
+             t.Slider()->SetBorderColorDisabled(clBlack);
+             t.SetEnabled(false);
+         },
+         0xde1f767c76462c38ull},
+        {"h-ticks", false,
+         [&](TStTrackBar& t) {
+             lineThumb(t);
+             t.TickMark()->SetStyle(TTickStyle::tsAuto);
+             t.TickMark()->SetPosition(TTickMark::tmBoth);
+             t.TickMark()->SetLine3D(true);
+             t.TickMark()->SetColor(clBlack);
+         },
+         0x60985a28c36ee42eull},
+    };
+    for (const Case& c : cases) {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 220, 240);
+        form.SetColor(RGB(60, 70, 80));
+        auto* t = new TStTrackBar(&form);
+        t->SetParent(&form);
+        if (c.vertical) {
+            t->SetOrientation(TTrackBarOrientation::trVertical);
+            t->SetBounds(10, 10, 26, 193);
+            t->SetMax(240);
+            t->SetShowFocus(true);
+            t->Slider()->SetSize(3);
+            t->Slider()->SetColor(clWhite);
+            t->Slider()->SetColorTo(clBlack);
+            t->Slider()->SetBorderColor(kMedGray);
+            t->TickMark()->SetStyle(TTickStyle::tsNone);
+            t->Thumb()->SetPicture(Picture(RGB(40, 40, 40), RGB(120, 120, 120)).get());
+            t->Thumb()->SetPictureHot(Picture(RGB(40, 40, 140), RGB(120, 120, 120)).get());
+            t->Thumb()->SetPictureDown(Picture(RGB(140, 40, 40), RGB(120, 120, 120)).get());
+            t->SetPosition(120);
+        } else {
+            t->SetBounds(10, 10, 200, 44);
+            t->SetMax(20);
+            t->SetPosition(7);
+            t->TickMark()->SetStyle(TTickStyle::tsNone);
+        }
+        form.Show();
+        form.Widget()->activateWindow();
+        QCoreApplication::processEvents();
+        c.setup(*t);
+        QCoreApplication::processEvents();
+        QImage img = form.RenderToImage().copy(t->Left(), t->Top(), t->Width(), t->Height());
+        if (Hash(img) != c.hash) {
+            Keep(img, std::string("kind-") + c.name);
+            ADD_FAILURE() << c.name << ": image changed, written to " << ::testing::TempDir()
+                          << "kv-fader; hash 0x" << std::hex << Hash(img);
         }
     }
 }
