@@ -1,0 +1,144 @@
+// The painting part of a fader step on the main window (Out1's EQ page, the gain fader and its value box):
+// - the fader's own drawing into an image of its size, as the control bridge gives it (the track's
+//   gradient and bevel, the thumb picture, the focus dots);
+// - the fader repainted on the window (Qt's repaint of its widget, with what shows behind it);
+// - the value box repainted on the window.
+// The references in the same run are bare Qt widgets of the same sizes on a plain window: a vertical
+// QSlider drawn into an image, the slider repainted, and a QLabel with a value text repainted.
+#include <benchmark/benchmark.h>
+
+#include "app/FMain.h"
+#include "panels/PkBmpButton.h"
+#include "platform/gui/Forms.h"
+#include "styled/StTrackBar.h"
+
+#include "MainWindowBench.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QSlider>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+constexpr int EVENTS = 2000;
+
+struct MainPage {
+    TfmMain* main = nullptr;
+    TStTrackBar* fader = nullptr;
+    TControl* box = nullptr;
+    MainPage() {
+        main = Application->CreateForm<TfmMain>();
+        main->Show();
+        auto* page = main->Find<TPkBmpButton>("pkbMenuOut1");
+        page->Click();
+        page->SetDown(true);
+        fader = main->Find<TStTrackBar>("isEqGainOut1");
+        box = main->Find<TControl>("cvdEqGainOut1");
+        fader->SetFocus(); // as after a key or a drag: the focus dots are drawn
+        QApplication::processEvents();
+    }
+    ~MainPage() {
+        main->Hide();
+        delete main;
+    }
+};
+
+// The fader's drawing as the control bridge does it: a see-through image of the fader's size, the canvas
+// in its starting state.
+void BM_FaderPaint(benchmark::State& state) {
+    MainPage m;
+    QImage img(m.fader->Width(), m.fader->Height(), QImage::Format_ARGB32_Premultiplied);
+    TCanvas canvas;
+    int k = 0;
+    for (auto _ : state) {
+        m.fader->SetPosition(120 + (k++ % 2 ? 7 : -7));
+        img.fill(0u);
+        canvas.SetTarget(&img);
+        canvas.Brush()->SetColor(m.fader->Color());
+        canvas.Pen()->SetColor(clBlack);
+        m.fader->Paint(canvas);
+        canvas.SetTarget(nullptr);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void BM_FaderRepaint(benchmark::State& state) {
+    MainPage m;
+    int k = 0;
+    for (auto _ : state) {
+        m.fader->SetPosition(120 + (k++ % 2 ? 7 : -7));
+        m.fader->Widget()->repaint();
+    }
+}
+
+void BM_ValueBoxRepaint(benchmark::State& state) {
+    MainPage m;
+    for (auto _ : state)
+        m.box->Widget()->repaint();
+}
+
+struct BareWindow {
+    QWidget window;
+    QSlider* slider;
+    QLabel* label;
+    BareWindow() {
+        window.resize(1118, 720);
+        slider = new QSlider(Qt::Vertical, &window);
+        slider->setGeometry(20, 400, 26, 172);
+        slider->setRange(0, 240);
+        label = new QLabel(QStringLiteral("0.0dB"), &window);
+        label->setGeometry(100, 560, 84, 22);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_BareSliderPaint(benchmark::State& state) {
+    BareWindow b;
+    QImage img(b.slider->size(), QImage::Format_ARGB32_Premultiplied);
+    int k = 0;
+    for (auto _ : state) {
+        b.slider->setValue(120 + (k++ % 2 ? 7 : -7));
+        img.fill(0u);
+        b.slider->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void BM_BareSliderRepaint(benchmark::State& state) {
+    BareWindow b;
+    int k = 0;
+    for (auto _ : state) {
+        b.slider->setValue(120 + (k++ % 2 ? 7 : -7));
+        b.slider->repaint();
+    }
+}
+
+void BM_BareLabelRepaint(benchmark::State& state) {
+    BareWindow b;
+    for (auto _ : state)
+        b.label->repaint();
+}
+
+BENCHMARK(BM_BareSliderPaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderPaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSliderRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLabelRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueBoxRepaint)->Iterations(EVENTS / 10)->Unit(benchmark::kMicrosecond);
+
+void PrintFigures() {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return benchmain::Run(argc, argv, "track-bar-paint", PrintFigures);
+}
