@@ -321,8 +321,10 @@ private:
     QPainter& Painter();
     bool Opaque() const;
     TColor BkColor() const;
-    void PlotPixel(int x, int y, QRgb colour, TPenMode mode);
-    void PenLine(int x0, int y0, int x1, int y1, bool lastPixel);
+    // The target's pixels and the clip, taken once for all the pixels that one primitive plots.
+    class TPixelTarget;
+    TPixelTarget PixelTarget() const;
+    void PenLine(TPixelTarget& target, int x0, int y0, int x1, int y1, bool lastPixel);
     void WidePenLine(int x0, int y0, int x1, int y1);
     bool PenVisible() const;
     void FillWithBrush(const QRect& r);

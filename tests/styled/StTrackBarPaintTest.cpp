@@ -1,5 +1,6 @@
 #include "styled/StTrackBar.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,66 @@ TEST(StTrackBarPaintTest, CompletedPartAndGradients) {
     EXPECT_EQ(BlendColor(kMedGray, clWhite, 10), kBevelLight);
     EXPECT_EQ(BlendColor(clRed, clBlue, 100), clRed);
     EXPECT_EQ(BlendColor(clRed, clBlue, 0), clBlue);
+}
+
+// The band gradient as rectangles drawn one after the other, each with pen and brush in its colour.
+void BandsAsRectangles(TCanvas& canvas, TColor from, TColor to, bool horizontal, TRect r, int steps) {
+    if (steps == 0)
+        steps = 1;
+    TColor f = ColorToRGB(from), t = ColorToRGB(to);
+    int fr = f & 0xFF, fg = (f >> 8) & 0xFF, fb = (f >> 16) & 0xFF;
+    int dr = (t & 0xFF) - fr, dg = ((t >> 8) & 0xFF) - fg, db = ((t >> 16) & 0xFF) - fb;
+    if (horizontal)
+        r.Right -= 1;
+    else
+        r.Bottom -= 1;
+    const int start = horizontal ? r.Left : r.Top;
+    const long double b = static_cast<long double>(horizontal ? r.Width() : r.Height()) / steps;
+    for (int i = 0; i < steps; ++i) {
+        TColor c = RGB(fr + RoundEven(static_cast<long double>(i) * dr / steps),
+                       fg + RoundEven(static_cast<long double>(i) * dg / steps),
+                       fb + RoundEven(static_cast<long double>(i) * db / steps));
+        int a = start + RoundEven(i * b);
+        int e = a + RoundEven(b) + 1;
+        canvas.Pen()->SetColor(c);
+        canvas.Pen()->SetStyle(TPenStyle::psSolid);
+        canvas.Pen()->SetWidth(1);
+        canvas.Brush()->SetColor(c);
+        canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+        canvas.Rectangle(horizontal ? TRect{a, r.Top, e, r.Bottom} : TRect{r.Left, a, r.Right, e});
+    }
+}
+
+// Gradients of every length and band count, forward, backward and empty, with a copying and an XOR pen,
+// cut by a clip: the same pixels and the same pen and brush left behind as the bands drawn as rectangles.
+TEST(StTrackBarPaintTest, BandGradientCoversWhatItsRectanglesCovered) {
+    int compared = 0;
+    for (bool horizontal : {true, false})
+        for (int length = -3; length <= 70; ++length)
+            for (int steps : {0, 1, 2, 3, 7, 20, 33, 80, 201})
+                for (TPenMode mode : {TPenMode::pmCopy, TPenMode::pmXor}) {
+                    if (mode == TPenMode::pmXor && length % 7 != 0)
+                        continue;
+                    const TRect r = horizontal ? TRect{4, 3, 4 + length, 12} : TRect{3, 4, 12, 4 + length};
+                    const TRect clip{0, 0, 60, 60};
+                    TBitmap want(80, 80), got(80, 80);
+                    for (TBitmap* bmp : {&want, &got}) {
+                        QImage& img = bmp->Image();
+                        for (int y = 0; y < img.height(); ++y)
+                            for (int x = 0; x < img.width(); ++x)
+                                img.setPixel(x, y, qRgb(x * 3, y * 3, 90));
+                        bmp->Canvas()->Pen()->SetMode(mode);
+                        bmp->Canvas()->SetClipRect(&clip);
+                    }
+                    BandsAsRectangles(*want.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r, steps);
+                    DrawBandGradient(*got.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r, steps);
+                    ASSERT_TRUE(got.Image() == want.Image())
+                        << (horizontal ? "horizontal" : "vertical") << " length " << length << " steps " << steps;
+                    ASSERT_EQ(got.Canvas()->Pen()->Color(), want.Canvas()->Pen()->Color());
+                    ASSERT_EQ(got.Canvas()->Brush()->Color(), want.Canvas()->Brush()->Color());
+                    ++compared;
+                }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST(StTrackBarPaintTest, ShapesTicksButtonsAndLabelDraw) {
