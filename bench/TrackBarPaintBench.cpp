@@ -45,6 +45,12 @@ struct MainPage {
         fader->SetFocus(); // as after a key or a drag: the focus dots are drawn
         QApplication::processEvents();
     }
+    bool Shown(benchmark::State& state) const {
+        if (fader->Widget()->isVisible() && fader->Focused() && box->Widget()->isVisible())
+            return true;
+        state.SkipWithError("the fader or its value box is not shown, or the fader has no focus");
+        return false;
+    }
     ~MainPage() {
         main->Hide();
         delete main;
@@ -55,6 +61,8 @@ struct MainPage {
 // in its starting state.
 void BM_FaderPaint(benchmark::State& state) {
     MainPage m;
+    if (!m.Shown(state))
+        return;
     QImage img(m.fader->Width(), m.fader->Height(), QImage::Format_ARGB32_Premultiplied);
     TCanvas canvas;
     int k = 0;
@@ -72,6 +80,8 @@ void BM_FaderPaint(benchmark::State& state) {
 
 void BM_FaderRepaint(benchmark::State& state) {
     MainPage m;
+    if (!m.Shown(state))
+        return;
     int k = 0;
     for (auto _ : state) {
         m.fader->SetPosition(120 + (k++ % 2 ? 7 : -7));
@@ -81,6 +91,8 @@ void BM_FaderRepaint(benchmark::State& state) {
 
 void BM_ValueBoxRepaint(benchmark::State& state) {
     MainPage m;
+    if (!m.Shown(state))
+        return;
     for (auto _ : state)
         m.box->Widget()->repaint();
 }
