@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -319,10 +320,12 @@ TSize GetTextExtent(TCanvas& canvas, const TFont* font, const std::string& text)
 
 void DrawDottedFocusRect(TCanvas& canvas, const TRect& r, TColor colour) {
     // Every other pixel along the four sides (top, right, bottom, left), as an alternating pen draws.
+    std::vector<TPoint> dots;
+    dots.reserve(static_cast<std::size_t>(std::max(0, r.Width()) + std::max(0, r.Height()) + 2));
     int n = 0;
     auto plot = [&](int x, int y) {
         if (n++ % 2 == 0)
-            canvas.SetPixel(x, y, colour);
+            dots.push_back({x, y});
     };
     for (int x = r.Left; x < r.Right; ++x)
         plot(x, r.Top);
@@ -332,6 +335,7 @@ void DrawDottedFocusRect(TCanvas& canvas, const TRect& r, TColor colour) {
         plot(x, r.Bottom);
     for (int y = r.Bottom; y > r.Top; --y)
         plot(r.Left, y);
+    canvas.SetPixels(dots, colour);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -382,8 +382,8 @@ public:
         if (!FClip.contains(x, y))
             return;
         if (!FBits) {
-            // Taken at the first pixel inside the clip: a primitive that plots nothing leaves a shared
-            // image unshared.
+            // Taken at the first pixel inside the clip: a primitive that plots nothing never detaches an
+            // image that shares its pixels.
             FBits = reinterpret_cast<QRgb*>(FImage->bits());
             FStride = FImage->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
         }
@@ -712,6 +712,13 @@ TColor TCanvas::Pixel(int x, int y) const {
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
     PixelTarget().Plot(x, y, ToQRgb(c), TPenMode::pmCopy);
+}
+
+void TCanvas::SetPixels(const std::vector<TPoint>& points, TColor c) {
+    TPixelTarget target = PixelTarget();
+    const QRgb colour = ToQRgb(c);
+    for (const TPoint& p : points)
+        target.Plot(p.X, p.Y, colour, TPenMode::pmCopy);
 }
 
 TSize TCanvas::TextExtent(const std::string& text) const {

@@ -288,6 +288,8 @@ public:
     void DrawFocusRect(const TRect& r);
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor c);
+    // Pixels in one colour, as SetPixel one after the other.
+    void SetPixels(const std::vector<TPoint>& points, TColor c);
 
     // Text with the font's rotation about the start point (its top-left before rotation). With a
     // non-clear brush the text cell is filled with the brush colour first.

@@ -405,10 +405,12 @@ TEST(StTrackBarPaintTest, BandGradientCoversWhatItsRectanglesCovered) {
                         bmp->Canvas()->Pen()->SetMode(mode);
                         bmp->Canvas()->SetClipRect(&clip);
                     }
-                    BandsAsRectangles(*want.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r, steps);
-                    DrawBandGradient(*got.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r, steps);
-                    ASSERT_TRUE(got.Image() == want.Image())
-                        << (horizontal ? "horizontal" : "vertical") << " length " << length << " steps " << steps;
+                    BandsAsRectangles(*want.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r,
+                                      steps);
+                    DrawBandGradient(*got.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r,
+                                     steps);
+                    ASSERT_TRUE(got.Image() == want.Image()) << (horizontal ? "horizontal" : "vertical")
+                                                             << " length " << length << " steps " << steps;
                     ASSERT_EQ(got.Canvas()->Pen()->Color(), want.Canvas()->Pen()->Color());
                     ASSERT_EQ(got.Canvas()->Brush()->Color(), want.Canvas()->Brush()->Color());
                     ++compared;

@@ -261,6 +261,19 @@ TEST(CanvasTest, OnePixelPrimitivesKeepTheirPixelsInEveryModeAndClip) {
                 }
         EXPECT_EQ(h, c.hash) << c.what << ": hash 0x" << std::hex << h;
     }
+    // A run of pixels in one go sets what they set one by one, clipped alike.
+    std::vector<TPoint> run;
+    for (int i = -3; i < 60; ++i)
+        run.push_back({i, (i * 5) % 43});
+    TBitmap one(48, 40), all(48, 40);
+    for (TBitmap* b : {&one, &all}) {
+        ground(b->Image());
+        b->Canvas()->SetClipRect(&clip);
+    }
+    for (const TPoint& p : run)
+        one.Canvas()->SetPixel(p.X, p.Y, clRed);
+    all.Canvas()->SetPixels(run, clRed);
+    EXPECT_TRUE(one.Image() == all.Image());
 }
 
 TEST(CanvasTest, FocusRectangleTwiceRestoresThePicture) {
