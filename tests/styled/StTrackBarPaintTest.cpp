@@ -42,15 +42,23 @@ std::unique_ptr<TGDIPPicture> Picture(TColor body, TColor edge) {
     return pic;
 }
 
-// A form holding one main-window fader (graphic EQ: 26 x 193, 0..240) on a plain background.
+// A form holding one main-window fader (graphic EQ: 26 x 193, 0..240) on a plain background, or a
+// horizontal one (200 x 44, 0..20) with the pack's own slider and a drawn thumb.
 struct FaderOnForm {
     TForm form{nullptr};
     TStTrackBar* fader;
-    FaderOnForm() {
-        form.SetBounds(0, 0, 60, 260);
+    explicit FaderOnForm(bool vertical = true) {
+        form.SetBounds(0, 0, vertical ? 60 : 220, vertical ? 260 : 240);
         form.SetColor(RGB(60, 70, 80));
         fader = new TStTrackBar(&form);
         fader->SetParent(&form);
+        fader->TickMark()->SetStyle(TTickStyle::tsNone);
+        if (!vertical) {
+            fader->SetBounds(10, 10, 200, 44);
+            fader->SetMax(20);
+            fader->SetPosition(7);
+            return;
+        }
         fader->SetOrientation(TTrackBarOrientation::trVertical);
         fader->SetBounds(10, 10, 26, 193);
         fader->SetMax(240);
@@ -61,7 +69,6 @@ struct FaderOnForm {
         fader->Slider()->SetColor(clWhite);
         fader->Slider()->SetColorTo(clBlack);
         fader->Slider()->SetBorderColor(kMedGray);
-        fader->TickMark()->SetStyle(TTickStyle::tsNone);
         fader->Thumb()->SetPicture(Picture(RGB(40, 40, 40), RGB(120, 120, 120)).get());
         fader->Thumb()->SetPictureHot(Picture(RGB(40, 40, 140), RGB(120, 120, 120)).get());
         fader->Thumb()->SetPictureDown(Picture(RGB(140, 40, 40), RGB(120, 120, 120)).get());
@@ -69,7 +76,7 @@ struct FaderOnForm {
     // The fader's own pixels as the window shows them.
     QImage Render() {
         QImage img = form.RenderToImage();
-        return img.copy(10, 10, 26, 193);
+        return img.copy(fader->Left(), fader->Top(), fader->Width(), fader->Height());
     }
     void Show() {
         form.Show();
@@ -290,37 +297,15 @@ TEST(StTrackBarPaintTest, KindsOrientationsAndStatesKeepTheirPixels) {
          0x60985a28c36ee42eull},
     };
     for (const Case& c : cases) {
-        TForm form(nullptr);
-        form.SetBounds(0, 0, 220, 240);
-        form.SetColor(RGB(60, 70, 80));
-        auto* t = new TStTrackBar(&form);
-        t->SetParent(&form);
-        if (c.vertical) {
-            t->SetOrientation(TTrackBarOrientation::trVertical);
-            t->SetBounds(10, 10, 26, 193);
-            t->SetMax(240);
-            t->SetShowFocus(true);
-            t->Slider()->SetSize(3);
-            t->Slider()->SetColor(clWhite);
-            t->Slider()->SetColorTo(clBlack);
-            t->Slider()->SetBorderColor(kMedGray);
-            t->TickMark()->SetStyle(TTickStyle::tsNone);
-            t->Thumb()->SetPicture(Picture(RGB(40, 40, 40), RGB(120, 120, 120)).get());
-            t->Thumb()->SetPictureHot(Picture(RGB(40, 40, 140), RGB(120, 120, 120)).get());
-            t->Thumb()->SetPictureDown(Picture(RGB(140, 40, 40), RGB(120, 120, 120)).get());
-            t->SetPosition(120);
-        } else {
-            t->SetBounds(10, 10, 200, 44);
-            t->SetMax(20);
-            t->SetPosition(7);
-            t->TickMark()->SetStyle(TTickStyle::tsNone);
-        }
-        form.Show();
-        form.Widget()->activateWindow();
+        FaderOnForm f(c.vertical);
+        if (c.vertical)
+            f.fader->SetPosition(120);
+        f.Show();
+        f.form.Widget()->activateWindow();
         QCoreApplication::processEvents();
-        c.setup(*t);
+        c.setup(*f.fader);
         QCoreApplication::processEvents();
-        QImage img = form.RenderToImage().copy(t->Left(), t->Top(), t->Width(), t->Height());
+        QImage img = f.Render();
         if (Hash(img) != c.hash) {
             Keep(img, std::string("kind-") + c.name);
             ADD_FAILURE() << c.name << ": image changed, written to " << ::testing::TempDir()
