@@ -21,14 +21,40 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kv;
 
 namespace {
 
 constexpr int EVENTS = 2000;
+
+std::map<std::string, std::vector<double>> gSamples; // microseconds per paint
+
+// Runs step(k) once per iteration and keeps how long it took.
+template <class Step> void TimePaints(benchmark::State& state, const std::string& name, Step&& step) {
+    auto& samples = gSamples[name];
+    int k = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step(k++);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        samples.push_back(s * 1e6);
+    }
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 struct MainPage {
     TfmMain* main = nullptr;
@@ -65,9 +91,8 @@ void BM_FaderPaint(benchmark::State& state) {
         return;
     QImage img(m.fader->Width(), m.fader->Height(), QImage::Format_ARGB32_Premultiplied);
     TCanvas canvas;
-    int k = 0;
-    for (auto _ : state) {
-        m.fader->SetPosition(120 + (k++ % 2 ? 7 : -7));
+    TimePaints(state, "fader paint", [&](int k) {
+        m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
         img.fill(0u);
         canvas.SetTarget(&img);
         canvas.Brush()->SetColor(m.fader->Color());
@@ -75,26 +100,24 @@ void BM_FaderPaint(benchmark::State& state) {
         m.fader->Paint(canvas);
         canvas.SetTarget(nullptr);
         benchmark::DoNotOptimize(img.constBits());
-    }
+    });
 }
 
 void BM_FaderRepaint(benchmark::State& state) {
     MainPage m;
     if (!m.Shown(state))
         return;
-    int k = 0;
-    for (auto _ : state) {
-        m.fader->SetPosition(120 + (k++ % 2 ? 7 : -7));
+    TimePaints(state, "fader repaint", [&](int k) {
+        m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
         m.fader->Widget()->repaint();
-    }
+    });
 }
 
 void BM_ValueBoxRepaint(benchmark::State& state) {
     MainPage m;
     if (!m.Shown(state))
         return;
-    for (auto _ : state)
-        m.box->Widget()->repaint();
+    TimePaints(state, "value box repaint", [&](int) { m.box->Widget()->repaint(); });
 }
 
 struct BareWindow {
@@ -116,38 +139,49 @@ struct BareWindow {
 void BM_BareSliderPaint(benchmark::State& state) {
     BareWindow b;
     QImage img(b.slider->size(), QImage::Format_ARGB32_Premultiplied);
-    int k = 0;
-    for (auto _ : state) {
-        b.slider->setValue(120 + (k++ % 2 ? 7 : -7));
+    TimePaints(state, "bare slider paint", [&](int k) {
+        b.slider->setValue(120 + (k % 2 ? 7 : -7));
         img.fill(0u);
         b.slider->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(img.constBits());
-    }
+    });
 }
 
 void BM_BareSliderRepaint(benchmark::State& state) {
     BareWindow b;
-    int k = 0;
-    for (auto _ : state) {
-        b.slider->setValue(120 + (k++ % 2 ? 7 : -7));
+    TimePaints(state, "bare slider repaint", [&](int k) {
+        b.slider->setValue(120 + (k % 2 ? 7 : -7));
         b.slider->repaint();
-    }
+    });
 }
 
 void BM_BareLabelRepaint(benchmark::State& state) {
     BareWindow b;
-    for (auto _ : state)
-        b.label->repaint();
+    TimePaints(state, "bare label repaint", [&](int) { b.label->repaint(); });
 }
 
-BENCHMARK(BM_BareSliderPaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FaderPaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareSliderRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FaderRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareLabelRepaint)->Iterations(EVENTS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ValueBoxRepaint)->Iterations(EVENTS / 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSliderPaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderPaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSliderRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLabelRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueBoxRepaint)->Iterations(EVENTS / 10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void PrintFigures() {}
+void PrintFigures() {
+    std::printf("\npaint, us                 median   vs bare\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"bare slider paint", nullptr},   {"fader paint", "bare slider paint"},
+        {"bare slider repaint", nullptr}, {"fader repaint", "bare slider repaint"},
+        {"bare label repaint", nullptr},  {"value box repaint", "bare label repaint"},
+    };
+    for (const auto& [name, reference] : rows) {
+        const double m = Median(gSamples[name]);
+        if (reference)
+            std::printf("%-24s %8.1f %8.2fx\n", name, m, m / Median(gSamples[reference]));
+        else
+            std::printf("%-24s %8.1f\n", name, m);
+    }
+}
 
 } // namespace
 
