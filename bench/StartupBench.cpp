@@ -380,13 +380,14 @@ bool ReadLine(int fd, std::string& buffer, const std::string& want, int limitMs)
     }
 }
 
-// CPU time of all the process's threads, in milliseconds: less swayed than the clock by the machine's
-// other work.
+// CPU time of all the process's threads, in milliseconds.
 double CpuMs(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     double ns = 0;
     if (DIR* d = opendir(tasks.c_str())) {
         while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
             std::ifstream f(tasks + "/" + e->d_name + "/schedstat");
             double onCpu = 0;
             if (f >> onCpu)
