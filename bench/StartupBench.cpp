@@ -417,14 +417,14 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& h
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("HOME=", 0) && v.rfind("KORVANE_QUIT_AFTER_PAINT=", 0) && v.rfind("XDG_SESSION_ID=", 0) &&
-            v.rfind("QT_QPA_PLATFORM=", 0))
+            v.rfind("QT_QPA_PLATFORM=", 0) && (gPlatform == "xcb" || v.rfind("DISPLAY=", 0)))
             env.push_back(v);
     }
     env.push_back("HOME=" + home);
     env.push_back("KORVANE_QUIT_AFTER_PAINT=" + std::to_string(IDLE_MS));
     env.push_back("QT_QPA_PLATFORM=" + gPlatform);
     env.push_back("KORVANE_LOOPBACK_ONLY=1");
-    // The editor's single-instance key off X: its own for each started process.
+    // The editor's single-instance key off X (X gives it the display's): this run's own.
     env.push_back("XDG_SESSION_ID=bench" + std::to_string(getpid()));
     std::vector<char*> cargv, cenv;
     for (const std::string& a : argv)
