@@ -49,8 +49,8 @@ struct Item {
     int parent = -1;
     int x = 0, y = 0, w = 0, h = 0;
     bool visible = true;
-    std::string text;                            // caption, edit text or a combo box's shown text
-    std::vector<std::string> entries;            // a list's entries, a table's column titles
+    std::string text;                           // caption, edit text or a combo box's shown text
+    std::vector<std::string> entries;           // a list's entries, a table's column titles
     std::vector<std::vector<std::string>> rows; // a table's cells
 };
 
@@ -107,8 +107,8 @@ inline bool Write(const Plan& p, const std::string& path, const std::string& hea
     for (const MenuEntry& m : p.menu)
         f << "menu\t" << m.depth << '\t' << m.visible << '\t' << Escape(m.caption) << '\n';
     for (const Item& i : p.items) {
-        f << "item\t" << i.kind << '\t' << i.parent << '\t' << i.x << '\t' << i.y << '\t' << i.w << '\t' << i.h
-          << '\t' << i.visible << '\t' << Escape(i.text) << '\n';
+        f << "item\t" << i.kind << '\t' << i.parent << '\t' << i.x << '\t' << i.y << '\t' << i.w << '\t'
+          << i.h << '\t' << i.visible << '\t' << Escape(i.text) << '\n';
         for (const std::string& e : i.entries)
             f << "entry\t" << Escape(e) << '\n';
         for (const auto& row : i.rows) {
@@ -218,7 +218,8 @@ public:
         std::vector<QWidget*> made;
         made.reserve(p.items.size());
         for (const Item& i : p.items) {
-            QWidget* parent = i.parent >= 0 && i.parent < static_cast<int>(made.size()) ? made[i.parent] : client;
+            QWidget* parent =
+                i.parent >= 0 && i.parent < static_cast<int>(made.size()) ? made[i.parent] : client;
             QWidget* w = Make(i, parent);
             w->setGeometry(i.x, i.y, i.w, i.h);
             w->setVisible(i.visible);
@@ -278,7 +279,8 @@ private:
         if (i.kind == "group")
             return new QGroupBox(text, parent);
         if (i.kind == "table") {
-            const int columns = i.rows.empty() ? static_cast<int>(entries.size()) : static_cast<int>(i.rows[0].size());
+            const int columns =
+                i.rows.empty() ? static_cast<int>(entries.size()) : static_cast<int>(i.rows[0].size());
             auto* t = new QTableWidget(static_cast<int>(i.rows.size()), columns, parent);
             t->verticalHeader()->hide();
             if (entries.isEmpty())

@@ -72,18 +72,18 @@ namespace {
 
 constexpr int WARM_UP = 2;
 constexpr int STARTS = 15;
-constexpr int ROUNDS = 7;          // process rounds, each starting every program once
-constexpr int EARLY_RSS_MS = 500;  // the first memory reading, counted from the first paint
-constexpr int IDLE_RSS_MS = 2000;  // the idle one: past the start's timers and the idle clean-up
-constexpr int IDLE_MS = 2100;      // how long a started process idles after its first paint
+constexpr int ROUNDS = 7;         // process rounds, each starting every program once
+constexpr int EARLY_RSS_MS = 500; // the first memory reading, counted from the first paint
+constexpr int IDLE_RSS_MS = 2000; // the idle one: past the start's timers and the idle clean-up
+constexpr int IDLE_MS = 2100;     // how long a started process idles after its first paint
 
 using Clock = std::chrono::steady_clock;
 
 std::map<std::string, std::vector<double>> gSamples; // milliseconds (memory: MB) per sample
 benchbare::Plan gPlan;                               // the bare window
 std::string gPlanPath = KV_STARTUP_PLAN;
-std::vector<std::string> gEditors;                   // the editor programs to start
-std::string gPlatform;                               // the Qt platform of the started programs
+std::vector<std::string> gEditors; // the editor programs to start
+std::string gPlatform;             // the Qt platform of the started programs
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -114,8 +114,9 @@ std::string KindOf(const TControl& c) {
     if (dynamic_cast<const TPeqBandTable*>(&c))
         return "table";
     if (const auto* cb = dynamic_cast<const TComboBox*>(&c))
-        return cb->Style() == TComboBoxStyle::csDropDown || cb->Style() == TComboBoxStyle::csSimple ? "editcombo"
-                                                                                                   : "combo";
+        return cb->Style() == TComboBoxStyle::csDropDown || cb->Style() == TComboBoxStyle::csSimple
+                   ? "editcombo"
+                   : "combo";
     if (w->inherits("QLineEdit") || dynamic_cast<const TRoundEdit*>(&c))
         return "edit";
     if (w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") || dynamic_cast<const TMemo*>(&c))
@@ -196,8 +197,8 @@ void PrintTop(const std::map<std::string, int>& m, const char* title, size_t n) 
 }
 
 void PrintCensus(const Census& c) {
-    std::printf("main window at start: %d controls, %d Qt widgets: %.2f widgets per control\n", c.controlCount,
-                c.widgetCount, c.controlCount ? double(c.widgetCount) / c.controlCount : 0.0);
+    std::printf("main window at start: %d controls, %d Qt widgets: %.2f widgets per control\n",
+                c.controlCount, c.widgetCount, c.controlCount ? double(c.widgetCount) / c.controlCount : 0.0);
     PrintTop(c.controls, "controls by class", 40);
     PrintTop(c.own, "their Qt widgets by class", 40);
     PrintTop(c.kinds, "as plain Qt kinds", 20);
@@ -227,7 +228,8 @@ void AddControls(const TWinControl& parent, int parentIndex, benchbare::Plan& pl
         item.w = c->Width();
         item.h = c->Height();
         item.visible = c->Visible();
-        if (item.kind != "painted" && item.kind != "panel" && item.kind != "slider" && item.kind != "progress")
+        if (item.kind != "painted" && item.kind != "panel" && item.kind != "slider" &&
+            item.kind != "progress")
             item.text = c->Text();
         if (const auto* memo = dynamic_cast<const TMemo*>(c))
             item.text = memo->Lines()->Text();
@@ -268,9 +270,9 @@ benchbare::Plan PlanOf(TfmMain& main) {
             for (int k = 0; k < 6; ++k)
                 item.entries.push_back(table->Title(k)->Caption());
         for (int r = 0; r < std::clamp(table->ChannelNumber(), 0, TPeqBandTable::MaxRows); ++r)
-            item.rows.push_back({table->NumberLabel(r)->Caption(), table->FreqEdit(r)->Text(), table->QEdit(r)->Text(),
-                                 table->GainEdit(r)->Text(), table->TypeList(r)->Text(),
-                                 table->BypassButton(r)->Caption()});
+            item.rows.push_back({table->NumberLabel(r)->Caption(), table->FreqEdit(r)->Text(),
+                                 table->QEdit(r)->Text(), table->GainEdit(r)->Text(),
+                                 table->TypeList(r)->Text(), table->BypassButton(r)->Caption()});
     }
     return plan;
 }
@@ -366,7 +368,8 @@ bool ReadLine(int fd, std::string& buffer, const std::string& want, int limitMs)
     for (;;) {
         if (buffer.find(want + "\n") != std::string::npos)
             return true;
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
         if (left <= 0)
             return false;
         pollfd p{fd, POLLIN, 0};
@@ -473,7 +476,8 @@ struct Program {
 std::vector<Program> Programs() {
     std::vector<Program> all{{"bare Qt", {KV_BARE_PROGRAM, gPlanPath}}};
     for (size_t k = 0; k < gEditors.size(); ++k)
-        all.push_back({gEditors.size() == 1 ? "main window" : "editor " + std::to_string(k + 1), {gEditors[k]}});
+        all.push_back(
+            {gEditors.size() == 1 ? "main window" : "editor " + std::to_string(k + 1), {gEditors[k]}});
     return all;
 }
 
@@ -516,22 +520,22 @@ void BM_Processes(benchmark::State& state) {
 }
 
 // Median and the range of the middle 80 %.
-void PrintRow(const char* what, const std::string& name, const std::string& mainKey, const std::string& bareKey,
-              const char* unit) {
+void PrintRow(const char* what, const std::string& name, const std::string& mainKey,
+              const std::string& bareKey, const char* unit) {
     const auto& m = gSamples[mainKey];
     const auto& b = gSamples[bareKey];
     if (m.empty() || b.empty())
         return;
     using benchstep::Quantile;
     const double mm = Quantile(m, 0.5), bm = Quantile(b, 0.5);
-    std::printf("%-36s %-11s %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx\n", what, name.c_str(), mm,
-                unit, Quantile(m, 0.1), Quantile(m, 0.9), bm, unit, Quantile(b, 0.1), Quantile(b, 0.9),
-                bm > 0 ? mm / bm : 0.0);
+    std::printf("%-36s %-11s %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx\n", what,
+                name.c_str(), mm, unit, Quantile(m, 0.1), Quantile(m, 0.9), bm, unit, Quantile(b, 0.1),
+                Quantile(b, 0.9), bm > 0 ? mm / bm : 0.0);
 }
 
 void PrintFigures(int rounds) {
-    std::printf("\nmedians [10 %%..90 %%], %d starts in this process, %d process rounds on %s:\n", STARTS, rounds,
-                gPlatform.c_str());
+    std::printf("\nmedians [10 %%..90 %%], %d starts in this process, %d process rounds on %s:\n", STARTS,
+                rounds, gPlatform.c_str());
     PrintRow("create to first paint (in process)", "main window", "main window", "bare Qt", "ms");
     PrintRow("teardown (in process)", "main window", "main window exit", "bare Qt exit", "ms");
     const std::vector<Program> programs = Programs();
@@ -583,10 +587,11 @@ int main(int argc, char** argv) {
         StartMainWindow(main);
         PrintCensus(Count(*main));
         if (!writePlan.empty()) {
-            const std::string heading =
-                "The start-up benchmark's bare window: the editor's main window at start as a plain Qt program\n"
-                "would make it (bench/BareWindow.h). Written once by bench_startup --write-plan and kept as it\n"
-                "stands.";
+            const std::string heading = "The start-up benchmark's bare window: the editor's main window at "
+                                        "start as a plain Qt program\n"
+                                        "would make it (bench/BareWindow.h). Written once by bench_startup "
+                                        "--write-plan and kept as it\n"
+                                        "stands.";
             const benchbare::Plan plan = PlanOf(*main);
             if (!benchbare::Write(plan, writePlan, heading)) {
                 std::fprintf(stderr, "could not write %s\n", writePlan.c_str());
