@@ -199,7 +199,9 @@ public:
             const QString caption = QString::fromStdString(m.caption);
             const bool sub = k + 1 < p.menu.size() && p.menu[k + 1].depth == m.depth + 1;
             QAction* a = nullptr;
-            if (m.depth == 0) {
+            if (m.depth == 0 && !sub) {
+                a = menuBar()->addAction(caption);
+            } else if (m.depth == 0) {
                 QMenu* menu = menuBar()->addMenu(caption);
                 open.push_back(menu);
                 a = menu->menuAction();
