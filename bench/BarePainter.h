@@ -1,9 +1,9 @@
 #pragma once
 // The bare painter reference of the curve benchmarks: the engine's curves kept as they are handed over,
-// and a plain widget that draws them on the graph's plot area with QPainter, antialiased, 2 px. It keeps
-// what the graph keeps: the background and every curve but the channel's total are drawn into a layer
-// once, while they stay as they are; each paint puts the layer back and draws the band fill and the
-// total over it.
+// and a plain widget that draws them on the graph's plot area with QPainter, 2 px, antialiased or
+// aliased (as the graph draws them). It keeps what the graph keeps: the background and every curve but
+// the channel's total are drawn into a layer once, while they stay as they are; each paint puts the
+// layer back and draws the band fill and the total over it.
 
 #include "editors/response/Plot.h"
 
@@ -39,10 +39,11 @@ public:
     void SetCurveDisplay(bool) override {}
 };
 
-// A widget that draws the stored curves on the graph's plot area, antialiased, 2 px.
+// A widget that draws the stored curves on the graph's plot area, 2 px.
 class BareWidget : public QWidget {
 public:
-    BareWidget(const CurveStore& store, int width, int height) : FStore(store) {
+    BareWidget(const CurveStore& store, int width, int height, bool antialiased = true)
+        : FStore(store), FAntialiased(antialiased) {
         resize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -56,7 +57,7 @@ protected:
             FLayer = QImage(size(), QImage::Format_RGB32);
             QPainter layer(&FLayer);
             layer.fillRect(rect(), Qt::black);
-            layer.setRenderHint(QPainter::Antialiasing, true);
+            layer.setRenderHint(QPainter::Antialiasing, FAntialiased);
             for (const auto& [number, y] : FStore.curves)
                 if (number != SECTION_TOTAL)
                     Draw(layer, y, Qt::green);
@@ -64,7 +65,7 @@ protected:
         }
         QPainter p(this);
         p.drawImage(0, 0, FLayer);
-        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::Antialiasing, FAntialiased);
         if (!FStore.band.empty())
             Draw(p, FStore.band, Qt::gray);
         if (auto it = FStore.curves.find(SECTION_TOTAL); it != FStore.curves.end())
@@ -83,6 +84,7 @@ private:
     }
 
     const CurveStore& FStore;
+    const bool FAntialiased;
     QImage FLayer;
     int FLayerRevision = -1;
 };

@@ -1,12 +1,14 @@
 // A band dragged on a channel's curve graph, from the edit to the widget painted, against a bare
-// QPainter widget that draws the same curves antialiased with a 2-pixel pen, in the same run.
+// QPainter widget that draws the same curves with a 2-pixel pen, in the same run: antialiased, and
+// aliased as the graph draws them.
 //
 // Scenes: the channel's total curve alone; the total with nine other channels' curves as overlays;
 // the total with the handles and the selected band's texts and fill; all of it. Each scene runs as
 // 60 drag events on a graph of 1070 x 255 and of 1070 x 380 laid out as the main window lays out
 // its graphs, shown on a form under the offscreen platform. Every event runs the response engine
-// as the drag handler does: the band's section, its handle, its texts and fill, the total, the page
-// update, and a synchronous repaint. The reference runs the same engine and repaints its widget.
+// as the drag handler does: the band's section, its handle, its texts and fill, the total and the
+// page update; then the event loop runs until the widget is painted and what the event posted is
+// handled, as between a user's events. The reference runs the same engine and the same loop.
 //
 // Before the timed part the program measures resident memory: ten graphs with ten curves each,
 // handles and the selected band shown, against the same application without them.
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +45,7 @@ using namespace kv;
 using benchbare::BareWidget;
 using benchbare::CurveStore;
 using benchstep::Quantile;
+using benchstep::WaitUntil;
 
 namespace {
 
@@ -148,13 +152,15 @@ void DragEvent(Plot& plot, int k, bool handles) {
 std::map<std::string, std::vector<double>> gSamples; // milliseconds per event
 
 template <class Event> void TimeEvents(benchmark::State& state, const std::string& name, Event&& event) {
-    benchstep::TimeEvents(
-        state, gSamples[name],
-        [&](int k) {
-            event(k);
-            return true;
-        },
-        WARM_UP);
+    benchstep::TimeEvents(state, gSamples[name], event, WARM_UP, "not painted at every event");
+}
+
+// The event loop after an edit: until `painted` holds, then once more over what the event posted.
+bool PaintedAndSettled(const std::function<bool()>& painted) {
+    if (!WaitUntil(painted))
+        return false;
+    QApplication::processEvents();
+    return true;
 }
 
 // ---- The graph ------------------------------------------------------------------------------------
@@ -179,12 +185,11 @@ void BM_Graph(benchmark::State& state) {
     plot.DrawTotalCurve(0);
     graph->UpdateCurvePage();
     TimeEvents(state, std::string("graph ") + SCENE_NAMES[scene] + " " + std::to_string(height), [&](int k) {
+        const int before = paints;
         DragEvent(plot, k, handles);
         graph->UpdateCurvePage();
-        graph->Repaint();
+        return PaintedAndSettled([&] { return paints > before; });
     });
-    if (paints < EVENTS)
-        state.SkipWithError("the graph was not painted at every event");
     form->Hide();
 }
 
@@ -193,9 +198,10 @@ void BM_Graph(benchmark::State& state) {
 void BM_Bare(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const auto scene = static_cast<Scene>(state.range(1));
+    const bool antialiased = state.range(2) != 0;
     const bool overlays = scene == OVERLAYS || scene == ALL, handles = scene == EDITED || scene == ALL;
     CurveStore store;
-    BareWidget widget(store, 1070, height);
+    BareWidget widget(store, 1070, height, antialiased);
     widget.show();
     QApplication::processEvents();
     Plot plot(&store);
@@ -203,12 +209,13 @@ void BM_Bare(benchmark::State& state) {
     if (overlays)
         SetUpOverlays(plot);
     plot.DrawTotalCurve(0);
-    TimeEvents(state, std::string("bare ") + SCENE_NAMES[scene] + " " + std::to_string(height), [&](int k) {
+    const std::string who = antialiased ? "bare " : "aliased ";
+    TimeEvents(state, who + SCENE_NAMES[scene] + " " + std::to_string(height), [&](int k) {
+        const int before = widget.paints;
         DragEvent(plot, k, handles);
-        widget.repaint();
+        widget.update();
+        return PaintedAndSettled([&] { return widget.paints > before; });
     });
-    if (widget.paints < EVENTS)
-        state.SkipWithError("the widget was not painted at every event");
     widget.hide();
 }
 
@@ -218,7 +225,15 @@ void Scenes(benchmark::internal::Benchmark* b) {
             b->Args({height, scene});
     b->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_Bare)->Apply(Scenes);
+// The bare widget antialiased (1) and aliased (0).
+void BareScenes(benchmark::internal::Benchmark* b) {
+    for (int antialiased : {1, 0})
+        for (int height : {255, 380})
+            for (int scene : {TOTAL, OVERLAYS, EDITED, ALL})
+                b->Args({height, scene, antialiased});
+    b->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Bare)->Apply(BareScenes);
 BENCHMARK(BM_Graph)->Apply(Scenes);
 
 // ---- Memory ---------------------------------------------------------------------------------------
@@ -280,18 +295,21 @@ void MeasureMemory() {
 }
 
 void PrintFigures() {
-    std::printf("\n%-28s %10s %10s %12s\n", "events of 60, ms", "median", "p90", "vs bare total");
+    std::printf("\n%-28s %10s %10s %14s %14s\n", "events of 60, ms", "median", "p90", "vs bare total",
+                "vs aliased tot");
     for (int height : {255, 380}) {
         const std::string h = std::to_string(height);
-        const double reference = Quantile(gSamples["bare total " + h], 0.5);
-        for (const char* who : {"bare", "graph"})
+        const double bare = Quantile(gSamples["bare total " + h], 0.5);
+        const double aliased = Quantile(gSamples["aliased total " + h], 0.5);
+        for (const char* who : {"bare", "aliased", "graph"})
             for (const char* scene : SCENE_NAMES) {
                 const auto& v = gSamples[std::string(who) + " " + scene + " " + h];
                 if (v.empty())
                     continue;
                 const double median = Quantile(v, 0.5);
-                std::printf("%-6s %-16s %4d %10.2f %10.2f %11.2fx\n", who, scene, height, median,
-                            Quantile(v, 0.9), reference > 0 ? median / reference : 0.0);
+                std::printf("%-7s %-18s %4d %10.2f %10.2f %13.2fx %13.2fx\n", who, scene, height, median,
+                            Quantile(v, 0.9), bare > 0 ? median / bare : 0.0,
+                            aliased > 0 ? median / aliased : 0.0);
             }
     }
 }

@@ -1,8 +1,8 @@
 // A fader step on a channel graph of the main window with the other outputs' curves shown as overlays:
 // from the gain fader's change event, through the 1 ms deferral, the band table's write, the band's
-// section, the total and the page update, to the graph painted. The reference in the same run is the
-// bare painter: the same engine on a plain widget, the band's section and the total computed and the
-// widget repainted at every event.
+// section, the total and the page update, to the graph painted. The references in the same run are the
+// bare painter, antialiased and aliased (as the graph draws): the same engine on a plain widget, the
+// band's section and the total computed and the widget painted through the event loop at every event.
 //
 // Afterwards a burst: ten fader moves as fast as the events come, then the graph painted once, with
 // the band table written once.
@@ -32,7 +32,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
 
 using namespace kv;
 using benchstep::Quantile;
@@ -111,9 +110,11 @@ void BM_MainWindowFaderStep(benchmark::State& state) {
     delete main;
 }
 
+// range(0): antialiased (1) or aliased (0).
 void BM_BarePainter(benchmark::State& state) {
+    const bool antialiased = state.range(0) != 0;
     benchbare::CurveStore store;
-    benchbare::BareWidget widget(store, 1070, 255);
+    benchbare::BareWidget widget(store, 1070, 255, antialiased);
     widget.show();
     QApplication::processEvents();
     Plot plot(&store);
@@ -130,32 +131,35 @@ void BM_BarePainter(benchmark::State& state) {
         plot.Section(SECTION_FIRST_OVERLAY + k).CopyCurve(curve.data());
         plot.ShowOverlay(SECTION_FIRST_OVERLAY + k, TOTAL_COLOURS[static_cast<size_t>(k + 3)]);
     }
-    TimeEvents(state, "bare painter", [&](int k) {
+    TimeEvents(state, antialiased ? "bare painter" : "bare aliased", [&](int k) {
         const int before = widget.paints;
         const double gain = (GainPosition(k) - 120) * 0.1;
         SetSection(plot.Section(3), gain, 320.0, 3.0, ST_PEAK);
         plot.DrawSectionBlock(3, static_cast<float>(gain), BLOCK_CIRCLE);
         plot.DrawSectionParam(0, 3, gain, 3.0, true);
         plot.DrawTotalCurve(2);
-        widget.repaint();
-        return widget.paints > before;
+        widget.update();
+        return WaitUntil([&] { return widget.paints > before; });
     });
     widget.hide();
 }
 
-BENCHMARK(BM_BarePainter)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePainter)->Arg(1)->Arg(0)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainWindowFaderStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintFigures() {
     const auto& bare = gSamples["bare painter"];
+    const auto& aliased = gSamples["bare aliased"];
     const auto& main = gSamples["main window"];
-    const double reference = Quantile(bare, 0.5);
-    std::printf("\n%-34s %10s %10s %10s %14s\n", "fader step to graph painted, ms", "median", "p90", "max",
-                "median vs bare");
+    const double reference = Quantile(bare, 0.5), aliasedReference = Quantile(aliased, 0.5);
+    std::printf("\n%-34s %10s %10s %10s %14s %14s\n", "fader step to graph painted, ms", "median", "p90",
+                "max", "vs bare", "vs aliased");
     for (const auto& [name, v] :
-         {std::pair{"bare painter", bare}, std::pair{"main window (1 ms deferral)", main}})
-        std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx\n", name, Quantile(v, 0.5), Quantile(v, 0.9),
-                    Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0);
+         {std::pair{"bare painter (antialiased)", bare}, std::pair{"bare painter (aliased)", aliased},
+          std::pair{"main window (1 ms deferral)", main}})
+        std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx %13.2fx\n", name, Quantile(v, 0.5), Quantile(v, 0.9),
+                    Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0,
+                    aliasedReference > 0 ? Quantile(v, 0.5) / aliasedReference : 0.0);
     std::printf("burst of 10 fader moves: %d band-table write(s), %d paint(s), %.2f ms to the paint\n",
                 gBurstWrites, gBurstPaints, gBurstMs);
     std::printf("budget at 120 events per second: 8.33 ms per event; p90 %s it\n",

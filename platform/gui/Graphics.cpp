@@ -1,5 +1,7 @@
 #include "platform/gui/Graphics.h"
 
+#include "platform/gui/IdleRelease.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <malloc.h>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1041,22 +1042,6 @@ void TBitmap::SetSize(int w, int h) {
     Changed();
 }
 
-// The allocator keeps freed blocks amid the ones in use; after a run of packed pictures the pages
-// they leave are given back at once, when the events of the moment are done.
-void ReturnFreedMemory() {
-    static bool pending = false;
-    if (pending || !QCoreApplication::instance())
-        return;
-    pending = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            pending = false;
-            malloc_trim(0);
-        },
-        Qt::QueuedConnection);
-}
-
 void TBitmap::Pack() {
     if (FPacked || FImage.isNull())
         return;
@@ -1066,7 +1051,8 @@ void TBitmap::Pack() {
         return;
     FPacked = std::move(packed);
     FImage = QImage();
-    ReturnFreedMemory();
+    // The pixels' pages go back to the system once the program is idle (the heap trimmed).
+    TIdleRelease::Due();
 }
 
 const QImage& TDeferredImage::Image() const {
@@ -1249,7 +1235,7 @@ const QImage& TEncodedImage::Decoded() const {
         }
         // The store's full-size decoding goes when this picture was its only user.
         if (FImage.format() == QImage::Format_Indexed8 && ReleaseUnsharedDecodings() > 0)
-            ReturnFreedMemory();
+            TIdleRelease::Due();
     }
     return FImage;
 }

@@ -437,10 +437,6 @@ private:
     TColor FTransparentColor = clDefault;
 };
 
-// Gives the memory that packed or freed pictures left back to the system, once the events of the
-// moment are handled (one return for a run of calls).
-void ReturnFreedMemory();
-
 inline QImage* TCanvas::Surface() const {
     if (FBitmap)
         FBitmap->Unpack();

@@ -4,8 +4,8 @@
 #include "styled/gdiplus/GDIPNative.h"
 
 #include "platform/gui/Graphics.h"
+#include "platform/gui/IdleRelease.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPolygonF>
@@ -194,30 +194,30 @@ bool StartsWith(const QPainterPath& path, const QPainterPath& prefix) {
     return true;
 }
 
-// What the aliased calls of one drawing keep for the next (GUI thread only): the last path flattened
-// and the scratch layer. They serve the calls of the moment and are let go once its events are
-// handled, so an idle program holds neither the last curve nor the largest layer.
+// What the aliased calls keep for the next (GUI thread only): the last path flattened and the scratch
+// layer. A drag draws the same path on a layer of the same size at every event: they stay while the
+// program is busy and are let go once it is idle, which then holds neither the last curve nor the
+// largest layer.
 struct DrawingCaches {
     QPainterPath lastPath;
     QTransform lastWorld;
     QRectF lastKeep;
     std::vector<QPolygonF> last;
     QImage layer;
-    bool releasing = false;
 };
-DrawingCaches& Caches() {
+DrawingCaches& Kept() {
     static DrawingCaches caches;
-    if (!caches.releasing && QCoreApplication::instance()) {
-        caches.releasing = true;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                caches = DrawingCaches();
-                ReturnFreedMemory();
-            },
-            Qt::QueuedConnection);
-    }
+    static const bool registered = [] {
+        TIdleRelease::Register([] { caches = DrawingCaches(); });
+        return true;
+    }();
+    (void)registered;
     return caches;
+}
+// The caches for a call that fills them.
+DrawingCaches& Caches() {
+    TIdleRelease::Due();
+    return Kept();
 }
 
 // A path outlined and then filled, or outlined and filled once more after lines are added to it, is
@@ -298,6 +298,11 @@ QRectF Keep(const GpGraphics& g) {
 }
 
 } // namespace
+
+qint64 ScratchLayerId() {
+    const QImage& layer = Kept().layer;
+    return layer.isNull() ? 0 : layer.cacheKey() >> 32; // the image's serial number, not its edits
+}
 
 void FillAliased(GpGraphics& g, const QPainterPath& area, ARGB colour) {
     if (!g.target)

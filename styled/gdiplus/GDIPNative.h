@@ -152,6 +152,10 @@ void AppendCardinal(QPainterPath& path, const std::vector<QPointF>& points, doub
 void FillAliased(GpGraphics& g, const QPainterPath& area, ARGB colour);
 void StrokeAliased(GpGraphics& g, const QPainterPath& path, const GpPen& pen);
 
+// The scratch layer the aliased calls share, by identity: the same number while the same layer is kept,
+// 0 while none is (it is let go once the program is idle).
+qint64 ScratchLayerId();
+
 // Decodes picture bytes of any supported format; false when they are not a picture.
 bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out);
 
