@@ -74,8 +74,8 @@ constexpr int WARM_UP = 2;
 constexpr int STARTS = 15;
 constexpr int ROUNDS = 7;         // process rounds, each starting every program once
 constexpr int EARLY_RSS_MS = 500; // the first memory reading, counted from the first paint
-constexpr int IDLE_RSS_MS = 2000; // the idle one: past the start's timers and the idle clean-up
-constexpr int IDLE_MS = 2100;     // how long a started process idles after its first paint
+constexpr int IDLE_RSS_MS = 3000; // the idle one: past the start's timers and the idle release
+constexpr int IDLE_MS = 3100;     // how long a started process idles after its first paint
 
 using Clock = std::chrono::steady_clock;
 
