@@ -80,16 +80,17 @@ class Window : public QWidget {
 public:
     explicit Window(const Plan& s) {
         resize(s.width, s.height);
-        std::vector<QWidget*> made;
-        made.reserve(s.items.size());
+        FMade.reserve(s.items.size());
         for (const Item& i : s.items) {
-            QWidget* parent = i.parent >= 0 && i.parent < static_cast<int>(made.size()) ? made[i.parent] : this;
+            QWidget* parent = i.parent >= 0 && i.parent < static_cast<int>(FMade.size()) ? FMade[i.parent] : this;
             QWidget* w = Make(i.kind, parent);
             w->setGeometry(i.x, i.y, i.w, i.h);
             w->setVisible(i.visible);
-            made.push_back(w);
+            FMade.push_back(w);
         }
     }
+    // The widget made for the plan's item i.
+    QWidget* Made(int i) const { return FMade.at(static_cast<size_t>(i)); }
     int paints = 0;
     std::function<void()> onFirstPaint;
 
@@ -100,6 +101,7 @@ protected:
     }
 
 private:
+    std::vector<QWidget*> FMade;
     static QWidget* Make(const std::string& kind, QWidget* parent) {
         if (kind == "label")
             return new QLabel("Label", parent);

@@ -332,9 +332,10 @@ TCanvas::~TCanvas() {
     EndPaint();
 }
 
-void TCanvas::SetTarget(QImage* target) {
+void TCanvas::SetTarget(QImage* target, TPoint origin) {
     EndPaint();
     FTarget = target;
+    FOrigin = origin;
 }
 
 void TCanvas::EndPaint() const {
@@ -348,6 +349,7 @@ QPainter& TCanvas::Painter() {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.resetTransform();
+    p.translate(-FOrigin.X, -FOrigin.Y);
     p.setClipRect(Clip());
     return p;
 }
@@ -358,9 +360,14 @@ void TCanvas::SetClipRect(const TRect* r) {
         FClip = *r;
 }
 
+TRect TCanvas::ClipRect() const {
+    const QRect c = Clip();
+    return {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
+}
+
 QRect TCanvas::Clip() const {
     const QImage* target = Surface();
-    QRect all(0, 0, target ? target->width() : 0, target ? target->height() : 0);
+    QRect all(FOrigin.X, FOrigin.Y, target ? target->width() : 0, target ? target->height() : 0);
     if (!FHasClip)
         return all;
     return all.intersected(QRect(FClip.Left, FClip.Top, FClip.Width(), FClip.Height()));
@@ -377,7 +384,7 @@ bool TCanvas::PenVisible() const {
 void TCanvas::PlotPixel(int x, int y, QRgb colour, TPenMode mode) {
     if (!Surface() || !Clip().contains(x, y))
         return;
-    auto* px = reinterpret_cast<QRgb*>(Surface()->scanLine(y)) + x;
+    auto* px = reinterpret_cast<QRgb*>(Surface()->scanLine(y - FOrigin.Y)) + (x - FOrigin.X);
     QRgb d = *px & 0xFFFFFFu, c = colour & 0xFFFFFFu, r = c;
     switch (mode) {
     case TPenMode::pmBlack:
@@ -533,8 +540,8 @@ void TCanvas::FillWithBrush(const QRect& r) {
     QRgb c = 0xFF000000u | ToQRgb(Brush()->Color());
     if (Brush()->Style() == TBrushStyle::bsSolid) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y));
-            std::fill(line + area.left(), line + area.right() + 1, c);
+            auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y - FOrigin.Y));
+            std::fill(line + area.left() - FOrigin.X, line + area.right() + 1 - FOrigin.X, c);
         }
         return;
     }
@@ -677,9 +684,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 
 TColor TCanvas::Pixel(int x, int y) const {
     const QImage* target = Surface();
-    if (!target || !QRect(0, 0, target->width(), target->height()).contains(x, y))
+    if (!target || !QRect(FOrigin.X, FOrigin.Y, target->width(), target->height()).contains(x, y))
         return -1;
-    return FromQRgb(target->pixel(x, y));
+    return FromQRgb(target->pixel(x - FOrigin.X, y - FOrigin.Y));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
@@ -836,10 +843,11 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
     const QRect to(dest.Left, dest.Top, dest.Width(), dest.Height());
     QPainter& p = Painter();
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect inSource = from.translated(-source.FOrigin.X, -source.FOrigin.Y);
     if (source.Surface() == Surface())
-        p.drawImage(to, Surface()->copy(from)); // overlapping areas of one image
+        p.drawImage(to, Surface()->copy(inSource)); // overlapping areas of one image
     else
-        p.drawImage(to, *source.Surface(), from);
+        p.drawImage(to, *source.Surface(), inSource);
 }
 
 QPainter& TCanvas::BeginAntialiased() {
