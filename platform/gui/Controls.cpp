@@ -215,8 +215,13 @@ void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
     c->Paint(canvas);
     canvas.SetTarget(nullptr);
     canvas.SetClipRect(nullptr);
+    // Rectangle by rectangle: within one rectangle Qt blends the image in one go, where a clip of
+    // several would make it blend span by span, handing larger jobs to its worker threads.
     QPainter p(w);
-    p.drawImage(area.topLeft(), img, area.translated(-drawn.topLeft()));
+    for (const QRect& r : region) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), img, r.translated(-drawn.topLeft()));
+    }
 }
 
 namespace {

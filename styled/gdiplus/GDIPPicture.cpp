@@ -187,9 +187,10 @@ void TGDIPPictureBase::AssignBytes(const TGDIPPictureBase& source) {
 void TGDIPPictureBase::DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool stretchBitmap) {
     if (FIsEmpty || FDatastream.Size() == 0)
         return;
-    TGPImage image(FDatastream.Memory(), FDatastream.Size());
     TGPGraphics graphics(&canvas);
-    if (image.GetFormat() == ifBMP) {
+    // A BMP is decoded once, by the bitmap that draws it (a fader's thumb, at every paint).
+    const std::uint8_t* head = FDatastream.Memory();
+    if (FDatastream.Size() >= 4 && head[0] == 'B' && head[1] == 'M') {
         TBitmap bmp;
         try {
             bmp.LoadFromBytes(FDatastream.Bytes());
@@ -204,6 +205,7 @@ void TGDIPPictureBase::DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool str
             canvas.Draw(rect.Left, rect.Top, &bmp);
         return;
     }
+    TGPImage image(FDatastream.Memory(), FDatastream.Size());
     FWidth = static_cast<int>(image.GetWidth());
     FHeight = static_cast<int>(image.GetHeight());
     graphics.DrawImageRect(&image, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
