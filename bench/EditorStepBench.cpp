@@ -604,7 +604,7 @@ void PrintFigures() {
         const auto ref = gReferenceOf.find(name);
         const std::string refName = ref != gReferenceOf.end() ? ref->second : "bare Qt";
         const double reference = Quantile(gSamples[refName], 0.5);
-        std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx  %s\n", name.c_str(), Quantile(v, 0.5),
+        std::printf("%-34s %10.3f %10.3f %10.3f %13.2fx  %s\n", name.c_str(), Quantile(v, 0.5),
                     Quantile(v, 0.9), Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0,
                     name == refName ? "" : refName.c_str());
     }
