@@ -82,7 +82,8 @@ public:
         resize(s.width, s.height);
         FMade.reserve(s.items.size());
         for (const Item& i : s.items) {
-            QWidget* parent = i.parent >= 0 && i.parent < static_cast<int>(FMade.size()) ? FMade[i.parent] : this;
+            QWidget* parent =
+                i.parent >= 0 && i.parent < static_cast<int>(FMade.size()) ? FMade[i.parent] : this;
             QWidget* w = Make(i.kind, parent);
             w->setGeometry(i.x, i.y, i.w, i.h);
             w->setVisible(i.visible);

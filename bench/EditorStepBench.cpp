@@ -227,13 +227,14 @@ private:
 // around them as a frame.
 struct BareCopy {
     benchbare::Plan plan;
-    std::vector<int> items; // each control's item in the plan
+    std::vector<int> items;                  // each control's item in the plan
     std::vector<std::pair<int, int>> ranges; // the faders' ranges and
     std::vector<int> positions;              // positions
     std::vector<std::string> texts;          // the boxes' texts
 };
 
-BareCopy CopyOf(TfmMain& main, const std::vector<TStTrackBar*>& faders, const std::vector<TRoundEdit*>& boxes) {
+BareCopy CopyOf(TfmMain& main, const std::vector<TStTrackBar*>& faders,
+                const std::vector<TRoundEdit*>& boxes) {
     BareCopy copy;
     QWidget* window = main.Widget();
     copy.plan.width = window->width();

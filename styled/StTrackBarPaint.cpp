@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -20,13 +21,20 @@ bool Valid(const TRect& r) {
     return r.Left >= 0 && r.Right > r.Left && r.Bottom > r.Top;
 }
 
+// A rectangle with pen and brush in one colour. A copying pen covers exactly what the brush covers, so
+// the rectangle is one fill of its rows; any other pen mode draws its outline over the fill.
 void SolidRect(TCanvas& canvas, const TRect& r, TColor colour) {
     canvas.Pen()->SetColor(colour);
     canvas.Pen()->SetStyle(TPenStyle::psSolid);
     canvas.Pen()->SetWidth(1);
     canvas.Brush()->SetColor(colour);
     canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
-    canvas.Rectangle(r);
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return; // an inverted rectangle is no fill either
+    if (canvas.Pen()->Mode() == TPenMode::pmCopy)
+        canvas.FillRect(r);
+    else
+        canvas.Rectangle(r);
 }
 
 // Draws a picture at its own size with its top-left at (x, y); BMP pictures keyed by their
@@ -219,12 +227,19 @@ void DrawBandGradient(TCanvas& canvas, TColor from, TColor to, bool horizontal, 
         r.Bottom -= 1;
     const int start = horizontal ? r.Left : r.Top;
     const long double b = static_cast<long double>(horizontal ? r.Width() : r.Height()) / steps;
+    // Each band reaches one pixel into the next, which paints over it. Going forward (bands never
+    // narrower than the step between their starts), the later bands cover everything from the next
+    // band's start on, so a band is filled only up to there: one span of one colour per band. Bands that
+    // run backward, or a pen that mixes with what is under it, keep every band whole, in order.
+    const bool forward = b >= 0 && canvas.Pen()->Mode() == TPenMode::pmCopy;
     for (int i = 0; i < steps; ++i) {
         TColor c = RGB(fr + RoundEven(static_cast<long double>(i) * dr / steps),
                        fg + RoundEven(static_cast<long double>(i) * dg / steps),
                        fb + RoundEven(static_cast<long double>(i) * db / steps));
         int a = start + RoundEven(i * b);
         int e = a + RoundEven(b) + 1;
+        if (forward && i + 1 < steps)
+            e = std::min(e, start + RoundEven((i + 1) * b));
         SolidRect(canvas, horizontal ? TRect{a, r.Top, e, r.Bottom} : TRect{r.Left, a, r.Right, e}, c);
     }
 }
@@ -305,10 +320,12 @@ TSize GetTextExtent(TCanvas& canvas, const TFont* font, const std::string& text)
 
 void DrawDottedFocusRect(TCanvas& canvas, const TRect& r, TColor colour) {
     // Every other pixel along the four sides (top, right, bottom, left), as an alternating pen draws.
+    std::vector<TPoint> dots;
+    dots.reserve(static_cast<std::size_t>(std::max(0, r.Width()) + std::max(0, r.Height()) + 2));
     int n = 0;
     auto plot = [&](int x, int y) {
         if (n++ % 2 == 0)
-            canvas.SetPixel(x, y, colour);
+            dots.push_back({x, y});
     };
     for (int x = r.Left; x < r.Right; ++x)
         plot(x, r.Top);
@@ -318,6 +335,7 @@ void DrawDottedFocusRect(TCanvas& canvas, const TRect& r, TColor colour) {
         plot(x, r.Bottom);
     for (int y = r.Bottom; y > r.Top; --y)
         plot(r.Left, y);
+    canvas.SetPixels(dots, colour);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -381,37 +381,62 @@ bool TCanvas::PenVisible() const {
     return Pen()->Style() != TPenStyle::psClear && Pen()->Mode() != TPenMode::pmNop;
 }
 
-void TCanvas::PlotPixel(int x, int y, QRgb colour, TPenMode mode) {
-    if (!Surface() || !Clip().contains(x, y))
-        return;
-    auto* px = reinterpret_cast<QRgb*>(Surface()->scanLine(y - FOrigin.Y)) + (x - FOrigin.X);
-    QRgb d = *px & 0xFFFFFFu, c = colour & 0xFFFFFFu, r = c;
-    switch (mode) {
-    case TPenMode::pmBlack:
-        r = 0;
-        break;
-    case TPenMode::pmWhite:
-        r = 0xFFFFFF;
-        break;
-    case TPenMode::pmNop:
-        return;
-    case TPenMode::pmNot:
-        r = ~d;
-        break;
-    case TPenMode::pmCopy:
-        r = c;
-        break;
-    case TPenMode::pmNotCopy:
-        r = ~c;
-        break;
-    case TPenMode::pmXor:
-        r = d ^ c;
-        break;
-    case TPenMode::pmNotXor:
-        r = ~(d ^ c);
-        break;
+class TCanvas::TPixelTarget {
+public:
+    // `clip` in the canvas's coordinates; the image's top-left pixel lies at `origin`.
+    TPixelTarget(QImage* image, const QRect& clip, TPoint origin)
+        : FImage(image), FClip(clip), FOrigin(origin) {}
+
+    void Plot(int x, int y, QRgb colour, TPenMode mode) {
+        if (!FClip.contains(x, y))
+            return;
+        if (!FBits) {
+            // Taken at the first pixel inside the clip: a primitive that plots nothing never detaches an
+            // image that shares its pixels.
+            FBits = reinterpret_cast<QRgb*>(FImage->bits());
+            FStride = FImage->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+        }
+        QRgb* px = FBits + (y - FOrigin.Y) * FStride + (x - FOrigin.X);
+        QRgb d = *px & 0xFFFFFFu, c = colour & 0xFFFFFFu, r = c;
+        switch (mode) {
+        case TPenMode::pmBlack:
+            r = 0;
+            break;
+        case TPenMode::pmWhite:
+            r = 0xFFFFFF;
+            break;
+        case TPenMode::pmNop:
+            return;
+        case TPenMode::pmNot:
+            r = ~d;
+            break;
+        case TPenMode::pmCopy:
+            r = c;
+            break;
+        case TPenMode::pmNotCopy:
+            r = ~c;
+            break;
+        case TPenMode::pmXor:
+            r = d ^ c;
+            break;
+        case TPenMode::pmNotXor:
+            r = ~(d ^ c);
+            break;
+        }
+        *px = 0xFF000000u | (r & 0xFFFFFFu);
     }
-    *px = 0xFF000000u | (r & 0xFFFFFFu);
+
+private:
+    QImage* FImage;
+    QRect FClip; // empty without a target
+    TPoint FOrigin;
+    QRgb* FBits = nullptr;
+    qsizetype FStride = 0;
+};
+
+TCanvas::TPixelTarget TCanvas::PixelTarget() const {
+    QImage* target = Surface();
+    return TPixelTarget(target, target ? Clip() : QRect(), FOrigin);
 }
 
 namespace {
@@ -434,13 +459,14 @@ const std::vector<int>& DashPattern(TPenStyle s) {
 }
 } // namespace
 
-void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
+void TCanvas::PenLine(TPixelTarget& target, int x0, int y0, int x1, int y1, bool lastPixel) {
     const auto& pattern = DashPattern(Pen()->Style());
     int period = 0;
     for (int n : pattern)
         period += n;
-    QRgb fg = ToQRgb(Pen()->Color()), bg = ToQRgb(BkColor());
-    bool opaque = Opaque();
+    const QRgb fg = ToQRgb(Pen()->Color()), bg = ToQRgb(BkColor());
+    const bool opaque = Opaque();
+    const TPenMode mode = Pen()->Mode();
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -462,9 +488,9 @@ void TCanvas::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
             ++FDashPhase;
         }
         if (on)
-            PlotPixel(x, y, fg, Pen()->Mode());
+            target.Plot(x, y, fg, mode);
         else if (opaque)
-            PlotPixel(x, y, bg, TPenMode::pmCopy);
+            target.Plot(x, y, bg, TPenMode::pmCopy);
         if (atEnd)
             break;
         int e2 = 2 * err;
@@ -490,9 +516,10 @@ void TCanvas::WidePenLine(int x0, int y0, int x1, int y1) {
 
 void TCanvas::LineTo(int x, int y) {
     if (Surface() && PenVisible()) {
-        if (Pen()->Width() <= 1)
-            PenLine(FPenPos.X, FPenPos.Y, x, y, false);
-        else
+        if (Pen()->Width() <= 1) {
+            TPixelTarget target = PixelTarget();
+            PenLine(target, FPenPos.X, FPenPos.Y, x, y, false);
+        } else
             WidePenLine(FPenPos.X, FPenPos.Y, x, y);
     }
     FPenPos = {x, y};
@@ -514,11 +541,12 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
         p.drawPolyline(poly);
         return;
     }
-    TPoint keep = FPenPos;
-    MoveTo(points[0].X, points[0].Y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        LineTo(points[i].X, points[i].Y);
-    FPenPos = keep;
+    // The segments one after the other, the dashes running on; the pen position stays where it was.
+    if (Surface() && PenVisible() && Pen()->Width() <= 1) {
+        TPixelTarget target = PixelTarget();
+        for (std::size_t i = 1; i < points.size(); ++i)
+            PenLine(target, points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y, false);
+    }
 }
 
 namespace {
@@ -539,8 +567,9 @@ void TCanvas::FillWithBrush(const QRect& r) {
         return;
     QRgb c = 0xFF000000u | ToQRgb(Brush()->Color());
     if (Brush()->Style() == TBrushStyle::bsSolid) {
+        QImage* target = Surface();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(Surface()->scanLine(y - FOrigin.Y));
+            auto* line = reinterpret_cast<QRgb*>(target->scanLine(y - FOrigin.Y));
             std::fill(line + area.left() - FOrigin.X, line + area.right() + 1 - FOrigin.X, c);
         }
         return;
@@ -576,12 +605,13 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
         FillWithBrush(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
         TPoint keep = FPenPos;
         FDashPhase = 0;
-        PenLine(l, t, r - 1, t, false);
-        PenLine(r - 1, t, r - 1, b - 1, false);
-        PenLine(r - 1, b - 1, l, b - 1, false);
-        PenLine(l, b - 1, l, t, false);
+        TPixelTarget target = PixelTarget();
+        PenLine(target, l, t, r - 1, t, false);
+        PenLine(target, r - 1, t, r - 1, b - 1, false);
+        PenLine(target, r - 1, b - 1, l, b - 1, false);
+        PenLine(target, l, b - 1, l, t, false);
         if (r - l == 1 || b - t == 1) // a degenerate rectangle still shows its one line
-            PenLine(l, t, r - 1, b - 1, true);
+            PenLine(target, l, t, r - 1, b - 1, true);
         FPenPos = keep;
         return;
     }
@@ -666,9 +696,10 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     // Every other pixel of the outline, XOR white: drawing it twice restores the picture.
     if (!Surface() || r.Width() <= 0 || r.Height() <= 0)
         return;
+    TPixelTarget target = PixelTarget();
     auto dot = [&](int x, int y) {
         if ((x + y) % 2 == 0)
-            PlotPixel(x, y, 0xFFFFFF, TPenMode::pmXor);
+            target.Plot(x, y, 0xFFFFFF, TPenMode::pmXor);
     };
     for (int x = r.Left; x < r.Right; ++x) {
         dot(x, r.Top);
@@ -690,7 +721,14 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
-    PlotPixel(x, y, ToQRgb(c), TPenMode::pmCopy);
+    PixelTarget().Plot(x, y, ToQRgb(c), TPenMode::pmCopy);
+}
+
+void TCanvas::SetPixels(const std::vector<TPoint>& points, TColor c) {
+    TPixelTarget target = PixelTarget();
+    const QRgb colour = ToQRgb(c);
+    for (const TPoint& p : points)
+        target.Plot(p.X, p.Y, colour, TPenMode::pmCopy);
 }
 
 TSize TCanvas::TextExtent(const std::string& text) const {

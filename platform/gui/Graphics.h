@@ -294,6 +294,8 @@ public:
     void DrawFocusRect(const TRect& r);
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor c);
+    // Pixels in one colour, as SetPixel one after the other.
+    void SetPixels(const std::vector<TPoint>& points, TColor c);
 
     // Text with the font's rotation about the start point (its top-left before rotation). With a
     // non-clear brush the text cell is filled with the brush colour first.
@@ -327,8 +329,10 @@ private:
     QPainter& Painter();
     bool Opaque() const;
     TColor BkColor() const;
-    void PlotPixel(int x, int y, QRgb colour, TPenMode mode);
-    void PenLine(int x0, int y0, int x1, int y1, bool lastPixel);
+    // The target's pixels and the clip, taken once for all the pixels that one primitive plots.
+    class TPixelTarget;
+    TPixelTarget PixelTarget() const;
+    void PenLine(TPixelTarget& target, int x0, int y0, int x1, int y1, bool lastPixel);
     void WidePenLine(int x0, int y0, int x1, int y1);
     bool PenVisible() const;
     void FillWithBrush(const QRect& r);

@@ -104,12 +104,17 @@ TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
     // Silent after one more reply: the next command goes out once and twice again, then is reported.
     unit.ClearReceived();
     unit.SilenceAfter(1);
-    link.SetTimeout(100);
     link.QueueFrame(Gain(2, 10), false);
+    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 3; }));
+    // The short timeout only from here: the last reply, however late a busy machine makes it, was not
+    // resent.
+    link.SetTimeout(100);
     link.QueueFrame(Gain(3, 20), false);
     ASSERT_TRUE(PumpUntil([&] { return !owner.events.empty(); }));
     EXPECT_EQ(owner.frames.size(), 3u);
     EXPECT_EQ(owner.events[0].first, LINK_NO_REPLY);
+    // The unit's side of the line may still be reading the last resend.
+    PumpUntil([&] { return unit.Received().size() >= 4; }, 1000);
     ASSERT_EQ(unit.Received().size(), 4u);
     for (size_t i = 1; i < 4; ++i) {
         EXPECT_EQ(unit.Received()[i].payload, (sim::Bytes{3, 20, 0}));
@@ -125,10 +130,16 @@ TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
     FakeOwner& owner = s.owner;
     LCommProc& link = s.link;
     ASSERT_TRUE(s.Open());
-    // Two copies of the reply in one write: the first one's handler closes the link.
-    unit.RepeatReply(1, 1);
+    // Two copies of the reply in one write: the first one's handler closes the link. Written by hand,
+    // so that the second copy cannot come late, after the port has been opened again.
+    unit.SetSilent(true);
     owner.onFrame = [&](const BSTM&) { link.Close(); };
     link.QueueFrame(Probe(), true);
+    ASSERT_TRUE(PumpUntil([&] { return unit.ReceivedCodes().size() == 1; }));
+    const sim::Bytes reply = ProbeReply();
+    sim::Bytes twice = reply;
+    twice.insert(twice.end(), reply.begin(), reply.end());
+    s.pty.SendRaw(twice);
     ASSERT_TRUE(PumpUntil([&] { return !owner.frames.empty(); }));
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(owner.frames.size(), 1u);
@@ -137,9 +148,11 @@ TEST(TransportSim, SerialFrameHandlerClosesTheLinkInTheMiddleOfARead) {
 
     // Opened again on the same port, it reads and answers as before.
     owner.onFrame = nullptr;
+    unit.SetSilent(false);
     ASSERT_TRUE(s.Open());
     link.QueueFrame(Probe(), true);
-    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 2; }));
+    // A machine slow enough to make the unit's reply late gets it resent and answered twice.
+    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() >= 2; }));
     EXPECT_EQ(owner.frames[1].frame, ProbeReply());
     link.Close();
 }

@@ -1,5 +1,6 @@
 #include "styled/StTrackBar.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,15 +42,23 @@ std::unique_ptr<TGDIPPicture> Picture(TColor body, TColor edge) {
     return pic;
 }
 
-// A form holding one main-window fader (graphic EQ: 26 x 193, 0..240) on a plain background.
+// A form holding one main-window fader (graphic EQ: 26 x 193, 0..240) on a plain background, or a
+// horizontal one (200 x 44, 0..20) with the pack's own slider and a drawn thumb.
 struct FaderOnForm {
     TForm form{nullptr};
     TStTrackBar* fader;
-    FaderOnForm() {
-        form.SetBounds(0, 0, 60, 260);
+    explicit FaderOnForm(bool vertical = true) {
+        form.SetBounds(0, 0, vertical ? 60 : 220, vertical ? 260 : 240);
         form.SetColor(RGB(60, 70, 80));
         fader = new TStTrackBar(&form);
         fader->SetParent(&form);
+        fader->TickMark()->SetStyle(TTickStyle::tsNone);
+        if (!vertical) {
+            fader->SetBounds(10, 10, 200, 44);
+            fader->SetMax(20);
+            fader->SetPosition(7);
+            return;
+        }
         fader->SetOrientation(TTrackBarOrientation::trVertical);
         fader->SetBounds(10, 10, 26, 193);
         fader->SetMax(240);
@@ -59,7 +69,6 @@ struct FaderOnForm {
         fader->Slider()->SetColor(clWhite);
         fader->Slider()->SetColorTo(clBlack);
         fader->Slider()->SetBorderColor(kMedGray);
-        fader->TickMark()->SetStyle(TTickStyle::tsNone);
         fader->Thumb()->SetPicture(Picture(RGB(40, 40, 40), RGB(120, 120, 120)).get());
         fader->Thumb()->SetPictureHot(Picture(RGB(40, 40, 140), RGB(120, 120, 120)).get());
         fader->Thumb()->SetPictureDown(Picture(RGB(140, 40, 40), RGB(120, 120, 120)).get());
@@ -67,7 +76,7 @@ struct FaderOnForm {
     // The fader's own pixels as the window shows them.
     QImage Render() {
         QImage img = form.RenderToImage();
-        return img.copy(10, 10, 26, 193);
+        return img.copy(fader->Left(), fader->Top(), fader->Width(), fader->Height());
     }
     void Show() {
         form.Show();
@@ -191,6 +200,120 @@ TEST(StTrackBarPaintTest, GoldenImagesWithoutText) {
     }
 }
 
+// Every kind of fader the pack can draw without text, in both orientations and in its states, against
+// pixel hashes of images looked at and approved: gradients, bevels, frames, ticks and focus dots must
+// keep every pixel however the canvas draws them.
+TEST(StTrackBarPaintTest, KindsOrientationsAndStatesKeepTheirPixels) {
+    using Dir = TTrackGradientDirection;
+    struct Case {
+        const char* name;
+        bool vertical;
+        std::function<void(TStTrackBar&)> setup;
+        std::uint64_t hash;
+    };
+    // A horizontal fader with a drawn line thumb (canvas lines only) on a wide slider.
+    auto lineThumb = [](TStTrackBar& t) {
+        t.Thumb()->SetShape(TThumbShape::tsLine);
+        t.Thumb()->SetStyle(TThumbStyle::tstOffice2007);
+        t.Thumb()->SetColor(RGB(200, 40, 40));
+        t.Thumb()->SetColorTo(RGB(90, 20, 20));
+        t.Slider()->SetSize(9);
+        t.Slider()->SetColor(RGB(250, 240, 10));
+        t.Slider()->SetColorTo(RGB(10, 60, 200));
+    };
+    auto background = [](Dir d) {
+        return [d](TStTrackBar& t) {
+            t.SetTransparent(false);
+            t.SetColor(RGB(230, 220, 90));
+            t.SetColorTo(RGB(20, 90, 160));
+            t.SetDirection(d);
+            t.SetBorderColor(clMaroon);
+        };
+    };
+    auto completed = [&](Dir d, bool rounded, bool bevel) {
+        return [=](TStTrackBar& t) {
+            lineThumb(t);
+            t.Slider()->SetDirection(d);
+            t.Slider()->SetColorCompleted(RGB(250, 30, 30));
+            t.Slider()->SetColorCompletedTo(RGB(30, 250, 30));
+            t.Slider()->SetRounded(rounded);
+            t.Slider()->SetBorder3D(bevel);
+            t.Slider()->SetBorderColor(clNavy);
+        };
+    };
+    const Case cases[] = {
+        {"v-hot", true, [](TStTrackBar& t) { t.MouseMove({}, 14, 96); }, 0x639caaed2fd960c7ull},
+        {"v-down", true, [](TStTrackBar& t) { t.MouseDown(TMouseButton::mbLeft, {}, 14, 96); },
+         0x70db0c85dd0d5867ull},
+        {"v-wide-focus", true,
+         [](TStTrackBar& t) {
+             t.SetWidth(27);
+             t.SetPosition(180);
+             t.SetFocus();
+         },
+         0xa8e8f2c947864c15ull},
+        {"v-opaque", true, background(Dir::gdVerticalInOut), 0xe54e6884d944ff39ull},
+        {"v-completed", true, completed(Dir::gdHorizontal, false, true), 0xff18afc6f9d66ce8ull},
+        {"v-completed-rounded", true, completed(Dir::gdVertical, true, true), 0x42b4ef001e07dfd3ull},
+        {"h-line-thumb", false, lineThumb, 0x7d3b1b628082f674ull},
+        {"h-line-thumb-focus", false,
+         [&](TStTrackBar& t) {
+             lineThumb(t);
+             t.SetShowFocus(true);
+             t.SetFocus();
+         },
+         0x8822932eda562074ull},
+        {"h-bg-horizontal", false, background(Dir::gdHorizontal), 0xd0620984b31fc123ull},
+        {"h-bg-vertical", false, background(Dir::gdVertical), 0x1bb94c9a75b17350ull},
+        {"h-bg-horizontal-inout", false, background(Dir::gdHorizontalInOut), 0xbb274aab7e536c67ull},
+        {"h-bg-vertical-inout", false, background(Dir::gdVerticalInOut), 0x240c64cf3aa40a1eull},
+        {"h-completed-vertical", false, completed(Dir::gdVertical, false, true), 0x173a63b894987633ull},
+        {"h-completed-inout", false, completed(Dir::gdHorizontalInOut, false, false), 0x7e2a77921ac7bb8dull},
+        {"h-completed-vinout-rounded", false, completed(Dir::gdVerticalInOut, true, false),
+         0xdf8d08fec26799e7ull},
+        {"h-disabled", false,
+         [&](TStTrackBar& t) {
+             completed(Dir::gdHorizontal, false, true)(t);
+             t.SetTransparent(false);
+             t.SetColorDisabled(RGB(200, 200, 200));
+             t.SetColorDisabledTo(RGB(100, 100, 100));
+             t.SetBorderColorDisabled(clGray);
+             t.Slider()->SetColorDisabled(RGB(220, 220, 220));
+             t.Slider()->SetColorDisabledTo(RGB(60, 60, 60));
+             t.Slider()->SetColorCompletedDisabled(RGB(160, 120, 120));
+             t.Slider()->SetColorCompletedDisabledTo(RGB(120, 120, 160));
+             t.Slider()->SetBorderColorDisabled(clBlack);
+             t.SetEnabled(false);
+         },
+         0xde1f767c76462c38ull},
+        {"h-ticks", false,
+         [&](TStTrackBar& t) {
+             lineThumb(t);
+             t.TickMark()->SetStyle(TTickStyle::tsAuto);
+             t.TickMark()->SetPosition(TTickMark::tmBoth);
+             t.TickMark()->SetLine3D(true);
+             t.TickMark()->SetColor(clBlack);
+         },
+         0x60985a28c36ee42eull},
+    };
+    for (const Case& c : cases) {
+        FaderOnForm f(c.vertical);
+        if (c.vertical)
+            f.fader->SetPosition(120);
+        f.Show();
+        f.form.Widget()->activateWindow();
+        QCoreApplication::processEvents();
+        c.setup(*f.fader);
+        QCoreApplication::processEvents();
+        QImage img = f.Render();
+        if (Hash(img) != c.hash) {
+            Keep(img, std::string("kind-") + c.name);
+            ADD_FAILURE() << c.name << ": image changed, written to " << ::testing::TempDir()
+                          << "kv-fader; hash 0x" << std::hex << Hash(img);
+        }
+    }
+}
+
 TEST(StTrackBarPaintTest, CompletedPartAndGradients) {
     FaderOnForm f;
     f.fader->Slider()->SetColorCompleted(clRed);
@@ -216,6 +339,68 @@ TEST(StTrackBarPaintTest, CompletedPartAndGradients) {
     EXPECT_EQ(BlendColor(kMedGray, clWhite, 10), kBevelLight);
     EXPECT_EQ(BlendColor(clRed, clBlue, 100), clRed);
     EXPECT_EQ(BlendColor(clRed, clBlue, 0), clBlue);
+}
+
+// The band gradient as rectangles drawn one after the other, each with pen and brush in its colour.
+void BandsAsRectangles(TCanvas& canvas, TColor from, TColor to, bool horizontal, TRect r, int steps) {
+    if (steps == 0)
+        steps = 1;
+    TColor f = ColorToRGB(from), t = ColorToRGB(to);
+    int fr = f & 0xFF, fg = (f >> 8) & 0xFF, fb = (f >> 16) & 0xFF;
+    int dr = (t & 0xFF) - fr, dg = ((t >> 8) & 0xFF) - fg, db = ((t >> 16) & 0xFF) - fb;
+    if (horizontal)
+        r.Right -= 1;
+    else
+        r.Bottom -= 1;
+    const int start = horizontal ? r.Left : r.Top;
+    const long double b = static_cast<long double>(horizontal ? r.Width() : r.Height()) / steps;
+    for (int i = 0; i < steps; ++i) {
+        TColor c = RGB(fr + RoundEven(static_cast<long double>(i) * dr / steps),
+                       fg + RoundEven(static_cast<long double>(i) * dg / steps),
+                       fb + RoundEven(static_cast<long double>(i) * db / steps));
+        int a = start + RoundEven(i * b);
+        int e = a + RoundEven(b) + 1;
+        canvas.Pen()->SetColor(c);
+        canvas.Pen()->SetStyle(TPenStyle::psSolid);
+        canvas.Pen()->SetWidth(1);
+        canvas.Brush()->SetColor(c);
+        canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+        canvas.Rectangle(horizontal ? TRect{a, r.Top, e, r.Bottom} : TRect{r.Left, a, r.Right, e});
+    }
+}
+
+// Gradients of every length and band count, forward, backward and empty, with a copying and an XOR pen,
+// cut by a clip: the same pixels and the same pen and brush left behind as the bands drawn as rectangles.
+TEST(StTrackBarPaintTest, BandGradientCoversWhatItsRectanglesCovered) {
+    int compared = 0;
+    for (bool horizontal : {true, false})
+        for (int length = -3; length <= 70; ++length)
+            for (int steps : {0, 1, 2, 3, 7, 20, 33, 80, 201})
+                for (TPenMode mode : {TPenMode::pmCopy, TPenMode::pmXor}) {
+                    if (mode == TPenMode::pmXor && length % 7 != 0)
+                        continue;
+                    const TRect r = horizontal ? TRect{4, 3, 4 + length, 12} : TRect{3, 4, 12, 4 + length};
+                    const TRect clip{0, 0, 60, 60};
+                    TBitmap want(80, 80), got(80, 80);
+                    for (TBitmap* bmp : {&want, &got}) {
+                        QImage& img = bmp->Image();
+                        for (int y = 0; y < img.height(); ++y)
+                            for (int x = 0; x < img.width(); ++x)
+                                img.setPixel(x, y, qRgb(x * 3, y * 3, 90));
+                        bmp->Canvas()->Pen()->SetMode(mode);
+                        bmp->Canvas()->SetClipRect(&clip);
+                    }
+                    BandsAsRectangles(*want.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r,
+                                      steps);
+                    DrawBandGradient(*got.Canvas(), RGB(250, 20, 130), RGB(10, 240, 60), horizontal, r,
+                                     steps);
+                    ASSERT_TRUE(got.Image() == want.Image()) << (horizontal ? "horizontal" : "vertical")
+                                                             << " length " << length << " steps " << steps;
+                    ASSERT_EQ(got.Canvas()->Pen()->Color(), want.Canvas()->Pen()->Color());
+                    ASSERT_EQ(got.Canvas()->Brush()->Color(), want.Canvas()->Brush()->Color());
+                    ++compared;
+                }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST(StTrackBarPaintTest, ShapesTicksButtonsAndLabelDraw) {

@@ -19,9 +19,10 @@ namespace kvtest {
 inline std::vector<QRect> RectsAcross(const QRect& c) {
     const int w = c.width(), h = c.height();
     const std::vector<QRect> local{
-        {0, 0, w, h},         {1, 1, w / 2, h / 2},         {w / 3, h / 3, 7, 5},     {w - 2, 0, 2, h},
-        {0, h - 1, w, 1},     {w / 2 - 3, 0, 9, h},         {0, h / 2 - 1, w, 3},     {w / 2, h / 2, w, h},
-        {-5, -5, w / 2 + 5, h / 3 + 5}, {w - 9, h - 13, 8, 11}, {2, h / 4, 3, h / 2}};
+        {0, 0, w, h},           {1, 1, w / 2, h / 2}, {w / 3, h / 3, 7, 5},
+        {w - 2, 0, 2, h},       {0, h - 1, w, 1},     {w / 2 - 3, 0, 9, h},
+        {0, h / 2 - 1, w, 3},   {w / 2, h / 2, w, h}, {-5, -5, w / 2 + 5, h / 3 + 5},
+        {w - 9, h - 13, 8, 11}, {2, h / 4, 3, h / 2}};
     std::vector<QRect> out;
     for (const QRect& r : local)
         out.push_back(r.translated(c.topLeft()));
@@ -40,8 +41,8 @@ inline std::string RegionPaintDifference(QWidget* window, const QRect& rect) {
             for (int x = 0; x < r.width(); ++x) {
                 const QRgb a = whole.pixel(r.left() + x, r.top() + y), b = part.pixel(x, y);
                 if (a != b)
-                    return std::string(how) + " (" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
-                           std::to_string(r.width()) + "x" + std::to_string(r.height()) + ") at (" +
+                    return std::string(how) + " (" + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+                           " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) + ") at (" +
                            std::to_string(r.left() + x) + "," + std::to_string(r.top() + y) + "): whole " +
                            std::to_string(a & 0xFFFFFF) + ", part " + std::to_string(b & 0xFFFFFF);
             }

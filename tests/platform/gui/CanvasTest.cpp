@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -143,6 +144,136 @@ TEST(CanvasTest, PixelRules) {
         for (const Probe& p : c.probes)
             EXPECT_EQ(bmp.Canvas()->Pixel(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
     }
+}
+
+// The one-pixel primitives in every pen mode, over a picture of many colours (so that the modes that
+// read the destination show), on a bitmap and on a control's see-through image, whole and cut by a clip
+// rectangle and by the image's edges. Each case's hash covers all of these drawings; the images were
+// checked against the probes above.
+TEST(CanvasTest, OnePixelPrimitivesKeepTheirPixelsInEveryModeAndClip) {
+    struct Case {
+        const char* what;
+        std::function<void(TCanvas&)> draw;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"lines in every direction, into and out of the image",
+         [](TCanvas& c) {
+             for (int i = 0; i < 16; ++i) {
+                 const double a = i * 3.14159265358979 / 8;
+                 c.MoveTo(24, 20);
+                 c.LineTo(24 + static_cast<int>(std::lround(30 * std::cos(a))),
+                          20 + static_cast<int>(std::lround(26 * std::sin(a))));
+             }
+             c.MoveTo(-5, 3);
+             c.LineTo(60, 3);
+             c.LineTo(60, 3); // no length: nothing
+             c.MoveTo(5, -4);
+             c.LineTo(5, 50);
+         },
+         0xa0debc7507e8f763ull},
+        {"dashed pens, opaque and see-through, one run over several lines",
+         [](TCanvas& c) {
+             const TPenStyle styles[] = {TPenStyle::psDash, TPenStyle::psDot, TPenStyle::psDashDot,
+                                         TPenStyle::psDashDotDot};
+             for (int i = 0; i < 4; ++i) {
+                 c.Pen()->SetStyle(styles[i]);
+                 c.Brush()->SetColor(clAqua);
+                 if (i % 2)
+                     c.SetBkMode(false, clAqua);
+                 c.MoveTo(1, 2 + 5 * i);
+                 c.LineTo(30, 4 + 5 * i);
+                 c.LineTo(45, 2 + 5 * i);
+             }
+             c.Pen()->SetStyle(TPenStyle::psDot);
+             c.SetBkMode(true, clFuchsia);
+             c.Polyline({{2, 38}, {20, 24}, {46, 37}, {46, 22}});
+         },
+         0x64a5506ff6fd809full},
+        {"rectangle outlines, filled and hollow, down to one pixel wide",
+         [](TCanvas& c) {
+             c.Brush()->SetColor(clYellow);
+             c.Rectangle(3, 3, 20, 15);
+             c.Rectangle(-3, 18, 9, 44);
+             c.Rectangle(22, 4, 23, 30);  // one pixel wide
+             c.Rectangle(25, 30, 46, 31); // one pixel high
+             c.Rectangle(26, 33, 27, 34);
+             c.Brush()->SetStyle(TBrushStyle::bsClear);
+             c.Rectangle(12, 10, 44, 27);
+             c.Pen()->SetStyle(TPenStyle::psDashDot);
+             c.Rectangle(30, 6, 52, 24);
+         },
+         0xb77f852f78eeb1e3ull},
+        {"pixels, focus rectangles and brush fills",
+         [](TCanvas& c) {
+             for (int i = -2; i < 50; i += 3)
+                 c.SetPixel(i, (i * 7) % 41, clLime);
+             c.DrawFocusRect({2, 2, 40, 30});
+             c.DrawFocusRect({9, 7, 10, 36});
+             c.DrawFocusRect({-3, 33, 50, 34});
+             c.Brush()->SetColor(clPurple);
+             c.FillRect({30, 20, 60, 50});
+             c.Brush()->SetColor(clGreen);
+             c.FrameRect({4, 26, 27, 39});
+         },
+         0x302cd05806f807e3ull},
+        {"clear and no-operation pens draw nothing",
+         [](TCanvas& c) {
+             c.Brush()->SetStyle(TBrushStyle::bsClear);
+             c.Pen()->SetStyle(TPenStyle::psClear);
+             c.MoveTo(0, 0);
+             c.LineTo(40, 30);
+             c.Rectangle(5, 5, 30, 30);
+         },
+         0x246b80af1a246b83ull},
+    };
+    const TPenMode modes[] = {TPenMode::pmBlack, TPenMode::pmWhite,   TPenMode::pmNop, TPenMode::pmNot,
+                              TPenMode::pmCopy,  TPenMode::pmNotCopy, TPenMode::pmXor, TPenMode::pmNotXor};
+    const TRect clip{7, 5, 37, 31};
+    // Many colours on the bitmap; on the control's image a see-through band as the bridge leaves it.
+    auto ground = [](QImage& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, y >= 12 && y < 16 ? 0u : qRgb(x * 5, y * 6, (x * y) & 0xFF));
+    };
+    for (const Case& c : cases) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (TPenMode mode : modes)
+            for (int target = 0; target < 2; ++target)
+                for (bool clipped : {false, true}) {
+                    TBitmap bmp(48, 40);
+                    QImage control(48, 40, QImage::Format_ARGB32_Premultiplied);
+                    ground(target ? control : bmp.Image());
+                    TCanvas own(&control);
+                    TCanvas& canvas = target ? own : *bmp.Canvas();
+                    canvas.Pen()->SetColor(RGB(200, 90, 30));
+                    canvas.Pen()->SetMode(mode);
+                    if (clipped)
+                        canvas.SetClipRect(&clip);
+                    c.draw(canvas);
+                    canvas.EndPaint();
+                    const QImage& img = target ? control : bmp.Image();
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 0; x < img.width(); ++x) {
+                            h ^= img.pixel(x, y);
+                            h *= 1099511628211ull;
+                        }
+                }
+        EXPECT_EQ(h, c.hash) << c.what << ": hash 0x" << std::hex << h;
+    }
+    // A run of pixels in one go sets what they set one by one, clipped alike.
+    std::vector<TPoint> run;
+    for (int i = -3; i < 60; ++i)
+        run.push_back({i, (i * 5) % 43});
+    TBitmap one(48, 40), all(48, 40);
+    for (TBitmap* b : {&one, &all}) {
+        ground(b->Image());
+        b->Canvas()->SetClipRect(&clip);
+    }
+    for (const TPoint& p : run)
+        one.Canvas()->SetPixel(p.X, p.Y, clRed);
+    all.Canvas()->SetPixels(run, clRed);
+    EXPECT_TRUE(one.Image() == all.Image());
 }
 
 TEST(CanvasTest, FocusRectangleTwiceRestoresThePicture) {
