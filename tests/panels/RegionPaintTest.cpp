@@ -15,7 +15,7 @@ using namespace kv;
 
 namespace {
 
-template <class T> T* Add(TWinControl& parent, TRect bounds, const char* caption) {
+template <class T> T* AddChild(TWinControl& parent, TRect bounds, const char* caption) {
     auto* c = new T(&parent);
     c->SetParent(&parent);
     c->SetBounds(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom); // left, top, width, height
@@ -29,34 +29,34 @@ TEST(RegionPaintTest, GroupBoxesAndPanelsPaintAPartAsTheWholeShowsIt) {
     form.SetColor(RGB(200, 190, 170));
 
     // A flat group box of its own colour holding a transparent box and a transparent panel that show it.
-    auto* flat = Add<TPkGroupBox>(form, {8, 8, 260, 150}, "Levels");
+    auto* flat = AddChild<TPkGroupBox>(form, {8, 8, 260, 150}, "Levels");
     flat->SetColor(RGB(236, 232, 228));
-    auto* inner = Add<TPkGroupBox>(*flat, {12, 30, 110, 80}, "");
+    auto* inner = AddChild<TPkGroupBox>(*flat, {12, 30, 110, 80}, "");
     inner->SetGroupStyle(TPkGroupBoxStyle::gsCustom);
     inner->SetTransparent(true);
-    auto* see = Add<TPkPanel>(*flat, {130, 28, 100, 90}, "Through");
+    auto* see = AddChild<TPkPanel>(*flat, {130, 28, 100, 90}, "Through");
     see->SetTransparent(true);
     see->SetBorderOuter(TFrameStyleEx::fsNone);
 
     // A transparent standard box: its groove frame stops at the caption, which keeps the form's colour.
-    auto* standard = Add<TPkGroupBox>(form, {280, 8, 270, 150}, "Standard &frame");
+    auto* standard = AddChild<TPkGroupBox>(form, {280, 8, 270, 150}, "Standard &frame");
     standard->SetGroupStyle(TPkGroupBoxStyle::gsStandard);
     standard->SetTransparent(true);
 
     // A banner (a gradient under the caption) and a custom box framed like a panel.
-    auto* banner = Add<TPkGroupBox>(form, {8, 166, 170, 150}, "Banner");
+    auto* banner = AddChild<TPkGroupBox>(form, {8, 166, 170, 150}, "Banner");
     banner->SetGroupStyle(TPkGroupBoxStyle::gsBanner);
     banner->SetGradientColorStyle(TPkGradientColorStyle::gcsCustom);
     banner->SetGradientColorStart(RGB(250, 240, 200));
     banner->SetGradientColorStop(RGB(90, 120, 200));
-    auto* custom = Add<TPkGroupBox>(*banner, {10, 40, 150, 100}, "Custom");
+    auto* custom = AddChild<TPkGroupBox>(*banner, {10, 40, 150, 100}, "Custom");
     custom->SetGroupStyle(TPkGroupBoxStyle::gsCustom);
     custom->SetBorderOuter(TFrameStyleEx::fsRaised);
 
     // A raised panel with a grid and a centred caption, and one filled with a box gradient.
-    auto* raised = Add<TPkPanel>(form, {190, 166, 170, 150}, "Centred caption");
+    auto* raised = AddChild<TPkPanel>(form, {190, 166, 170, 150}, "Centred caption");
     raised->SetShowGrid(true);
-    auto* gradient = Add<TPkPanel>(form, {372, 166, 178, 150}, "Gradient");
+    auto* gradient = AddChild<TPkPanel>(form, {372, 166, 178, 150}, "Gradient");
     gradient->SetVisualStyle(TPkVisualStyle::vsGradient);
     gradient->SetGradientColorStyle(TPkGradientColorStyle::gcsCustom);
     gradient->SetGradientColorStart(RGB(255, 255, 255));

@@ -21,7 +21,7 @@ namespace {
 
 // The gain fader and value box of the main window, a fader whose thumb is drawn as a shape, and a box
 // on a coloured panel.
-const char* kLayout = R"LAYOUT(object fmStrip: TForm
+const char* kStripLayout = R"LAYOUT(object fmStrip: TForm
   Color = $00ECE8E4
   object isGain: TStTrackBar
     Left = 16
@@ -91,7 +91,7 @@ end
 TEST(RegionPaintTest, FadersAndValueBoxesPaintAPartAsTheWholeShowsIt) {
     RegisterStyledClasses();
     TForm form(nullptr);
-    const auto errors = form.LoadLayoutText(kLayout);
+    const auto errors = form.LoadLayoutText(kStripLayout);
     ASSERT_TRUE(errors.empty()) << errors.front();
     form.SetBounds(0, 0, 240, 160);
     form.Show();
