@@ -1,21 +1,39 @@
-// Start, memory and exit of the editor's main window against a bare Qt program with the same controls
-// as the plain Qt widgets of the same kinds, in the same tree and places (BareWindow.h), in one run.
+// Start, memory and exit of the editor's main window against a bare Qt program, in one run.
 //
-// In this process, on the offscreen platform: creating the window (its layout read, its pictures
-// decoded, its creation handler run) to its first paint, and freeing it (the exit's teardown).
-// As whole processes: the editor and the bare program (startup_bare) each started under
-// KORVANE_QUIT_AFTER_PAINT, timed from exec to their first paint and from "quitting" to their end, and
-// their resident memory read while they idle.
+// The bare program (startup_bare) shows the main window as a plain Qt program would make it: the
+// controls the window holds at start as plain Qt widgets of the same kinds, a band table as one table
+// view with its rows, a graph as one widget that paints itself (BareWindow.h). It reads them from a
+// plan file, StartupPlan.txt beside this source, written once from the window at start with
+// --write-plan=FILE and kept as it stands: the reference neither grows nor shrinks when the editor
+// makes something earlier or later than it did.
 //
-// Before the figures, the program counts the main window's controls by class and its Qt widgets.
+// In this process: creating the window (its layout read, its pictures decoded, its creation handler
+// run) to its first paint, and freeing it (the exit's teardown), alternately with the bare window.
+// As whole processes, in rounds that start each program once, in turn: the editor and the bare program
+// each started under KORVANE_QUIT_AFTER_PAINT, timed from exec to their first paint and from
+// "quitting" to their end (with the CPU time they took to the paint, less swayed by the machine's other
+// work than the clock), and their resident memory read 0.5 s after the first paint and again once they
+// idle. --editor=PATH (repeatable) names the editors to start, another build's for a comparison;
+// --rounds=N the rounds. The programs run on this program's Qt platform: under X when it is started
+// with QT_QPA_PLATFORM=xcb and a DISPLAY, else offscreen. The machine's load is printed before and
+// after.
+//
+// Before the figures, the program counts the main window's controls by class and its Qt widgets, and
+// the plan's items by kind.
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
 #include "controls/PeqBandTable.h"
+#include "panels/PkButton.h"
+#include "panels/PkComboBox.h"
+#include "panels/PkLabel.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdEdits.h"
 #include "platform/gui/StdLists.h"
+#include "styled/RoundControls.h"
 
 #include "BareWindow.h"
 #include "StepTiming.h"
@@ -25,6 +43,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -53,16 +72,18 @@ namespace {
 
 constexpr int WARM_UP = 2;
 constexpr int STARTS = 15;
-constexpr int PROCESS_STARTS = 7;
-constexpr int IDLE_MS = 700;     // how long a started process idles after its first paint
-constexpr int RSS_AFTER_MS = 500; // when its memory is read, counted from its first paint
+constexpr int ROUNDS = 7;         // process rounds, each starting every program once
+constexpr int EARLY_RSS_MS = 500; // the first memory reading, counted from the first paint
+constexpr int IDLE_RSS_MS = 2000; // the idle one: past the start's timers and the idle clean-up
+constexpr int IDLE_MS = 2100;     // how long a started process idles after its first paint
 
 using Clock = std::chrono::steady_clock;
 
 std::map<std::string, std::vector<double>> gSamples; // milliseconds (memory: MB) per sample
-benchbare::Plan gPlan;                               // the bare copy of the main window
-std::string gPlanPath;
-std::string gEditorProgram = KV_EDITOR_PROGRAM; // --editor=PATH: another build's, to compare
+benchbare::Plan gPlan;                               // the bare window
+std::string gPlanPath = KV_STARTUP_PLAN;
+std::vector<std::string> gEditors; // the editor programs to start
+std::string gPlatform;             // the Qt platform of the started programs
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -70,6 +91,13 @@ double Ms(Clock::duration d) {
 
 bool WaitUntil(const std::function<bool()>& cond) {
     return benchstep::WaitUntil(cond, 10000);
+}
+
+std::string Load() {
+    std::ifstream f("/proc/loadavg");
+    std::string a, b, c;
+    f >> a >> b >> c;
+    return a + " " + b + " " + c;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -83,12 +111,15 @@ bool Has(const std::string& s, const char* part) {
 std::string KindOf(const TControl& c) {
     const QWidget* w = c.Widget();
     const std::string& cls = c.ClassName();
+    if (dynamic_cast<const TPeqBandTable*>(&c))
+        return "table";
     if (const auto* cb = dynamic_cast<const TComboBox*>(&c))
-        return cb->Style() == TComboBoxStyle::csDropDown || cb->Style() == TComboBoxStyle::csSimple ? "editcombo"
-                                                                                                   : "combo";
-    if (w->inherits("QLineEdit"))
+        return cb->Style() == TComboBoxStyle::csDropDown || cb->Style() == TComboBoxStyle::csSimple
+                   ? "editcombo"
+                   : "combo";
+    if (w->inherits("QLineEdit") || dynamic_cast<const TRoundEdit*>(&c))
         return "edit";
-    if (w->inherits("QPlainTextEdit") || w->inherits("QTextEdit"))
+    if (w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") || dynamic_cast<const TMemo*>(&c))
         return "memo";
     if (w->inherits("QAbstractItemView"))
         return "list";
@@ -108,6 +139,8 @@ std::string KindOf(const TControl& c) {
         return "edit";
     if (Has(cls, "Button") || Has(cls, "Btn"))
         return "button";
+    if (Has(cls, "GroupBox"))
+        return "group";
     if (const auto* win = dynamic_cast<const TWinControl*>(&c); win && win->ControlCount() > 0)
         return "panel";
     if (Has(cls, "Panel") || Has(cls, "Group") || Has(cls, "Sheet") || Has(cls, "Page"))
@@ -124,21 +157,11 @@ struct Census {
     int widgetCount = 0;
 };
 
-// Walks the control tree from the form, as the bare copy must repeat it.
-void Walk(const TWinControl& parent, int parentIndex, benchbare::Plan& plan, Census& census) {
+void Walk(const TWinControl& parent, Census& census) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         const TControl* c = parent.Controls(i);
-        benchbare::Item item;
-        item.kind = KindOf(*c);
-        item.parent = parentIndex;
-        item.x = c->Left();
-        item.y = c->Top();
-        item.w = c->Width();
-        item.h = c->Height();
-        item.visible = c->Visible();
-        plan.items.push_back(item);
         ++census.controls[c->ClassName()];
-        ++census.kinds[item.kind];
+        ++census.kinds[KindOf(*c)];
         ++census.controlCount;
         int own = 1;
         for (const QWidget* w : c->Widget()->findChildren<QWidget*>())
@@ -146,16 +169,13 @@ void Walk(const TWinControl& parent, int parentIndex, benchbare::Plan& plan, Cen
                 ++own;
         census.own[c->ClassName()] += own;
         if (const auto* win = dynamic_cast<const TWinControl*>(c))
-            Walk(*win, static_cast<int>(plan.items.size()) - 1, plan, census);
+            Walk(*win, census);
     }
 }
 
-Census Count(TfmMain& main, benchbare::Plan& plan) {
+Census Count(TfmMain& main) {
     Census census;
-    plan = {};
-    plan.width = main.Width();
-    plan.height = main.Height();
-    Walk(main, -1, plan, census);
+    Walk(main, census);
     QWidget* window = main.Widget()->window();
     const QList<QWidget*> all = window->findChildren<QWidget*>();
     census.widgetCount = static_cast<int>(all.size()) + 1;
@@ -165,54 +185,106 @@ Census Count(TfmMain& main, benchbare::Plan& plan) {
     return census;
 }
 
+void PrintTop(const std::map<std::string, int>& m, const char* title, size_t n) {
+    std::vector<std::pair<int, std::string>> v;
+    for (const auto& [k, count] : m)
+        v.emplace_back(count, k);
+    std::sort(v.rbegin(), v.rend());
+    std::printf("  %s:", title);
+    for (size_t i = 0; i < v.size() && i < n; ++i)
+        std::printf(" %s %d%s", v[i].second.c_str(), v[i].first, i + 1 < std::min(v.size(), n) ? "," : "");
+    std::printf("\n");
+}
+
 void PrintCensus(const Census& c) {
-    std::printf("main window: %d controls, %d Qt widgets: %.2f widgets per control\n", c.controlCount,
-                c.widgetCount, c.controlCount ? double(c.widgetCount) / c.controlCount : 0.0);
-    auto top = [](const std::map<std::string, int>& m, const char* title, size_t n) {
-        std::vector<std::pair<int, std::string>> v;
-        for (const auto& [k, count] : m)
-            v.emplace_back(count, k);
-        std::sort(v.rbegin(), v.rend());
-        std::printf("  %s:", title);
-        for (size_t i = 0; i < v.size() && i < n; ++i)
-            std::printf(" %s %d%s", v[i].second.c_str(), v[i].first, i + 1 < std::min(v.size(), n) ? "," : "");
-        std::printf("\n");
-    };
-    top(c.controls, "controls by class", 40);
-    top(c.own, "their Qt widgets by class", 40);
-    top(c.kinds, "as plain Qt kinds", 20);
-    top(c.widgets, "Qt widgets by class", 20);
+    std::printf("main window at start: %d controls, %d Qt widgets: %.2f widgets per control\n",
+                c.controlCount, c.widgetCount, c.controlCount ? double(c.widgetCount) / c.controlCount : 0.0);
+    PrintTop(c.controls, "controls by class", 40);
+    PrintTop(c.own, "their Qt widgets by class", 40);
+    PrintTop(c.kinds, "as plain Qt kinds", 20);
+    PrintTop(c.widgets, "Qt widgets by class", 20);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The plan: the window at start as a plain Qt program would make it
+
+void AddMenu(const TMenuItem& item, int depth, benchbare::Plan& plan) {
+    for (int i = 0; i < item.Count(); ++i) {
+        const TMenuItem* m = item.Items(i);
+        plan.menu.push_back({depth, m->Visible(), m->Caption()});
+        AddMenu(*m, depth + 1, plan);
+    }
+}
+
+void AddControls(const TWinControl& parent, int parentIndex, benchbare::Plan& plan,
+                 std::vector<std::pair<TPeqBandTable*, int>>& tables) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        benchbare::Item item;
+        item.kind = KindOf(*c);
+        item.parent = parentIndex;
+        item.x = c->Left();
+        item.y = c->Top();
+        item.w = c->Width();
+        item.h = c->Height();
+        item.visible = c->Visible();
+        if (item.kind != "painted" && item.kind != "panel" && item.kind != "slider" &&
+            item.kind != "progress")
+            item.text = c->Text();
+        if (const auto* memo = dynamic_cast<const TMemo*>(c))
+            item.text = memo->Lines()->Text();
+        if (const auto* combo = dynamic_cast<const TComboBox*>(c))
+            for (int k = 0; k < combo->Items()->Count(); ++k)
+                item.entries.push_back((*combo->Items())[k]);
+        if (const auto* list = dynamic_cast<const TListBox*>(c))
+            for (int k = 0; k < list->Items()->Count(); ++k)
+                item.entries.push_back((*list->Items())[k]);
+        plan.items.push_back(std::move(item));
+        const int index = static_cast<int>(plan.items.size()) - 1;
+        // A table's rows and titles, and a value box's inner edit, are the one plain widget made here.
+        if (auto* table = dynamic_cast<TPeqBandTable*>(c)) {
+            plan.items.back().text.clear();
+            tables.emplace_back(table, index);
+            continue;
+        }
+        if (dynamic_cast<const TRoundEdit*>(c))
+            continue;
+        if (const auto* win = dynamic_cast<const TWinControl*>(c))
+            AddControls(*win, index, plan, tables);
+    }
+}
+
+// The window as it is after its first paint, before anything else has run.
+benchbare::Plan PlanOf(TfmMain& main) {
+    benchbare::Plan plan;
+    plan.width = main.ClientWidth();
+    plan.height = main.ClientHeight();
+    if (const TMainMenu* menu = main.Menu())
+        AddMenu(*menu->Items(), 0, plan);
+    std::vector<std::pair<TPeqBandTable*, int>> tables;
+    AddControls(main, -1, plan, tables);
+    // Taken last: asking a table for its rows makes them.
+    for (auto [table, index] : tables) {
+        benchbare::Item& item = plan.items[static_cast<size_t>(index)];
+        if (table->TitleVisable())
+            for (int k = 0; k < 6; ++k)
+                item.entries.push_back(table->Title(k)->Caption());
+        for (int r = 0; r < std::clamp(table->ChannelNumber(), 0, TPeqBandTable::MaxRows); ++r)
+            item.rows.push_back({table->NumberLabel(r)->Caption(), table->FreqEdit(r)->Text(),
+                                 table->QEdit(r)->Text(), table->GainEdit(r)->Text(),
+                                 table->TypeList(r)->Text(), table->BypassButton(r)->Caption()});
+    }
+    return plan;
+}
+
+void PrintPlan(const benchbare::Plan& plan) {
+    std::printf("the bare window (%s): %zu items, %zu menu items\n", gPlanPath.c_str(), plan.items.size(),
+                plan.menu.size());
+    PrintTop(benchbare::KindCounts(plan), "by kind", 20);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // In this process
-
-// start() makes and shows a window and waits for its first paint; stop() frees it, timed as "exit".
-template <class Start, class Stop>
-void TimeStarts(benchmark::State& state, const std::string& name, Start&& start, Stop&& stop) {
-    for (int k = 0; k < WARM_UP; ++k) {
-        start();
-        stop();
-    }
-    std::vector<double>& samples = gSamples[name];
-    std::vector<double>& exits = gSamples[name + " exit"];
-    samples.clear();
-    exits.clear();
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        const bool shown = start();
-        const auto took = Clock::now() - begin;
-        const auto freeing = Clock::now();
-        stop();
-        exits.push_back(Ms(Clock::now() - freeing));
-        if (!shown) {
-            state.SkipWithError("the window was not painted");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
-        samples.push_back(Ms(took));
-    }
-}
 
 // The main window, created as the program creates it, shown and painted once.
 bool StartMainWindow(std::unique_ptr<TfmMain>& keep) {
@@ -227,23 +299,55 @@ bool StartMainWindow(std::unique_ptr<TfmMain>& keep) {
     return shown;
 }
 
-void BM_MainWindow(benchmark::State& state) {
-    std::unique_ptr<TfmMain> main;
-    TimeStarts(
-        state, "main window", [&] { return StartMainWindow(main); }, [&] { main.reset(); });
+bool StartBareWindow(std::unique_ptr<benchbare::Window>& keep) {
+    keep = std::make_unique<benchbare::Window>(gPlan);
+    keep->setWindowTitle("bare");
+    keep->show();
+    return WaitUntil([&] { return keep->paints > 0; });
 }
 
-void BM_BareQt(benchmark::State& state) {
-    std::unique_ptr<benchbare::Window> window;
-    TimeStarts(
-        state, "bare Qt",
-        [&] {
-            window = std::make_unique<benchbare::Window>(gPlan);
-            window->setWindowTitle("bare");
-            window->show();
-            return WaitUntil([&] { return window->paints > 0; });
-        },
-        [&] { window.reset(); });
+// Creation to first paint, then the teardown, of the two windows in turn.
+void BM_InProcess(benchmark::State& state) {
+    std::unique_ptr<TfmMain> main;
+    std::unique_ptr<benchbare::Window> bare;
+    struct Side {
+        std::string name;
+        std::function<bool()> start;
+        std::function<void()> stop;
+    };
+    const Side sides[2] = {{"bare Qt", [&] { return StartBareWindow(bare); }, [&] { bare.reset(); }},
+                           {"main window", [&] { return StartMainWindow(main); }, [&] { main.reset(); }}};
+    for (int k = 0; k < WARM_UP; ++k)
+        for (const Side& s : sides) {
+            s.start();
+            s.stop();
+        }
+    for (const Side& s : sides) {
+        gSamples[s.name].clear();
+        gSamples[s.name + " exit"].clear();
+    }
+    int round = 0;
+    for (auto _ : state) {
+        double mainMs = 0;
+        for (int k = 0; k < 2; ++k) {
+            const Side& s = sides[(round + k) % 2];
+            const auto begin = Clock::now();
+            const bool shown = s.start();
+            const double took = Ms(Clock::now() - begin);
+            const auto freeing = Clock::now();
+            s.stop();
+            gSamples[s.name + " exit"].push_back(Ms(Clock::now() - freeing));
+            if (!shown) {
+                state.SkipWithError("a window was not painted");
+                return;
+            }
+            gSamples[s.name].push_back(took);
+            if (s.name == "main window")
+                mainMs = took;
+        }
+        state.SetIterationTime(mainMs / 1000.0);
+        ++round;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -264,7 +368,8 @@ bool ReadLine(int fd, std::string& buffer, const std::string& want, int limitMs)
     for (;;) {
         if (buffer.find(want + "\n") != std::string::npos)
             return true;
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
         if (left <= 0)
             return false;
         pollfd p{fd, POLLIN, 0};
@@ -278,8 +383,26 @@ bool ReadLine(int fd, std::string& buffer, const std::string& want, int limitMs)
     }
 }
 
+// CPU time of all the process's threads, in milliseconds.
+double CpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream f(tasks + "/" + e->d_name + "/schedstat");
+            double onCpu = 0;
+            if (f >> onCpu)
+                ns += onCpu;
+        }
+        closedir(d);
+    }
+    return ns / 1e6;
+}
+
 struct ProcessRun {
-    double toPaint = 0, exit = 0, residentMb = 0;
+    double toPaint = 0, cpuToPaint = 0, exit = 0, earlyMb = 0, idleMb = 0;
     bool ok = false;
 };
 
@@ -296,15 +419,15 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& h
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("HOME=", 0) && v.rfind("KORVANE_QUIT_AFTER_PAINT=", 0) && v.rfind("DISPLAY=", 0) &&
-            v.rfind("XDG_SESSION_ID=", 0) && v.rfind("QT_QPA_PLATFORM=", 0))
+        if (v.rfind("HOME=", 0) && v.rfind("KORVANE_QUIT_AFTER_PAINT=", 0) && v.rfind("XDG_SESSION_ID=", 0) &&
+            v.rfind("QT_QPA_PLATFORM=", 0) && (gPlatform == "xcb" || v.rfind("DISPLAY=", 0)))
             env.push_back(v);
     }
     env.push_back("HOME=" + home);
     env.push_back("KORVANE_QUIT_AFTER_PAINT=" + std::to_string(IDLE_MS));
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("QT_QPA_PLATFORM=" + gPlatform);
     env.push_back("KORVANE_LOOPBACK_ONLY=1");
-    // The editor's single-instance key: its own for each started process.
+    // The editor's single-instance key off X (X gives it the display's): this run's own.
     env.push_back("XDG_SESSION_ID=bench" + std::to_string(getpid()));
     std::vector<char*> cargv, cenv;
     for (const std::string& a : argv)
@@ -326,9 +449,12 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& h
     bool painted = ReadLine(out[0], buffer, "painted", 20000);
     const auto paintedAt = Clock::now();
     run.toPaint = Ms(paintedAt - begin);
+    run.cpuToPaint = CpuMs(pid);
     if (painted) {
-        std::this_thread::sleep_until(paintedAt + std::chrono::milliseconds(RSS_AFTER_MS));
-        run.residentMb = static_cast<double>(ResidentKb(pid)) / 1024.0;
+        std::this_thread::sleep_until(paintedAt + std::chrono::milliseconds(EARLY_RSS_MS));
+        run.earlyMb = static_cast<double>(ResidentKb(pid)) / 1024.0;
+        std::this_thread::sleep_until(paintedAt + std::chrono::milliseconds(IDLE_RSS_MS));
+        run.idleMb = static_cast<double>(ResidentKb(pid)) / 1024.0;
     }
     const bool quitting = painted && ReadLine(out[0], buffer, "quitting", 20000);
     const auto quittingAt = Clock::now();
@@ -342,73 +468,116 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& h
     return run;
 }
 
-void TimeProcess(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
+struct Program {
+    std::string name;
+    std::vector<std::string> argv;
+};
+
+std::vector<Program> Programs() {
+    std::vector<Program> all{{"bare Qt", {KV_BARE_PROGRAM, gPlanPath}}};
+    for (size_t k = 0; k < gEditors.size(); ++k)
+        all.push_back(
+            {gEditors.size() == 1 ? "main window" : "editor " + std::to_string(k + 1), {gEditors[k]}});
+    return all;
+}
+
+// Each round starts every program once, the first of them one further on each round.
+void BM_Processes(benchmark::State& state) {
     char dir[] = "/tmp/kv-bench-home-XXXXXX";
     if (!mkdtemp(dir)) {
-        state.SkipWithError("no home folder for the started program");
+        state.SkipWithError("no home folder for the started programs");
         return;
     }
-    RunProcess(argv, dir); // warm the file cache
-    auto& paint = gSamples[name + " process"];
-    auto& exit = gSamples[name + " process exit"];
-    auto& memory = gSamples[name + " resident MB"];
-    paint.clear();
-    exit.clear();
-    memory.clear();
+    const std::vector<Program> programs = Programs();
+    for (const Program& p : programs) {
+        RunProcess(p.argv, dir); // warms the file cache
+        for (const char* what : {" process", " process CPU", " process exit", " early MB", " idle MB"})
+            gSamples[p.name + what].clear();
+    }
+    size_t round = 0;
     for (auto _ : state) {
-        const ProcessRun run = RunProcess(argv, dir);
-        if (!run.ok) {
-            state.SkipWithError("the program did not paint and end");
-            break;
+        double editorMs = 0;
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const Program& p = programs[(round + k) % programs.size()];
+            const ProcessRun run = RunProcess(p.argv, dir);
+            if (!run.ok) {
+                state.SkipWithError(("did not paint and end: " + p.argv[0]).c_str());
+                std::system(("rm -rf " + std::string(dir)).c_str());
+                return;
+            }
+            gSamples[p.name + " process"].push_back(run.toPaint);
+            gSamples[p.name + " process CPU"].push_back(run.cpuToPaint);
+            gSamples[p.name + " process exit"].push_back(run.exit);
+            gSamples[p.name + " early MB"].push_back(run.earlyMb);
+            gSamples[p.name + " idle MB"].push_back(run.idleMb);
+            if (&p == &programs[1])
+                editorMs = run.toPaint;
         }
-        state.SetIterationTime(run.toPaint / 1000.0);
-        paint.push_back(run.toPaint);
-        exit.push_back(run.exit);
-        memory.push_back(run.residentMb);
+        state.SetIterationTime(editorMs / 1000.0);
+        ++round;
     }
     std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
-void BM_BareProcess(benchmark::State& state) {
-    TimeProcess(state, "bare Qt", {KV_BARE_PROGRAM, gPlanPath});
-}
-
-void BM_EditorProcess(benchmark::State& state) {
-    TimeProcess(state, "main window", {gEditorProgram});
-}
-
-BENCHMARK(BM_BareQt)->Iterations(STARTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindow)->Iterations(STARTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareProcess)->Iterations(PROCESS_STARTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorProcess)->Iterations(PROCESS_STARTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // Median and the range of the middle 80 %.
-void PrintRow(const char* what, const std::string& mainKey, const std::string& bareKey, const char* unit) {
+void PrintRow(const char* what, const std::string& name, const std::string& mainKey,
+              const std::string& bareKey, const char* unit) {
     const auto& m = gSamples[mainKey];
     const auto& b = gSamples[bareKey];
     if (m.empty() || b.empty())
         return;
     using benchstep::Quantile;
     const double mm = Quantile(m, 0.5), bm = Quantile(b, 0.5);
-    std::printf("%-34s main window %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx\n", what, mm,
-                unit, Quantile(m, 0.1), Quantile(m, 0.9), bm, unit, Quantile(b, 0.1), Quantile(b, 0.9),
-                bm > 0 ? mm / bm : 0.0);
+    std::printf("%-36s %-11s %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx\n", what,
+                name.c_str(), mm, unit, Quantile(m, 0.1), Quantile(m, 0.9), bm, unit, Quantile(b, 0.1),
+                Quantile(b, 0.9), bm > 0 ? mm / bm : 0.0);
 }
 
-void PrintFigures() {
-    std::printf("\nmedians [10 %%..90 %%], %d starts in this process, %d as processes:\n", STARTS, PROCESS_STARTS);
-    PrintRow("create to first paint (in process)", "main window", "bare Qt", "ms");
-    PrintRow("teardown (in process)", "main window exit", "bare Qt exit", "ms");
-    PrintRow("exec to first paint (process)", "main window process", "bare Qt process", "ms");
-    PrintRow("idle resident memory (process)", "main window resident MB", "bare Qt resident MB", "MB");
-    PrintRow("quit to process end", "main window process exit", "bare Qt process exit", "ms");
+void PrintFigures(int rounds) {
+    std::printf("\nmedians [10 %%..90 %%], %d starts in this process, %d process rounds on %s:\n", STARTS,
+                rounds, gPlatform.c_str());
+    PrintRow("create to first paint (in process)", "main window", "main window", "bare Qt", "ms");
+    PrintRow("teardown (in process)", "main window", "main window exit", "bare Qt exit", "ms");
+    const std::vector<Program> programs = Programs();
+    for (size_t k = 1; k < programs.size(); ++k) {
+        const std::string& n = programs[k].name;
+        if (programs.size() > 2)
+            std::printf("%s: %s\n", n.c_str(), programs[k].argv[0].c_str());
+        PrintRow("exec to first paint (process)", n, n + " process", "bare Qt process", "ms");
+        PrintRow("its CPU time, all threads", n, n + " process CPU", "bare Qt process CPU", "ms");
+        PrintRow("idle resident memory (process)", n, n + " idle MB", "bare Qt idle MB", "MB");
+        PrintRow("resident 0.5 s after first paint", n, n + " early MB", "bare Qt early MB", "MB");
+        PrintRow("quit to process end", n, n + " process exit", "bare Qt process exit", "ms");
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Offscreen unless QT_QPA_PLATFORM names another; the started programs run on the same platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    gPlatform = qgetenv("QT_QPA_PLATFORM").toStdString();
+    std::string writePlan;
+    int rounds = ROUNDS;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--editor=", 0) == 0)
+            gEditors.push_back(a.substr(9));
+        else if (a.rfind("--plan=", 0) == 0)
+            gPlanPath = a.substr(7);
+        else if (a.rfind("--write-plan=", 0) == 0)
+            writePlan = a.substr(13);
+        else if (a.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(a.c_str() + 9));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (gEditors.empty())
+        gEditors.push_back(KV_EDITOR_PROGRAM);
+
     Application->Initialize();
     RegisterEditorClasses();
     // Each window this program makes is the only editor: none asks another to come forward.
@@ -416,30 +585,42 @@ int main(int argc, char** argv) {
     {
         std::unique_ptr<TfmMain> main;
         StartMainWindow(main);
-        const Census census = Count(*main, gPlan);
-        PrintCensus(census);
-        // The bare copy holds every control the window shows on any of its pages, as a plain program
-        // would make them at start. Band tables make their rows when first shown: have them made here.
-        for (int i = 0; i < main->ComponentCount(); ++i)
-            if (auto* table = dynamic_cast<TPeqBandTable*>(main->Components(i)))
-                table->FreqEdit(0);
-        const Census whole = Count(*main, gPlan);
-        std::printf("the bare copy: %d controls (every page's, as made when first shown)\n", whole.controlCount);
+        PrintCensus(Count(*main));
+        if (!writePlan.empty()) {
+            const std::string heading = "The start-up benchmark's bare window: the editor's main window at "
+                                        "start as a plain Qt program\n"
+                                        "would make it (bench/BareWindow.h). Written once by bench_startup "
+                                        "--write-plan and kept as it\n"
+                                        "stands.";
+            const benchbare::Plan plan = PlanOf(*main);
+            if (!benchbare::Write(plan, writePlan, heading)) {
+                std::fprintf(stderr, "could not write %s\n", writePlan.c_str());
+                return 1;
+            }
+            gPlanPath = writePlan;
+            PrintPlan(plan);
+            return 0;
+        }
     }
-    char path[] = "/tmp/kv-bench-plan-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
+    if (!benchbare::Read(gPlan, gPlanPath)) {
+        std::fprintf(stderr, "could not read the bare window's plan %s\n", gPlanPath.c_str());
         return 1;
-    close(fd);
-    gPlanPath = path;
-    benchbare::Write(gPlan, gPlanPath);
-    for (int i = 1; i < argc; ++i)
-        if (std::string a = argv[i]; a.rfind("--editor=", 0) == 0)
-            gEditorProgram = a.substr(9);
+    }
+    PrintPlan(gPlan);
+    std::printf("load before: %s\n", Load().c_str());
+    std::fflush(stdout);
+    benchmark::RegisterBenchmark("BM_InProcess", BM_InProcess)
+        ->Iterations(STARTS)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Processes", BM_Processes)
+        ->Iterations(rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintFigures();
-    unlink(gPlanPath.c_str());
+    PrintFigures(rounds);
+    std::printf("load after: %s\n", Load().c_str());
     return 0;
 }
