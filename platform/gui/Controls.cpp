@@ -662,7 +662,7 @@ void TControl::SetTransparent(bool v) {
 
 bool TControl::MarkOpaque() {
     // A control that covers its whole rectangle is painted alone: Qt repaints nothing behind it.
-    const bool opaque = IsSelfPainted() && OpaqueBackground();
+    const bool opaque = OpaqueBackground();
     if (FWidget->testAttribute(Qt::WA_OpaquePaintEvent) == opaque)
         return false;
     FWidget->setAttribute(Qt::WA_OpaquePaintEvent, opaque);

@@ -216,7 +216,8 @@ public:
     // Whether Paint draws only through the canvas's operations (never on its image directly, or
     // through the image's own origin): it then gets an image of just the area to repaint.
     virtual bool PaintsThroughCanvas() const { return false; }
-    // A self-painted control whose canvas starts filled with its colour (otherwise the parent shows).
+    // A control that covers its whole rectangle: a self-painted one whose canvas starts filled with its
+    // colour (otherwise the parent shows), or a Qt widget that fills it.
     virtual bool OpaqueBackground() const { return false; }
     // The old framework's window procedure hook, run after the widget handled a paint or resize.
     virtual void WndProcPaint() {}

@@ -113,4 +113,40 @@ TEST(RegionPaintTest, FadersAndValueBoxesPaintAPartAsTheWholeShowsIt) {
     EXPECT_EQ(kvtest::RegionPaintDifference(window, window->rect()), "");
 }
 
+// A value box's edit is marked opaque, so a new text does not repaint the box behind it: it must then
+// cover every pixel of its rectangle itself, in every state.
+TEST(RegionPaintTest, AValueBoxEditCoversItsWholeRectangle) {
+    RegisterStyledClasses();
+    TForm form(nullptr);
+    ASSERT_TRUE(form.LoadLayoutText(kStripLayout).empty());
+    form.Show();
+    auto* box = dynamic_cast<TRoundEdit*>(form.FindComponent("cvdGain"));
+    ASSERT_NE(box, nullptr);
+    QWidget* edit = box->Edit()->Widget();
+    const auto uncovered = [&] {
+        QApplication::processEvents();
+        QPixmap under(edit->size());
+        under.fill(QColor(255, 0, 255));
+        edit->render(&under, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QImage img = under.toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFFu) == 0xFF00FFu;
+        return n;
+    };
+    EXPECT_TRUE(edit->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(uncovered(), 0);
+    box->SetColor(RGB(250, 240, 200));
+    EXPECT_EQ(uncovered(), 0) << "another colour";
+    box->SetReadOnly(true);
+    EXPECT_EQ(uncovered(), 0) << "read-only";
+    box->SetEnabled(false);
+    EXPECT_EQ(uncovered(), 0) << "disabled";
+    box->SetText("");
+    box->SetEmptyText("Level");
+    EXPECT_EQ(uncovered(), 0) << "empty, with its grey text";
+    EXPECT_TRUE(edit->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
 } // namespace
