@@ -217,17 +217,18 @@ public:
         auto* client = new QWidget(this);
         client->setFixedSize(p.width, p.height);
         setCentralWidget(client);
-        std::vector<QWidget*> made;
-        made.reserve(p.items.size());
+        FMade.reserve(p.items.size());
         for (const Item& i : p.items) {
             QWidget* parent =
-                i.parent >= 0 && i.parent < static_cast<int>(made.size()) ? made[i.parent] : client;
+                i.parent >= 0 && i.parent < static_cast<int>(FMade.size()) ? FMade[i.parent] : client;
             QWidget* w = Make(i, parent);
             w->setGeometry(i.x, i.y, i.w, i.h);
             w->setVisible(i.visible);
-            made.push_back(w);
+            FMade.push_back(w);
         }
     }
+    // The widget made for the plan's item i.
+    QWidget* Made(int i) const { return FMade.at(static_cast<size_t>(i)); }
     int paints = 0;
     std::function<void()> onFirstPaint;
 
@@ -239,6 +240,7 @@ protected:
     }
 
 private:
+    std::vector<QWidget*> FMade;
     static Qt::Orientation Along(const Item& i) { return i.w > i.h ? Qt::Horizontal : Qt::Vertical; }
 
     static QWidget* Make(const Item& i, QWidget* parent) {

@@ -1,12 +1,20 @@
 // What a user feels on the channel editors' pages, from the input event to the pixels on screen:
-// - a gain fader step on Out1 with all four outputs linked, until the last linked strip is painted;
+// - a gain fader step on Out1, alone: an arrow key to the window with the fader focused, until the fader
+//   and its value box are painted;
+// - the same step with all four outputs linked, until the four faders and the four boxes are painted;
 // - a drag step of a delay indicator, until its line is painted;
 // - a click on a matrix route button, until the routing diagram is painted again;
 // - a compressor threshold step on Out1, until its transfer curve is painted again, with the steps spaced
 //   past the plot's frame-rate hold (60 per second), so that the figure is the work of a step and not
 //   the wait for the next frame.
-// The reference in the same run is bare Qt: a plain window of the main window's size where a slider
-// moves and four value labels take their texts, until the last label is painted.
+// The fader steps have references made as a plain Qt program would make the same controls: the faders
+// as QSliders, the value boxes as QLabels, the group boxes around them as QFrames, in the same tree and at
+// the same places in a window of the main window's size (BareWindow.h). The same key goes to the window,
+// the focused slider moves (and, linked, moves the other three) and the labels take their texts, until
+// all of them are painted. The sliders draw aliased, as the faders do. The fader's own painting (its
+// widget's paint events) is kept as a figure of its own.
+// The delay and matrix steps are compared with the first bare reference, a plain window of the main
+// window's size where a slider moves and four value labels take their texts.
 // The compressor step has a reference of its own: a plain widget of the plot's size that paints the same
 // picture (the plot's background and data view, its grid and tick labels where the plot puts them, the
 // transfer curve and the threshold point) with QPainter, each step with the curve's new points. The
@@ -20,6 +28,7 @@
 
 #include "app/FMain.h"
 #include "app/TimerComponent.h"
+#include "link/LUnitControl.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdPanels.h"
@@ -28,19 +37,23 @@
 #include "plot/gPlotDataView.h"
 #include "plot/gXYPlot.h"
 #include "plot/gXYPlotChannel.h"
+#include "styled/RoundControls.h"
 #include "styled/StTrackBar.h"
 
+#include "BareWindow.h"
 #include "MainWindowBench.h"
 #include "StepTiming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -142,17 +155,221 @@ void BM_BareQt(benchmark::State& state) {
     });
 }
 
-void BM_LinkedGainStep(benchmark::State& state) {
+// A key as the window system delivers it: to the window, which hands it to its focused widget.
+void SendKey(QWidget* window, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &release);
+}
+
+// Up on even steps, Down on odd ones: the value goes one step and back, and changes at every key.
+int StepKey(int k) {
+    return k % 2 ? Qt::Key_Down : Qt::Key_Up;
+}
+
+// Paint counters of several widgets: a step is painted once each of them has painted after it began.
+class PaintWatch {
+public:
+    explicit PaintWatch(const std::vector<QWidget*>& widgets) {
+        for (QWidget* w : widgets)
+            FCounters.push_back(std::make_unique<PaintCounter>(w));
+    }
+    void Mark() {
+        FBefore.clear();
+        for (const auto& c : FCounters)
+            FBefore.push_back(c->paints);
+    }
+    bool AllPainted() const {
+        return benchstep::WaitUntil([&] {
+            for (size_t i = 0; i < FCounters.size(); ++i)
+                if (FCounters[i]->paints <= FBefore[i])
+                    return false;
+            return true;
+        });
+    }
+
+private:
+    std::vector<std::unique_ptr<PaintCounter>> FCounters;
+    std::vector<int> FBefore;
+};
+
+// Keeps how long a widget's paint events take, each handled inside the filter. Installed before any
+// counter on the same widget, so that the counters (which run first) still see every paint.
+class PaintTimer : public QObject {
+public:
+    explicit PaintTimer(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
+    ~PaintTimer() override {
+        if (FWidget)
+            FWidget->removeEventFilter(this);
+    }
+    double ms = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint || FInside)
+            return false;
+        FInside = true;
+        const auto start = Clock::now();
+        o->event(e);
+        ms += MsSince(start);
+        FInside = false;
+        return true;
+    }
+
+private:
+    QPointer<QWidget> FWidget;
+    bool FInside = false;
+};
+
+// The controls of a fader step (the faders first, then the value boxes) and a plain Qt copy of them with
+// the widgets they lie in, up to the window: a fader as a slider, a value box as a label, every widget
+// around them as a frame.
+struct BareCopy {
+    benchbare::Plan plan;
+    std::vector<int> items;                  // each control's item in the plan
+    std::vector<std::pair<int, int>> ranges; // the faders' ranges and
+    std::vector<int> positions;              // positions
+    std::vector<std::string> texts;          // the boxes' texts
+};
+
+BareCopy CopyOf(TfmMain& main, const std::vector<TStTrackBar*>& faders,
+                const std::vector<TRoundEdit*>& boxes) {
+    BareCopy copy;
+    QWidget* window = main.Widget();
+    copy.plan.width = window->width();
+    copy.plan.height = window->height();
+    std::map<const QWidget*, int> made;
+    const std::function<int(const QWidget*, const char*)> add = [&](const QWidget* w, const char* kind) {
+        if (w == window)
+            return -1;
+        if (auto it = made.find(w); it != made.end())
+            return it->second;
+        benchbare::Item item;
+        item.parent = add(w->parentWidget(), "panel");
+        item.kind = kind;
+        item.x = w->x(), item.y = w->y(), item.w = w->width(), item.h = w->height();
+        copy.plan.items.push_back(item);
+        return made[w] = static_cast<int>(copy.plan.items.size()) - 1;
+    };
+    for (TStTrackBar* f : faders) {
+        copy.items.push_back(add(f->Widget(), "slider"));
+        copy.ranges.emplace_back(f->Min(), f->Max());
+        copy.positions.push_back(f->Position());
+    }
+    for (TRoundEdit* b : boxes) {
+        copy.items.push_back(add(b->Widget(), "label"));
+        copy.texts.push_back(b->Text());
+    }
+    return copy;
+}
+
+// The steps' figures: sample names, each with the name of its reference.
+constexpr const char* GAIN_STEP = "gain step, one fader";
+constexpr const char* GAIN_FADER_PAINT = "  the fader's own paints";
+constexpr const char* BARE_GAIN_STEP = "bare slider + label";
+constexpr const char* LINKED_STEP = "gain step, 4 outputs linked";
+constexpr const char* BARE_LINKED_STEP = "bare 4 sliders + 4 labels";
+std::map<std::string, std::string> gReferenceOf;
+BareCopy gGainCopy, gLinkedCopy;
+
+// A gain step on Out1's fader of the gain page, with `linked` outputs linked to it: the key to the window
+// with the fader focused, until each fader and box that moves is painted.
+void GainStep(benchmark::State& state, const char* name, int linked, BareCopy& copy) {
     TfmMain* main = OpenMain("Gain");
-    main->UnitControl()->SetLinkMask(2, 0xF);
-    for (int c = 3; c <= 5; ++c)
-        main->UnitControl()->SetLinkMask(c, 0);
-    auto* fader = main->Find<TStTrackBar>("isGainBackupOut1");
-    PaintCounter counter(main->Find<TControl>("cvdGainBackupOut4")->Widget());
-    TimeEvents(state, "gain step, 4 outputs linked", counter,
-               [&](int k) { fader->SetPosition(-100 + (k % 2 ? 40 : 0) + k % 37); });
+    for (int c = 2; c <= 5; ++c)
+        main->UnitControl()->SetLinkMask(c, c - 2 < linked ? static_cast<uint16_t>((1 << linked) - 1) : 0);
+    std::vector<TStTrackBar*> faders;
+    std::vector<TRoundEdit*> boxes;
+    for (int i = 1; i <= linked; ++i) {
+        faders.push_back(main->Find<TStTrackBar>("isGainBackupOut" + std::to_string(i)));
+        boxes.push_back(main->Find<TRoundEdit>("cvdGainBackupOut" + std::to_string(i)));
+    }
+    std::vector<QWidget*> watched;
+    for (TStTrackBar* f : faders)
+        watched.push_back(f->Widget());
+    for (TRoundEdit* b : boxes)
+        watched.push_back(b->Edit()->Widget());
+    PaintTimer faderPaints(faders[0]->Widget());
+    PaintWatch watch(watched);
+    faders[0]->SetFocus();
+    QApplication::processEvents();
+    copy = CopyOf(*main, faders, boxes);
+    QWidget* window = main->Widget();
+    TimeSteps(state, name, [&](int k) {
+        watch.Mark();
+        const double before = faderPaints.ms;
+        SendKey(window, StepKey(k));
+        const bool painted = watch.AllPainted();
+        if (linked == 1)
+            KeepSample(GAIN_FADER_PAINT, faderPaints.ms - before, k);
+        return painted;
+    });
     main->Hide();
     delete main;
+}
+
+// The plain Qt copy of a gain step: the same key to the window with the first slider focused, which moves
+// the other sliders and sets the labels' texts, until every slider and label is painted.
+void BareGainStep(benchmark::State& state, const char* name, const BareCopy& copy) {
+    if (copy.items.empty()) {
+        state.SkipWithError("run with the gain step, which supplies the controls");
+        return;
+    }
+    benchbare::Window window(copy.plan);
+    const size_t faders = copy.ranges.size();
+    std::vector<QSlider*> sliders;
+    std::vector<QLabel*> labels;
+    std::vector<QWidget*> watched;
+    for (size_t i = 0; i < copy.items.size(); ++i) {
+        QWidget* w = window.Made(copy.items[i]);
+        watched.push_back(w);
+        if (i < faders) {
+            auto* slider = static_cast<QSlider*>(w);
+            slider->setRange(copy.ranges[i].first, copy.ranges[i].second);
+            slider->setValue(copy.positions[i]);
+            sliders.push_back(slider);
+        } else {
+            auto* label = static_cast<QLabel*>(w);
+            label->setText(QString::fromStdString(copy.texts[i - faders]));
+            labels.push_back(label);
+        }
+    }
+    QObject::connect(sliders[0], &QSlider::valueChanged, [&](int v) {
+        for (size_t i = 1; i < sliders.size(); ++i)
+            sliders[i]->setValue(v);
+        const QString text = QString::number((v - 600) * 0.1, 'f', 1) + QStringLiteral("dB");
+        for (QLabel* label : labels)
+            label->setText(text);
+    });
+    window.show();
+    sliders[0]->setFocus();
+    benchstep::Idle(50);
+    PaintWatch watch(watched);
+    TimeSteps(state, name, [&](int k) {
+        watch.Mark();
+        SendKey(&window, StepKey(k));
+        return watch.AllPainted();
+    });
+}
+
+void BM_GainStep(benchmark::State& state) {
+    gReferenceOf[GAIN_STEP] = BARE_GAIN_STEP;
+    gReferenceOf[GAIN_FADER_PAINT] = BARE_GAIN_STEP;
+    GainStep(state, GAIN_STEP, 1, gGainCopy);
+}
+
+void BM_BareGainStep(benchmark::State& state) {
+    BareGainStep(state, BARE_GAIN_STEP, gGainCopy);
+}
+
+void BM_LinkedGainStep(benchmark::State& state) {
+    gReferenceOf[LINKED_STEP] = BARE_LINKED_STEP;
+    GainStep(state, LINKED_STEP, 4, gLinkedCopy);
+}
+
+void BM_BareLinkedStep(benchmark::State& state) {
+    BareGainStep(state, BARE_LINKED_STEP, gLinkedCopy);
 }
 
 void BM_DelayDragStep(benchmark::State& state) {
@@ -371,20 +588,26 @@ void BM_BareTransferPlot(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareQt)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkedGainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLinkedStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayDragStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixRouteClick)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompThresholdStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTransferPlot)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintFigures() {
-    const double reference = Quantile(gSamples["bare Qt"], 0.5);
-    std::printf("\n%-34s %10s %10s %10s %14s\n", "event to pixels, ms", "median", "p90", "max",
-                "median vs bare");
+    std::printf("\n%-34s %10s %10s %10s %14s  %s\n", "event to pixels, ms", "median", "p90", "max",
+                "median vs ref", "reference");
     for (const std::string& name : gOrder) {
         const auto& v = gSamples[name];
-        std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx\n", name.c_str(), Quantile(v, 0.5), Quantile(v, 0.9),
-                    Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0);
+        const auto ref = gReferenceOf.find(name);
+        const std::string refName = ref != gReferenceOf.end() ? ref->second : "bare Qt";
+        const double reference = Quantile(gSamples[refName], 0.5);
+        std::printf("%-34s %10.3f %10.3f %10.3f %13.2fx  %s\n", name.c_str(), Quantile(v, 0.5),
+                    Quantile(v, 0.9), Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0,
+                    name == refName ? "" : refName.c_str());
     }
     const auto compare = [](const char* what, const char* plotName, const char* bareName) {
         const auto& plot = gSamples[plotName];
@@ -393,6 +616,9 @@ void PrintFigures() {
             std::printf("%s: %.2fx (medians; p90 %.2fx)\n", what, Quantile(plot, 0.5) / Quantile(bare, 0.5),
                         Quantile(plot, 0.9) / Quantile(bare, 0.9));
     };
+    compare("one gain fader step vs bare slider + label, event to pixels", GAIN_STEP, BARE_GAIN_STEP);
+    compare("  of the step, the fader's own paints", GAIN_FADER_PAINT, GAIN_STEP);
+    compare("linked gain step vs bare 4 sliders + 4 labels, event to pixels", LINKED_STEP, BARE_LINKED_STEP);
     compare("compressor step vs bare plot, both with the 1 ms deferral, event to pixels", COMP_STEP,
             BARE_DEFERRED);
     compare("compressor step vs bare plot, hand-over to pixels", COMP_HAND_OVER, BARE_HAND_OVER);

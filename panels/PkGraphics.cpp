@@ -748,10 +748,17 @@ void FillGradient(TCanvas& canvas, TRect r, TGradientDirection direction, int ba
     QImage* target = canvas.Target();
     if (!target)
         return;
+    // On the image, which may hold only the clipped part of the canvas.
+    const TPoint o = canvas.Origin();
+    const TRect c = canvas.ClipRect();
+    const TRect clip{c.Left - o.X, c.Top - o.Y, c.Right - o.X, c.Bottom - o.Y};
+    if (clip.Width() <= 0 || clip.Height() <= 0)
+        return;
+    r = {r.Left - o.X, r.Top - o.Y, r.Right - o.X, r.Bottom - o.Y};
     TColor a = ColorToRGB(start), b = ColorToRGB(stop);
     using D = TGradientDirection;
     if (direction == D::gdHorizontalEnd || direction == D::gdVerticalEnd) {
-        GradientFillRect(*target, r, a, b, direction == D::gdHorizontalEnd);
+        GradientFillRect(*target, r, a, b, direction == D::gdHorizontalEnd, &clip);
         return;
     }
     int w = std::abs(r.Width()), h = std::abs(r.Height());
@@ -774,7 +781,7 @@ void FillGradient(TCanvas& canvas, TRect r, TGradientDirection direction, int ba
         BoxGradient(img, direction, a, b);
         break;
     }
-    BitBlt(*target, r.Left, r.Top, w, h, &img, 0, 0, SRCCOPY);
+    BitBlt(*target, r.Left, r.Top, w, h, &img, 0, 0, SRCCOPY, {}, &clip);
 }
 
 // ---------------------------------------------------------------------------------------------------

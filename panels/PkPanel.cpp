@@ -715,12 +715,18 @@ void TPkCustomGroupBox::Paint(TCanvas& canvas) {
     // Over a transparent box the frame must not cross the caption: keep what lies under it.
     const bool keepCaption = Transparent() && FGroupStyle != TPkGroupBoxStyle::gsBanner && c.Width() > 0 &&
                              c.Height() > 0 && canvas.Target();
+    const TPoint o = canvas.Origin(); // of the image, which may hold only the part being repainted
     QImage under;
     if (keepCaption)
-        under = canvas.Target()->copy(c.Left, c.Top, c.Width(), c.Height());
+        under = canvas.Target()->copy(c.Left - o.X, c.Top - o.Y, c.Width(), c.Height());
     const TColor F = ShiftColorLuminance(FFlatColor, FFlatColorAdjustment);
     const TRect f{0, hh, Width(), Height()};
+    const TRect clip = canvas.ClipRect();
     auto line = [&](int x0, int y0, int x1, int y1, TColor colour) {
+        // A line of the outline that misses the area being repainted is not walked at all.
+        if (std::max(x0, x1) < clip.Left || std::min(x0, x1) >= clip.Right || std::max(y0, y1) < clip.Top ||
+            std::min(y0, y1) >= clip.Bottom)
+            return;
         canvas.Pen()->SetColor(colour);
         canvas.Pen()->SetWidth(1);
         canvas.Pen()->SetStyle(TPenStyle::psSolid);
@@ -790,7 +796,7 @@ void TPkCustomGroupBox::Paint(TCanvas& canvas) {
     if (keepCaption) {
         QPainter p(canvas.Target());
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(c.Left, c.Top, under);
+        p.drawImage(c.Left - o.X, c.Top - o.Y, under);
     }
     if (!Caption().empty()) {
         if (!Transparent() && FGroupStyle != TPkGroupBoxStyle::gsBanner) {

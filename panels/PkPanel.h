@@ -128,6 +128,9 @@ public:
     TRect ClientRect() const override { return ComputeChildArea(); }
     void SetBounds(int left, int top, int width, int height) override;
     void Paint(TCanvas& canvas) override;
+    // Frames, fills, grid and caption all go through the canvas, so a large panel behind a small
+    // control repaints only the part that control needs.
+    bool PaintsThroughCanvas() const override { return true; }
     void SetEnabled(bool v) override;
     // The mouse notifications of the widget (tests may call them).
     virtual void MouseEnter();

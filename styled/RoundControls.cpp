@@ -556,6 +556,7 @@ TEmptyEdit::TEmptyEdit(TComponent* owner) : TEdit(owner) {
     FHook = new TEnterLeaveHook([this](bool entered) { MouseEntered(entered); });
     FHook->setParent(FWidget);
     FWidget->installEventFilter(FHook);
+    MarkOpaque();
 }
 
 TEmptyEdit::~TEmptyEdit() {

@@ -213,6 +213,9 @@ class TEmptyEdit : public TEdit {
 public:
     explicit TEmptyEdit(TComponent* owner);
     ~TEmptyEdit() override;
+    // It fills its rectangle (its colour, and its frame when it has one): a new text repaints the edit,
+    // not the box behind it.
+    bool OpaqueBackground() const override { return true; }
 
     const std::string& EmptyText() const { return FEmptyText; }
     void SetEmptyText(const std::string& v);

@@ -185,19 +185,26 @@ void TControlBridge::Attach(QWidget* w, TControl*) {
     w->setAttribute(Qt::WA_NoMousePropagation, false);
 }
 
-void TControlBridge::Paint(QWidget* w, TControl* c) {
-    QImage img(w->width(), w->height(), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
-        return;
+void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
+    // Only the area to repaint is drawn: a small control changing in front of a large one repaints that
+    // little of it. A control that draws only through the canvas gets an image of just that area.
+    const QRect area = region.boundingRect() & w->rect();
     const bool opaque = c->OpaqueBackground();
     if (c->MarkOpaque() && !opaque)
         w->update(); // nothing was painted behind this time: once more, with the parent
+    if (area.isEmpty())
+        return;
+    const QRect drawn = c->PaintsThroughCanvas() ? area : w->rect();
+    QImage img(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return;
     img.fill(opaque ? (0xFF000000u | ToQRgb(c->Color())) : 0u);
     TCanvas local;
     auto* custom = dynamic_cast<TCustomControl*>(c);
     TCanvas& canvas = custom ? *custom->Canvas() : local;
-    canvas.SetTarget(&img);
-    canvas.SetClipRect(nullptr);
+    canvas.SetTarget(&img, {drawn.left(), drawn.top()});
+    const TRect clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    canvas.SetClipRect(&clip);
     canvas.Font()->Assign(c->Font());
     canvas.Brush()->SetColor(c->Color());
     canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -207,8 +214,14 @@ void TControlBridge::Paint(QWidget* w, TControl* c) {
     canvas.Pen()->SetMode(TPenMode::pmCopy);
     c->Paint(canvas);
     canvas.SetTarget(nullptr);
+    canvas.SetClipRect(nullptr);
+    // Rectangle by rectangle: within one rectangle Qt blends the image in one go, where a clip of
+    // several would make it blend span by span, handing larger jobs to its worker threads.
     QPainter p(w);
-    p.drawImage(0, 0, img);
+    for (const QRect& r : region) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), img, r.translated(-drawn.topLeft()));
+    }
 }
 
 namespace {
@@ -649,7 +662,7 @@ void TControl::SetTransparent(bool v) {
 
 bool TControl::MarkOpaque() {
     // A control that covers its whole rectangle is painted alone: Qt repaints nothing behind it.
-    const bool opaque = IsSelfPainted() && OpaqueBackground();
+    const bool opaque = OpaqueBackground();
     if (FWidget->testAttribute(Qt::WA_OpaquePaintEvent) == opaque)
         return false;
     FWidget->setAttribute(Qt::WA_OpaquePaintEvent, opaque);

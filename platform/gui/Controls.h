@@ -209,10 +209,15 @@ public:
     virtual void MouseMove(TShiftState shift, int x, int y);
     // Returns true when the wheel was handled and the widget's own reaction must not happen.
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
-    // Paints the control when it draws itself (IsSelfPainted); the canvas covers the control.
+    // Paints the control when it draws itself (IsSelfPainted). The canvas is in the control's
+    // coordinates and clipped to the area to repaint; what lies outside it may be skipped.
     virtual void Paint(TCanvas& canvas);
     virtual bool IsSelfPainted() const { return false; }
-    // A self-painted control whose canvas starts filled with its colour (otherwise the parent shows).
+    // Whether Paint draws only through the canvas's operations (never on its image directly, or
+    // through the image's own origin): it then gets an image of just the area to repaint.
+    virtual bool PaintsThroughCanvas() const { return false; }
+    // A control that covers its whole rectangle: a self-painted one whose canvas starts filled with its
+    // colour (otherwise the parent shows), or a Qt widget that fills it.
     virtual bool OpaqueBackground() const { return false; }
     // The old framework's window procedure hook, run after the widget handled a paint or resize.
     virtual void WndProcPaint() {}

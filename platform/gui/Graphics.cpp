@@ -333,9 +333,10 @@ TCanvas::~TCanvas() {
     EndPaint();
 }
 
-void TCanvas::SetTarget(QImage* target) {
+void TCanvas::SetTarget(QImage* target, TPoint origin) {
     EndPaint();
     FTarget = target;
+    FOrigin = origin;
 }
 
 void TCanvas::EndPaint() const {
@@ -349,6 +350,7 @@ QPainter& TCanvas::Painter() {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.resetTransform();
+    p.translate(-FOrigin.X, -FOrigin.Y);
     p.setClipRect(Clip());
     return p;
 }
@@ -359,9 +361,14 @@ void TCanvas::SetClipRect(const TRect* r) {
         FClip = *r;
 }
 
+TRect TCanvas::ClipRect() const {
+    const QRect c = Clip();
+    return {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
+}
+
 QRect TCanvas::Clip() const {
     const QImage* target = Surface();
-    QRect all(0, 0, target ? target->width() : 0, target ? target->height() : 0);
+    QRect all(FOrigin.X, FOrigin.Y, target ? target->width() : 0, target ? target->height() : 0);
     if (!FHasClip)
         return all;
     return all.intersected(QRect(FClip.Left, FClip.Top, FClip.Width(), FClip.Height()));
@@ -377,7 +384,9 @@ bool TCanvas::PenVisible() const {
 
 class TCanvas::TPixelTarget {
 public:
-    TPixelTarget(QImage* image, const QRect& clip) : FImage(image), FClip(clip) {}
+    // `clip` in the canvas's coordinates; the image's top-left pixel lies at `origin`.
+    TPixelTarget(QImage* image, const QRect& clip, TPoint origin)
+        : FImage(image), FClip(clip), FOrigin(origin) {}
 
     void Plot(int x, int y, QRgb colour, TPenMode mode) {
         if (!FClip.contains(x, y))
@@ -388,7 +397,7 @@ public:
             FBits = reinterpret_cast<QRgb*>(FImage->bits());
             FStride = FImage->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
         }
-        QRgb* px = FBits + y * FStride + x;
+        QRgb* px = FBits + (y - FOrigin.Y) * FStride + (x - FOrigin.X);
         QRgb d = *px & 0xFFFFFFu, c = colour & 0xFFFFFFu, r = c;
         switch (mode) {
         case TPenMode::pmBlack:
@@ -421,13 +430,14 @@ public:
 private:
     QImage* FImage;
     QRect FClip; // empty without a target
+    TPoint FOrigin;
     QRgb* FBits = nullptr;
     qsizetype FStride = 0;
 };
 
 TCanvas::TPixelTarget TCanvas::PixelTarget() const {
     QImage* target = Surface();
-    return TPixelTarget(target, target ? Clip() : QRect());
+    return TPixelTarget(target, target ? Clip() : QRect(), FOrigin);
 }
 
 namespace {
@@ -560,8 +570,8 @@ void TCanvas::FillWithBrush(const QRect& r) {
     if (Brush()->Style() == TBrushStyle::bsSolid) {
         QImage* target = Surface();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(target->scanLine(y));
-            std::fill(line + area.left(), line + area.right() + 1, c);
+            auto* line = reinterpret_cast<QRgb*>(target->scanLine(y - FOrigin.Y));
+            std::fill(line + area.left() - FOrigin.X, line + area.right() + 1 - FOrigin.X, c);
         }
         return;
     }
@@ -706,9 +716,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 
 TColor TCanvas::Pixel(int x, int y) const {
     const QImage* target = Surface();
-    if (!target || !QRect(0, 0, target->width(), target->height()).contains(x, y))
+    if (!target || !QRect(FOrigin.X, FOrigin.Y, target->width(), target->height()).contains(x, y))
         return -1;
-    return FromQRgb(target->pixel(x, y));
+    return FromQRgb(target->pixel(x - FOrigin.X, y - FOrigin.Y));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
@@ -872,10 +882,11 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
     const QRect to(dest.Left, dest.Top, dest.Width(), dest.Height());
     QPainter& p = Painter();
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect inSource = from.translated(-source.FOrigin.X, -source.FOrigin.Y);
     if (source.Surface() == Surface())
-        p.drawImage(to, Surface()->copy(from)); // overlapping areas of one image
+        p.drawImage(to, Surface()->copy(inSource)); // overlapping areas of one image
     else
-        p.drawImage(to, *source.Surface(), from);
+        p.drawImage(to, *source.Surface(), inSource);
 }
 
 QPainter& TCanvas::BeginAntialiased() {

@@ -258,8 +258,12 @@ public:
     TCanvas();
     ~TCanvas() override;
     explicit TCanvas(QImage* target) : TCanvas() { SetTarget(target); }
-    void SetTarget(QImage* target);
+    // The image drawn on; `origin` is the point of the canvas at its top-left pixel, for an image that
+    // holds only part of the canvas's area: the canvas's coordinates stay those of the whole.
+    void SetTarget(QImage* target, TPoint origin = {0, 0});
     QImage* Target() const { return Surface(); }
+    // Code that draws on the target image itself places its pixels by this.
+    TPoint Origin() const { return FOrigin; }
 
     TFont* Font() const;
     TPen* Pen() const;
@@ -269,6 +273,8 @@ public:
     void SetPenPos(TPoint p) { FPenPos = p; }
     // Drawing is clipped to this rectangle (none: the whole target).
     void SetClipRect(const TRect* r);
+    // What drawing can reach now: the clip rectangle within the target.
+    TRect ClipRect() const;
     // The background mode behind dashed pens, hatch brushes and text: opaque in the background colour
     // or transparent. By default it follows the brush (a solid brush is opaque in its own colour,
     // any other brush transparent); a mode set here holds until the brush changes, as with the old
@@ -334,6 +340,7 @@ private:
     QRect Clip() const;
 
     QImage* FTarget = nullptr;
+    TPoint FOrigin{0, 0};
     const TBitmap* FBitmap = nullptr; // the bitmap that owns this canvas, if any
     mutable std::unique_ptr<TFont> FFont;
     mutable std::unique_ptr<TPen> FPen;

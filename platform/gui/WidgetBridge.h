@@ -36,7 +36,8 @@ template <class F> void Guarded(F&& f) noexcept {
 
 class TControlBridge {
 public:
-    static void Paint(QWidget* w, TControl* c);
+    // Paints the control's part of `region` (widget coordinates).
+    static void Paint(QWidget* w, TControl* c, const QRegion& region);
     static void MousePress(TControl* c, QMouseEvent* e);
     static void MouseRelease(TControl* c, QMouseEvent* e);
     static void MouseMove(TControl* c, QMouseEvent* e);
@@ -91,7 +92,7 @@ protected:
             if (!Alive())
                 return W::paintEvent(e);
             if (FControl->IsSelfPainted())
-                TControlBridge::Paint(this, FControl);
+                TControlBridge::Paint(this, FControl, e->region());
             else
                 W::paintEvent(e);
             FControl->WndProcPaint();

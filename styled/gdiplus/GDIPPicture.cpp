@@ -10,6 +10,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -31,6 +34,22 @@ std::string UpperExt(const std::string& fileName) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
     return UpperCase(fileName.substr(dot));
+}
+
+// BMP pictures decoded, by their bytes: the faders of a window draw a few thumbs between them, each at
+// every paint. Kept for a handful of pictures at most.
+std::shared_ptr<const TBitmap> DecodedBmp(const std::vector<std::uint8_t>& bytes) {
+    static std::map<std::vector<std::uint8_t>, std::shared_ptr<const TBitmap>> decoded;
+    if (auto it = decoded.find(bytes); it != decoded.end())
+        return it->second;
+    auto bmp = std::make_shared<TBitmap>();
+    bmp->LoadFromBytes(bytes);
+    bmp->SetTransparentColor(clDefault);
+    bmp->SetTransparent(true);
+    if (decoded.size() >= 16)
+        decoded.clear();
+    decoded[bytes] = bmp;
+    return bmp;
 }
 } // namespace
 
@@ -187,23 +206,23 @@ void TGDIPPictureBase::AssignBytes(const TGDIPPictureBase& source) {
 void TGDIPPictureBase::DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool stretchBitmap) {
     if (FIsEmpty || FDatastream.Size() == 0)
         return;
-    TGPImage image(FDatastream.Memory(), FDatastream.Size());
     TGPGraphics graphics(&canvas);
-    if (image.GetFormat() == ifBMP) {
-        TBitmap bmp;
+    // A BMP is drawn by the bitmap decoded from it, without a decoding only to learn that it is one.
+    const std::uint8_t* head = FDatastream.Memory();
+    if (FDatastream.Size() >= 4 && head[0] == 'B' && head[1] == 'M') {
+        std::shared_ptr<const TBitmap> bmp;
         try {
-            bmp.LoadFromBytes(FDatastream.Bytes());
+            bmp = DecodedBmp(FDatastream.Bytes());
         } catch (const EKvError&) {
             return;
         }
-        bmp.SetTransparentColor(clDefault);
-        bmp.SetTransparent(true);
         if (stretchBitmap)
-            canvas.StretchDraw(rect, &bmp);
+            canvas.StretchDraw(rect, bmp.get());
         else
-            canvas.Draw(rect.Left, rect.Top, &bmp);
+            canvas.Draw(rect.Left, rect.Top, bmp.get());
         return;
     }
+    TGPImage image(FDatastream.Memory(), FDatastream.Size());
     FWidth = static_cast<int>(image.GetWidth());
     FHeight = static_cast<int>(image.GetHeight());
     graphics.DrawImageRect(&image, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
