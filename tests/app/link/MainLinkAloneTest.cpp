@@ -339,6 +339,7 @@ protected:
 
     TVirtualClock clock;
     sim::SimUnit unit;
+    sim::SimUnit other; // a second unit: it outlives the pseudo-terminal that serves it
     sim::SimUnit* current = nullptr;
     std::unique_ptr<sim::SimPty> pty;
     std::unique_ptr<RecordingView> view;
@@ -517,7 +518,6 @@ TEST_F(MainLinkAloneTest, UploadFromALateUnitAndDownloadIntoAnother) {
     EXPECT_EQ(*written, linktest::UnitFileOf(unit));
 
     link->CloseLink();
-    sim::SimUnit other;
     Attach(other);
     ConnectAndReadBack();
     view->fileAnswers.push_back(File("all.unt"));
