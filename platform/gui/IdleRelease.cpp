@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -31,9 +32,11 @@ public:
         lastWork = Clock::now();
         if (pending)
             return;
-        if (!filtering) {
-            QCoreApplication::instance()->installEventFilter(this);
-            filtering = true;
+        // Installed on the application of the moment (a test may make a new one).
+        QCoreApplication* app = QCoreApplication::instance();
+        if (filtered != app) {
+            app->installEventFilter(this);
+            filtered = app;
         }
         pending = true;
         timer.start(TIdleRelease::IDLE_MS, Qt::PreciseTimer, this);
@@ -70,7 +73,7 @@ protected:
 private:
     QBasicTimer timer;
     Clock::time_point lastWork;
-    bool filtering = false;
+    QPointer<QCoreApplication> filtered;
     bool releasing = false;
 };
 
