@@ -339,7 +339,7 @@ protected:
 
     TVirtualClock clock;
     sim::SimUnit unit;
-    sim::SimUnit other; // a second unit: it outlives the pseudo-terminal that serves it
+    sim::SimUnit secondUnit; // it outlives the pseudo-terminal that serves it
     sim::SimUnit* current = nullptr;
     std::unique_ptr<sim::SimPty> pty;
     std::unique_ptr<RecordingView> view;
@@ -518,21 +518,21 @@ TEST_F(MainLinkAloneTest, UploadFromALateUnitAndDownloadIntoAnother) {
     EXPECT_EQ(*written, linktest::UnitFileOf(unit));
 
     link->CloseLink();
-    Attach(other);
+    Attach(secondUnit);
     ConnectAndReadBack();
     view->fileAnswers.push_back(File("all.unt"));
     link->DownloadClick(nullptr);
     ASSERT_TRUE(RunUntil([&] { return link->Link() == nullptr; }, 60000));
-    EXPECT_EQ(other.ResetCount(), 1);
+    EXPECT_EQ(secondUnit.ResetCount(), 1);
     for (int p = 1; p <= 20; ++p) {
         SCOPED_TRACE(p);
-        ASSERT_EQ(other.SlotUsed(p), unit.SlotUsed(p));
+        ASSERT_EQ(secondUnit.SlotUsed(p), unit.SlotUsed(p));
         if (unit.SlotUsed(p)) {
-            EXPECT_EQ(other.Stored(p), unit.Stored(p));
+            EXPECT_EQ(secondUnit.Stored(p), unit.Stored(p));
         }
     }
     // The unit keeps its own first byte; the download writes the other seventeen.
-    const sim::Bytes otherInfo = other.UnitInfo();
+    const sim::Bytes otherInfo = secondUnit.UnitInfo();
     EXPECT_TRUE(std::equal(info.begin() + 1, info.end(), otherInfo.begin() + 1));
     EXPECT_TRUE(view->messages.empty());
     EXPECT_TRUE(view->mainEnabled);
