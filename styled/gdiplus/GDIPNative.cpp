@@ -85,6 +85,10 @@ PixelFormat PngPixelFormat(const std::uint8_t* d, std::size_t n) {
 
 } // namespace
 
+bool IsBmpBytes(const std::uint8_t* data, std::size_t size) {
+    return data && size >= 4 && data[0] == 'B' && data[1] == 'M';
+}
+
 bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out) {
     if (!data || size < 4)
         return false;
@@ -98,7 +102,7 @@ bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out) 
             img = DecodeJpeg(data, size);
             out.format = ifJPEG;
             out.pixelFormat = PixelFormat24bppRGB;
-        } else if (data[0] == 'B' && data[1] == 'M') {
+        } else if (IsBmpBytes(data, size)) {
             // A header whose pixels are not there is not decoded: it could ask for a huge image.
             if (const std::optional<QSize> declared = BmpSizeFromHeader(data, size);
                 declared && declared->isEmpty())

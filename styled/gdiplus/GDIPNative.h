@@ -156,6 +156,9 @@ void StrokeAliased(GpGraphics& g, const QPainterPath& path, const GpPen& pen);
 // 0 while none is (it is let go once the program is idle).
 qint64 ScratchLayerId();
 
+// Whether picture bytes start as a BMP file does.
+bool IsBmpBytes(const std::uint8_t* data, std::size_t size);
+
 // Decodes picture bytes of any supported format; false when they are not a picture.
 bool DecodeImageBytes(const std::uint8_t* data, std::size_t size, GpImage& out);
 

@@ -4,6 +4,7 @@
 
 #include "styled/gdiplus/GDIPPicture.h"
 
+#include "platform/gui/IdleRelease.h"
 #include "platform/gui/Layout.h"
 #include "styled/gdiplus/GDIPNative.h"
 
@@ -37,9 +38,15 @@ std::string UpperExt(const std::string& fileName) {
 }
 
 // BMP pictures decoded, by their bytes: the faders of a window draw a few thumbs between them, each at
-// every paint. Kept for a handful of pictures at most.
+// every paint. Kept for a handful of pictures at most, and let go once the program is idle.
 std::shared_ptr<const TBitmap> DecodedBmp(const std::vector<std::uint8_t>& bytes) {
     static std::map<std::vector<std::uint8_t>, std::shared_ptr<const TBitmap>> decoded;
+    static const bool registered = [] {
+        TIdleRelease::Register([] { decoded.clear(); });
+        return true;
+    }();
+    (void)registered;
+    TIdleRelease::Due();
     if (auto it = decoded.find(bytes); it != decoded.end())
         return it->second;
     auto bmp = std::make_shared<TBitmap>();
@@ -208,8 +215,7 @@ void TGDIPPictureBase::DrawOnCanvas(TCanvas& canvas, const TRect& rect, bool str
         return;
     TGPGraphics graphics(&canvas);
     // A BMP is drawn by the bitmap decoded from it, without a decoding only to learn that it is one.
-    const std::uint8_t* head = FDatastream.Memory();
-    if (FDatastream.Size() >= 4 && head[0] == 'B' && head[1] == 'M') {
+    if (IsBmpBytes(FDatastream.Memory(), FDatastream.Size())) {
         std::shared_ptr<const TBitmap> bmp;
         try {
             bmp = DecodedBmp(FDatastream.Bytes());
