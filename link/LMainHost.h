@@ -67,9 +67,12 @@ public:
     virtual void RestoreProgramFolder() = 0;
 };
 
-// What the unit model and the file commands need of the main window's link side, besides the windows.
-class LMainHost : public LWindowHost {
+// What the unit model, the files and the pages need of the link: the send path, the unit's device ID,
+// the connection and the transfer state. The main window's link side implements it.
+class LSendHost {
 public:
+    virtual ~LSendHost() = default;
+
     // Send path: frames the record and queues it on the open transport; nothing when none is open.
     virtual void SendCommand(const LCmd& cmd, bool force) = 0;
     virtual int GetDeviceId() const = 0;
@@ -82,3 +85,6 @@ public:
     virtual void SetPostOpenState(int state) = 0;
     virtual UnitDownload& DownloadBuffers() = 0;
 };
+
+// Both hosts in one object, as the link side still is.
+class LMainHost : public LWindowHost, public LSendHost {};
