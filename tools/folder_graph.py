@@ -209,13 +209,13 @@ def cluster_name(floor):
     return "cluster_" + FLOORS[floor][0].replace(" ", "_")
 
 
-def dot_source(title, nodes, edges, floor_of_node, label_of):
+def dot_source(title, nodes, edges, floor_of_node, label_of, spacing=(0.3, 0.45)):
     """The graph for dot, which orders the boxes in their rows and routes every edge around the boxes.
     The rows are ours: the floors top-down and within a floor the longest path down inside it, one
     cluster per floor; an invisible edge from each row to the next keeps them in that order."""
     out = ["digraph floors {",
            f"  graph [label={quoted(title)}, labelloc=t, labeljust=l, fontname=\"Helvetica-Bold\", "
-           "fontsize=15, nodesep=0.3, ranksep=0.45, newrank=true, bgcolor=white];",
+           f"fontsize=15, nodesep={spacing[0]}, ranksep={spacing[1]}, newrank=true, bgcolor=white];",
            '  node [shape=box, style="rounded,filled", fontname=Helvetica, fontsize=12, height=0.4, '
            'penwidth=1, color="#333333"];',
            '  edge [color="#555555", arrowsize=0.7];']
@@ -238,6 +238,24 @@ def dot_source(title, nodes, edges, floor_of_node, label_of):
     return "\n".join(out) + "\n"
 
 
+# Spacings (between boxes of a row, between rows, in inches) tried in turn until dot routes no edge
+# through a box; the first one serves almost always.
+SPACINGS = [(0.3, 0.45), (0.5, 0.45), (0.3, 0.8), (0.6, 0.8), (0.9, 1.0)]
+
+
+def draw(title, nodes, edges, floor_of_node, label_of):
+    """The picture in the first spacing whose edges all keep clear of the boxes (the last one tried
+    when none does, so that the check names the edge)."""
+    for spacing in SPACINGS:
+        text = render(dot_source(title, nodes, edges, floor_of_node, label_of, spacing))
+        boxes, drawn, _ = read_picture(text)
+        if not crossings(boxes, drawn):
+            break
+        print(f"folder_graph.py: an edge crosses a box at spacing {spacing}; trying the next",
+              file=sys.stderr)
+    return text
+
+
 def render(dot_text):
     """SVG from dot, without the line naming graphviz's version, so that the bytes follow the input."""
     try:
@@ -258,8 +276,8 @@ def folder_graph(files):
 
 def folder_picture(files):
     folders, shown, floor = folder_graph(files)
-    return render(dot_source("Folders by floor: an arrow is an #include (implied ones left out)", folders,
-                             shown, floor, lambda f: f + "/"))
+    return draw("Folders by floor: an arrow is an #include (implied ones left out)", folders, shown, floor,
+                lambda f: f + "/")
 
 
 def target_floor(target):
@@ -283,9 +301,8 @@ def draw_targets(dot_path, path):
     nodes = sorted({label[n] for n in label if ours(label[n])})
     links = sorted({(label[a], label[b]) for a, b in edges
                     if a in label and b in label and ours(label[a]) and ours(label[b])})
-    text = render(dot_source("Targets: an arrow links a library (implied links left out)", nodes,
-                             transitive_reduction(nodes, links), {t: target_floor(t) for t in nodes},
-                             lambda t: t))
+    text = draw("Targets: an arrow links a library (implied links left out)", nodes,
+                transitive_reduction(nodes, links), {t: target_floor(t) for t in nodes}, lambda t: t)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -345,11 +362,11 @@ def path_points(d, step=1.0):
     return points
 
 
-def read_picture(path):
+def read_picture(svg_text):
     """The boxes (name -> bounds), the edges ((from, to) -> points along the line) and the clusters
     (name -> bounds) of an SVG that dot drew."""
     boxes, edges, clusters = {}, {}, {}
-    for g in ET.parse(path).getroot().iter(SVG_NS + "g"):
+    for g in ET.fromstring(svg_text.encode("utf-8")).iter(SVG_NS + "g"):
         kind, title = g.get("class"), g.find(SVG_NS + "title")
         shape = g.find(SVG_NS + "path")
         if shape is None and kind != "edge":  # a box without rounded corners
@@ -384,7 +401,8 @@ def picture_problems(path, floor_of_node=None, nodes=None, edges=None):
     """What is wrong with a drawn picture: an edge through a box; with the floors, a box outside its
     floor's band or floors out of order; with the nodes and edges, a picture that draws others."""
     name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
-    boxes, drawn, clusters = read_picture(path)
+    with open(path, encoding="utf-8") as f:
+        boxes, drawn, clusters = read_picture(f.read())
     if not boxes:
         return [f"{name} holds no boxes as dot draws them: run tools/folder_graph.py"]
     problems = [f"{name}: edge {a} -> {b} crosses box {box}" for (a, b), box in crossings(boxes, drawn)]
