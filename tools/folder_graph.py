@@ -3,8 +3,11 @@
 
   tools/folder_graph.py                  writes docs/folders.svg
   tools/folder_graph.py --check          fails on an include arrow from a lower floor to a higher one,
-                                         a folder holding files of two floors, a folder without a floor, or
-                                         a docs/folders.svg that is not what the includes draw
+                                         a folder holding files of two floors, a folder without a floor,
+                                         a docs/folders.svg that draws other folders or arrows than the
+                                         includes do, and on either picture drawing an edge through a box
+                                         or a box outside its floor
+  tools/folder_graph.py --check-svg FILE fails on an edge through a box in one picture
   tools/folder_graph.py --targets BUILD  renders the target graph of a configured build folder (through
                                          cmake --graphviz; our product targets only) into docs/targets.svg;
                                          a .dot file that cmake --graphviz wrote does as well
@@ -12,14 +15,19 @@
 A folder is the nearest directory with its own CMakeLists.txt (panels/led belongs to panels/). Arrows go
 from the including folder to the folder of the header. Within a floor arrows may go either way (the
 build's include folders keep the libraries apart); across floors they point down only.
+
+Drawing needs graphviz's dot, which routes the edges around the boxes; the check reads the committed
+pictures back and needs nothing but Python.
 """
 
 import argparse
+import math
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 from collections import defaultdict
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -139,20 +147,31 @@ def edges_of(files):
 # --- drawing -------------------------------------------------------------------------------------------
 
 def transitive_reduction(nodes, edges):
+    """The edges left once those implied by a path through others are dropped, one at a time, so that
+    the arrows left reach what all of them reached (two folders including each other would otherwise
+    each imply the other's arrows, and both sets would go)."""
     succ = defaultdict(set)
     for a, b in edges:
         succ[a].add(b)
 
-    def reach(start, skip):
+    def reaches(start, goal, skip):
         seen, stack = set(), [n for n in succ[start] if (start, n) != skip]
         while stack:
             n = stack.pop()
+            if n == goal:
+                return True
             if n in seen:
                 continue
             seen.add(n)
-            stack.extend(succ[n])
-        return seen
-    return [(a, b) for a, b in edges if b not in reach(a, (a, b))]
+            stack.extend(m for m in succ[n] if (n, m) != skip)
+        return False
+    kept = []
+    for a, b in sorted(edges):
+        if reaches(a, b, (a, b)):
+            succ[a].discard(b)
+        else:
+            kept.append((a, b))
+    return kept
 
 
 def layers(nodes, edges, group_of):
@@ -182,99 +201,87 @@ def layers(nodes, edges, group_of):
     return rows
 
 
-def order_rows(rows, edges):
-    """A few barycentre sweeps so that arrows cross less."""
-    pos = {}
-    for _, row in rows:
-        for i, n in enumerate(row):
-            pos[n] = i - (len(row) - 1) / 2
-    nbrs = defaultdict(list)
-    for a, b in edges:
-        nbrs[a].append(b)
-        nbrs[b].append(a)
-    for _ in range(6):
-        for _, row in rows:
-            row.sort(key=lambda n: sum(pos[m] for m in nbrs[n]) / len(nbrs[n]) if nbrs[n] else pos[n])
-            for i, n in enumerate(row):
-                pos[n] = i - (len(row) - 1) / 2
-    return rows
+def quoted(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def svg(title, rows, edges, group_names, colour_of, label_of, notes=()):
-    box_h, gap_y, pad = 34, 46, 20
-    width_of = {n: 14 + 7.2 * len(label_of(n)) for _, row in rows for n in row}
-    row_w = [sum(width_of[n] for n in row) + 24 * (len(row) - 1) for _, row in rows]
-    legend_w = 190
-    inner = max(row_w)
-    W = int(max(inner + 2 * pad + legend_w, 2 * pad + max((6.2 * len(n) for n in notes), default=0)))
-    xy = {}
-    y = pad + 30
-    group_span = {}
-    for (g, row), w in zip(rows, row_w):
-        x = pad + legend_w + (inner - w) / 2
-        for n in row:
-            xy[n] = (x, y)
-            x += width_of[n] + 24
-        top, bottom = group_span.get(g, (y, y))
-        group_span[g] = (min(top, y), max(bottom, y + box_h))
-        y += box_h + gap_y
-    H = int(y - gap_y + pad + 18 * len(notes) + 10)
-    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}" '
-           'font-family="DejaVu Sans, sans-serif" font-size="12">',
-           '<defs><marker id="a" viewBox="0 0 10 10" refX="10" refY="5" markerWidth="9" markerHeight="9" markerUnits="userSpaceOnUse" '
-           'orient="auto"><path d="M0,0 L10,5 L0,10 z" fill="#555"/></marker></defs>',
-           f'<rect width="{W}" height="{H}" fill="white"/>',
-           f'<text x="{pad}" y="{pad + 8}" font-size="15" font-weight="bold">{title}</text>']
-    for g, (top, bottom) in sorted(group_span.items()):
-        name, what = group_names[g]
-        out.append(f'<rect x="{pad / 2}" y="{top - 10}" width="{W - pad}" height="{bottom - top + 20}" '
-                   f'rx="6" fill="{COLOURS.get(name, "#eee")}" fill-opacity="0.35" stroke="#bbb"/>')
-        out.append(f'<text x="{pad}" y="{top + 8}" font-weight="bold">{name}</text>')
-        words, line, lines = what.split(), "", []
-        for w in words:
-            if len(line) + len(w) > 26:
-                lines.append(line)
-                line = ""
-            line = (line + " " + w).strip()
-        lines.append(line)
-        for i, l in enumerate(lines):
-            out.append(f'<text x="{pad}" y="{top + 24 + 13 * i}" font-size="10" fill="#444">{l}</text>')
-    for a, b in edges:
-        (xa, ya), (xb, yb) = xy[a], xy[b]
-        ca, cb = xa + width_of[a] / 2, xb + width_of[b] / 2
-        if ya == yb:
-            y0 = ya + box_h
-            out.append(f'<path d="M{ca},{y0} C{ca},{y0 + 30} {cb},{y0 + 30} {cb},{y0}" fill="none" '
-                       'stroke="#555" marker-end="url(#a)"/>')
-        elif yb > ya:
-            out.append(f'<line x1="{ca}" y1="{ya + box_h}" x2="{cb}" y2="{yb}" stroke="#555" '
-                       'marker-end="url(#a)"/>')
-        else:  # upward: drawn red, so that it shows
-            out.append(f'<line x1="{ca}" y1="{ya}" x2="{cb}" y2="{yb + box_h}" stroke="#c00" '
-                       'stroke-width="2" marker-end="url(#a)"/>')
-    for n, (x, y0) in xy.items():
-        out.append(f'<rect x="{x}" y="{y0}" width="{width_of[n]}" height="{box_h}" rx="4" '
-                   f'fill="{colour_of(n)}" stroke="#333"/>')
-        out.append(f'<text x="{x + width_of[n] / 2}" y="{y0 + 21}" text-anchor="middle">{label_of(n)}</text>')
-    for i, note in enumerate(notes):
-        out.append(f'<text x="{pad}" y="{y - gap_y + pad + 18 * i + 8}" font-size="11" fill="#444">'
-                   f'{note}</text>')
-    out.append("</svg>")
+def cluster_name(floor):
+    return "cluster_" + FLOORS[floor][0].replace(" ", "_")
+
+
+def dot_source(title, nodes, edges, floor_of_node, label_of, spacing=(0.3, 0.45)):
+    """The graph for dot, which orders the boxes in their rows and routes every edge around the boxes.
+    The rows are ours: the floors top-down and within a floor the longest path down inside it, one
+    cluster per floor; an invisible edge from each row to the next keeps them in that order."""
+    out = ["digraph floors {",
+           f"  graph [label={quoted(title)}, labelloc=t, labeljust=l, fontname=\"Helvetica-Bold\", "
+           f"fontsize=15, nodesep={spacing[0]}, ranksep={spacing[1]}, newrank=true, bgcolor=white];",
+           '  node [shape=box, style="rounded,filled", fontname=Helvetica, fontsize=12, height=0.4, '
+           'penwidth=1, color="#333333"];',
+           '  edge [color="#555555", arrowsize=0.7];']
+    rows = layers(nodes, edges, floor_of_node)
+    for f in sorted({f for f, _ in rows}):
+        name = FLOORS[f][0]
+        out.append(f"  subgraph {cluster_name(f)} {{")
+        out.append(f"    graph [label={quoted(name)}, labeljust=l, fontname=\"Helvetica-Bold\", "
+                   f'fontsize=11, style="rounded,filled", fillcolor="{COLOURS[name]}59", color="#bbbbbb"];')
+        for _, row in (r for r in rows if r[0] == f):
+            out.append("    { rank=same; " + " ".join(f"{quoted(n)} [label={quoted(label_of(n))}, "
+                                                      f"fillcolor=\"{COLOURS[name]}\"];" for n in row) + " }")
+        out.append("  }")
+    for (_, upper), (_, lower) in zip(rows, rows[1:]):
+        out.append(f"  {quoted(upper[0])} -> {quoted(lower[0])} [style=invis];")
+    for a, b in sorted(edges):
+        up = floor_of_node[b] < floor_of_node[a]
+        out.append(f"  {quoted(a)} -> {quoted(b)}" + (' [color="#cc0000", penwidth=2];' if up else ";"))
+    out.append("}")
     return "\n".join(out) + "\n"
 
 
-def folder_picture(files):
+# Spacings (between boxes of a row, between rows, in inches) tried in turn until dot routes no edge
+# through a box; the first one serves almost always.
+SPACINGS = [(0.3, 0.45), (0.5, 0.45), (0.3, 0.8), (0.6, 0.8), (0.9, 1.0)]
+
+
+def draw(title, nodes, edges, floor_of_node, label_of):
+    """The picture in the first spacing whose edges all keep clear of the boxes (the last one tried
+    when none does, so that the check names the edge)."""
+    for spacing in SPACINGS:
+        text = render(dot_source(title, nodes, edges, floor_of_node, label_of, spacing))
+        boxes, drawn, _ = read_picture(text)
+        if not crossings(boxes, drawn):
+            break
+        print(f"folder_graph.py: an edge crosses a box at spacing {spacing}; trying the next",
+              file=sys.stderr)
+    return text
+
+
+def render(dot_text):
+    """SVG from dot, without the line naming graphviz's version, so that the bytes follow the input."""
+    try:
+        run = subprocess.run(["dot", "-Tsvg"], input=dot_text, capture_output=True, text=True)
+    except FileNotFoundError:
+        sys.exit("folder_graph.py: drawing needs graphviz's dot (apt-get install graphviz)")
+    if run.returncode:
+        sys.exit("folder_graph.py: dot failed: " + run.stderr)
+    return re.sub(r"<!-- Generated by graphviz version [^>]*-->\n", "", run.stdout)
+
+
+def folder_graph(files):
+    """The folders, the arrows drawn (implied ones left out) and each folder's floor."""
     folders = sorted({owning_folder(p) for p in files} & set(product_folders()))
     edges = sorted(e for e in edges_of(files) if e[0] in folders and e[1] in folders)
-    group = {f: floor_of(f) for f in folders}
-    shown = transitive_reduction(folders, edges)
-    rows = order_rows(layers(folders, edges, group), shown)
-    names = {i: (n, w) for i, (n, w, _) in enumerate(FLOORS)}
-    text = svg("Folders by floor: an arrow is an #include (implied arrows left out)", rows, shown, names,
-               lambda f: COLOURS[FLOORS[group[f]][0]], lambda f: f + "/",
-               notes=["Drawn by tools/folder_graph.py from the #include lines; "
-                      "CTest Layering.FolderFloors fails on an upward arrow."])
-    return text
+    return folders, transitive_reduction(folders, edges), {f: floor_of(f) for f in folders}
+
+
+def folder_picture(files):
+    folders, shown, floor = folder_graph(files)
+    return draw("Folders by floor: an arrow is an #include (implied ones left out)", folders, shown, floor,
+                lambda f: f + "/")
+
+
+def target_floor(target):
+    return [n for n, _, _ in FLOORS].index(TARGET_FLOORS.get(target, "libraries"))
 
 
 def draw_targets(dot_path, path):
@@ -294,27 +301,145 @@ def draw_targets(dot_path, path):
     nodes = sorted({label[n] for n in label if ours(label[n])})
     links = sorted({(label[a], label[b]) for a, b in edges
                     if a in label and b in label and ours(label[a]) and ours(label[b])})
-    floor_names = [n for n, _, _ in FLOORS]
-
-    def floor(t):
-        return floor_names.index(TARGET_FLOORS.get(t, "libraries"))
-    group = {t: floor(t) for t in nodes}
-    shown = transitive_reduction(nodes, links)
-    rows = order_rows(layers(nodes, links, group), shown)
-    names = {i: (n, w) for i, (n, w, _) in enumerate(FLOORS)}
-    text = svg("Targets: an arrow links a library (implied links left out)", rows, shown, names,
-               lambda t: COLOURS[floor_names[group[t]]], lambda t: t,
-               notes=["Drawn by tools/folder_graph.py --targets from cmake --graphviz (see docs/architecture.md)."])
+    text = draw("Targets: an arrow links a library (implied links left out)", nodes,
+                transitive_reduction(nodes, links), {t: target_floor(t) for t in nodes}, lambda t: t)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+# --- reading a drawn picture back ----------------------------------------------------------------------
+
+SVG_NS = "{http://www.w3.org/2000/svg}"
+NUMBER = re.compile(r"-?\d+(?:\.\d+)?(?:e-?\d+)?")
+
+
+def bounds(element):
+    """The bounding box (x0, y0, x1, y1) of a polygon or of a path's points (a box's rounded corners
+    included: their control points lie on the box)."""
+    text = element.get("points") or element.get("d") or ""
+    v = [float(n) for n in NUMBER.findall(text)]
+    xs, ys = v[0::2], v[1::2]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def path_points(d, step=1.0):
+    """Points along an SVG path of absolute M, L and C commands (what dot writes), about `step` apart."""
+    tokens = re.findall(r"[MLC]|" + NUMBER.pattern, d)
+    points, cmd, nums, pen = [], None, [], None
+
+    def flush():
+        nonlocal pen
+        pairs = list(zip(nums[0::2], nums[1::2]))
+        if cmd == "M" and pairs:
+            pen = pairs[-1]
+            points.append(pen)
+        elif cmd == "L":
+            for q in pairs:
+                n = max(1, int(math.dist(pen, q) / step))
+                points.extend((pen[0] + (q[0] - pen[0]) * i / n, pen[1] + (q[1] - pen[1]) * i / n)
+                              for i in range(1, n + 1))
+                pen = q
+        elif cmd == "C":
+            for k in range(0, len(pairs) - 2, 3):
+                p0, p1, p2, p3 = pen, pairs[k], pairs[k + 1], pairs[k + 2]
+                hull = math.dist(p0, p1) + math.dist(p1, p2) + math.dist(p2, p3)
+                n = max(1, int(hull / step))
+                for i in range(1, n + 1):
+                    t = i / n
+                    u = 1 - t
+                    points.append(tuple(u ** 3 * a + 3 * u * u * t * b + 3 * u * t * t * c + t ** 3 * e
+                                        for a, b, c, e in zip(p0, p1, p2, p3)))
+                pen = p3
+    for tok in tokens:
+        if tok in "MLC":
+            if cmd:
+                flush()
+            cmd, nums = tok, []
+        else:
+            nums.append(float(tok))
+    if cmd:
+        flush()
+    return points
+
+
+def read_picture(svg_text):
+    """The boxes (name -> bounds), the edges ((from, to) -> points along the line) and the clusters
+    (name -> bounds) of an SVG that dot drew."""
+    boxes, edges, clusters = {}, {}, {}
+    for g in ET.fromstring(svg_text.encode("utf-8")).iter(SVG_NS + "g"):
+        kind, title = g.get("class"), g.find(SVG_NS + "title")
+        shape = g.find(SVG_NS + "path")
+        if shape is None and kind != "edge":  # a box without rounded corners
+            shape = g.find(SVG_NS + "polygon")
+        if title is None or shape is None:
+            continue
+        if kind == "node":
+            boxes[title.text] = bounds(shape)
+        elif kind == "edge":
+            a, _, b = title.text.partition("->")
+            edges[(a, b)] = path_points(shape.get("d"))
+        elif kind == "cluster":
+            clusters[title.text] = bounds(shape)
+    return boxes, edges, clusters
+
+
+def crossings(boxes, edges, margin=1.0):
+    """(edge, box) for every edge that runs through a box other than its own two ends. The margin keeps
+    a line that only grazes a border from counting."""
+    found = []
+    for (a, b), points in sorted(edges.items()):
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        for name, (x0, y0, x1, y1) in sorted(boxes.items()):
+            if name in (a, b) or x1 < min(xs) or max(xs) < x0 or y1 < min(ys) or max(ys) < y0:
+                continue
+            if any(x0 + margin < x < x1 - margin and y0 + margin < y < y1 - margin for x, y in points):
+                found.append(((a, b), name))
+    return found
+
+
+def picture_problems(path, floor_of_node=None, nodes=None, edges=None):
+    """What is wrong with a drawn picture: an edge through a box; with the floors, a box outside its
+    floor's band or floors out of order; with the nodes and edges, a picture that draws others."""
+    name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
+    with open(path, encoding="utf-8") as f:
+        boxes, drawn, clusters = read_picture(f.read())
+    if not boxes:
+        return [f"{name} holds no boxes as dot draws them: run tools/folder_graph.py"]
+    problems = [f"{name}: edge {a} -> {b} crosses box {box}" for (a, b), box in crossings(boxes, drawn)]
+    if nodes is not None and set(boxes) != set(nodes):
+        problems.append(f"{name} is out of date (boxes {sorted(set(boxes) ^ set(nodes))}): "
+                        "run tools/folder_graph.py")
+    if edges is not None and set(drawn) != set(edges):
+        diff = sorted(set(drawn) ^ set(edges))
+        problems.append(f"{name} is out of date (arrows " + ", ".join(f"{a} -> {b}" for a, b in diff) +
+                        "): run tools/folder_graph.py")
+    if floor_of_node is not None:
+        order = []
+        for n, (x0, y0, x1, y1) in sorted(boxes.items()):
+            band = clusters.get(cluster_name(floor_of_node(n)))
+            if band is None or not (band[0] <= x0 and band[1] <= y0 and x1 <= band[2] and y1 <= band[3]):
+                problems.append(f"{name}: box {n} is not drawn in its floor ({FLOORS[floor_of_node(n)][0]})")
+        for f in range(len(FLOORS)):
+            if cluster_name(f) in clusters:
+                order.append((f, clusters[cluster_name(f)]))
+        for (f, upper), (g, lower) in zip(order, order[1:]):
+            if upper[3] > lower[1]:
+                problems.append(f"{name}: floor {FLOORS[f][0]} is not drawn above floor {FLOORS[g][0]}")
+    return problems
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--check-svg", metavar="FILE")
     ap.add_argument("--targets", metavar="BUILD|DOT")
     ap.add_argument("--out")
     args = ap.parse_args()
+    if args.check_svg:
+        problems = picture_problems(args.check_svg)
+        for p in problems:
+            print("error:", p)
+        return 1 if problems else 0
     if args.targets:
         out = args.out or os.path.join(ROOT, "docs", "targets.svg")
         if not os.path.isdir(args.targets):
@@ -331,9 +456,9 @@ def main():
     picture = os.path.join(ROOT, "docs", "folders.svg")
     if args.check:
         problems, notes = check(files)
-        with open(picture, encoding="utf-8") as f:
-            if f.read() != folder_picture(files):
-                problems.append("docs/folders.svg is out of date: run tools/folder_graph.py")
+        folders, shown, _ = folder_graph(files)
+        problems += picture_problems(picture, floor_of, folders, shown)
+        problems += picture_problems(os.path.join(ROOT, "docs", "targets.svg"), target_floor)
         for n in notes:
             print(n)
         for p in problems:
