@@ -43,7 +43,10 @@ took "plain build"
 declare -A bench=()
 for b in build/bench/bench_*; do
     [ -x "$b" ] || continue
-    "$b" --benchmark_min_time=0.001 >/dev/null &
+    smoke=(--benchmark_min_time=0.001)
+    # The start-up benchmark runs whole processes in rounds of fixed count: one round shows it works.
+    [ "${b##*/}" != bench_startup ] || smoke+=(--rounds=1)
+    "$b" "${smoke[@]}" >/dev/null &
     bench[$!]=$b
 done
 failed=""
