@@ -15,6 +15,11 @@
 // last curve and the overlays (handles, the selected band's texts and fill, the indicator line, the
 // free text) are drawn over it once per page update. The result is pixel for pixel what drawing
 // everything again gives.
+//
+// The class keeps the published properties, methods and events and forwards to its parts: the pages
+// and when they are drawn (TFFTPageStore), the axes with their two scale maps and the label texts
+// (TFFTAxes), and the items of the plot page, each drawing itself through a TFFTPlotPainter: curves,
+// band handles, the selected band, the indicator line and the free text (FFT*.h).
 
 #include "controls/FFTAxes.h"
 #include "controls/FFTBandHandles.h"
