@@ -227,7 +227,7 @@ const TPaintPage& LMyFFTDrawBase::Page(TPageRole role) const {
 }
 
 bool LMyFFTDrawBase::PageEmpty(TPageRole role) const {
-    return FStore[role].Bitmap()->Empty();
+    return FStore.Empty(role);
 }
 
 void LMyFFTDrawBase::PageText(TPageRole role, int x, int y, const std::string& text) {
