@@ -15,7 +15,18 @@
 // last curve and the overlays (handles, the selected band's texts and fill, the indicator line, the
 // free text) are drawn over it once per page update. The result is pixel for pixel what drawing
 // everything again gives.
+//
+// The class keeps the published properties, methods and events and forwards to its parts: the pages
+// and when they are drawn (TFFTPageStore), the axes with their two scale maps and the label texts
+// (TFFTAxes), and the items of the plot page, each drawing itself through a TFFTPlotPainter: curves,
+// band handles, the selected band, the indicator line and the free text (FFT*.h).
 
+#include "controls/FFTAxes.h"
+#include "controls/FFTBandHandles.h"
+#include "controls/FFTFreeText.h"
+#include "controls/FFTIndicatorLine.h"
+#include "controls/FFTPageStore.h"
+#include "controls/FFTSelectedBand.h"
 #include "controls/PaintPage.h"
 #include "controls/PlotList.h"
 #include "editors/response/CurveGraph.h"
@@ -34,34 +45,6 @@ class QTimer;
 
 namespace kv {
 
-enum class TMyAxisStyle { Box, Centered, CenteredBox, LB, None };
-std::vector<std::string> EnumIdents(TMyAxisStyle);
-enum class TMyAxisFormat { Linear, Log };
-std::vector<std::string> EnumIdents(TMyAxisFormat);
-enum class TFFTNumber { n256, n512, n1024, n2048, n4096 };
-std::vector<std::string> EnumIdents(TFFTNumber);
-enum class TSampleRate { n48000, n96000, n192000 };
-std::vector<std::string> EnumIdents(TSampleRate);
-enum class TStringFloatFormat { sffGeneral, sffExponent, sffFixed, sffNumber, sffCurrency };
-std::vector<std::string> EnumIdents(TStringFloatFormat);
-
-// The label texts' float format, as the number formatting takes it (the same order).
-inline TFloatFormat ToFloatFormat(TStringFloatFormat f) {
-    return static_cast<TFloatFormat>(f);
-}
-
-// One band handle.
-struct TFFTBlock {
-    double X = 0.0; // index units
-    double Y = 0.0; // dB
-    TColor Colour = 0;
-    int Shape = 0; // 0 numbered square, 1 numbered circle, 2 "LPF", 3 "HPF"
-    bool Hidden = false;
-    double Frequency = 0.0, Gain = 0.0, Q = 0.0, Type = 0.0; // for the parameter text
-    double PixelX = 0.0, PixelY = 0.0;
-    TPoint Pixel;
-};
-
 // A text written onto a page, as recorded for inspection.
 struct TFFTText {
     int Page = 0;
@@ -73,20 +56,10 @@ struct TFFTText {
 
 class LMyFFTDrawBase : public TPaintBox {
 public:
-    enum TPageRole {
-        prPlot,
-        prXLabel,
-        prYLabel,
-        prXTitle,
-        prYTitle,
-        prYTitleText,
-        prPlotTitle,
-        prRightMargin,
-        prCoordinate,
-        PAGE_COUNT
-    };
-    static constexpr int BLOCK_COUNT = 50;
-    static constexpr int CURVE_POINTS = 4096;
+    using TPageRole = TFFTPageStore::TPageRole;
+    using enum TFFTPageStore::TPageRole;
+    static constexpr int BLOCK_COUNT = TFFTBandHandles::COUNT;
+    static constexpr int CURVE_POINTS = TFFTSelectedBand::CURVE_POINTS;
 
     ~LMyFFTDrawBase() override;
 
@@ -95,13 +68,13 @@ public:
     // Published properties.
     bool AutoRedraw() const { return FAutoRedraw; }
     virtual void SetAutoRedraw(bool v);
-    TColor AxisColor() const { return FAxisColor; }
+    TColor AxisColor() const { return FAxes.AxisColor; }
     virtual void SetAxisColor(TColor v);
-    TMyAxisStyle AxisStyle() const { return FAxisStyle; }
+    TMyAxisStyle AxisStyle() const { return FAxes.AxisStyle; }
     virtual void SetAxisStyle(TMyAxisStyle v);
-    TMyAxisFormat XAxisFormat() const { return FXAxisFormat; }
+    TMyAxisFormat XAxisFormat() const { return FAxes.XAxisFormat; }
     virtual void SetXAxisFormat(TMyAxisFormat v);
-    TMyAxisFormat YAxisFormat() const { return FYAxisFormat; }
+    TMyAxisFormat YAxisFormat() const { return FAxes.YAxisFormat; }
     virtual void SetYAxisFormat(TMyAxisFormat v);
     bool ShowXLabel() const { return FShowXLabel; }
     virtual void SetShowXLabel(bool v);
@@ -113,13 +86,13 @@ public:
     virtual void SetXAutoScale(bool v);
     double YLabelScale() const { return FYLabelScale; }
     virtual void SetYLabelScale(double v);
-    double YMax() const { return FYMax; }
+    double YMax() const { return FAxes.YMax; }
     virtual void SetYMax(double v);
-    double YMin() const { return FYMin; }
+    double YMin() const { return FAxes.YMin; }
     virtual void SetYMin(double v);
-    double XMax() const { return FXMax; }
+    double XMax() const { return FAxes.XMax; }
     virtual void SetXMax(double v);
-    double XMin() const { return FXMin; }
+    double XMin() const { return FAxes.XMin; }
     virtual void SetXMin(double v);
     bool ShowCoordinates() const { return FShowCoordinates; }
     virtual void SetShowCoordinates(bool v);
@@ -139,23 +112,23 @@ public:
     virtual void SetPointSize(int v);
     bool MouseControl() const { return FMouseControl; }
     void SetMouseControl(bool v) { FMouseControl = v; }
-    bool ShowVertGrid() const { return FShowVertGrid; }
+    bool ShowVertGrid() const { return FAxes.ShowVertGrid; }
     virtual void SetShowVertGrid(bool v);
-    bool ShowHorzGrid() const { return FShowHorzGrid; }
+    bool ShowHorzGrid() const { return FAxes.ShowHorzGrid; }
     virtual void SetShowHorzGrid(bool v);
-    bool ShowVertTicks() const { return FShowVertTicks; }
+    bool ShowVertTicks() const { return FAxes.ShowVertTicks; }
     virtual void SetShowVertTicks(bool v);
-    bool ShowHorzTicks() const { return FShowHorzTicks; }
+    bool ShowHorzTicks() const { return FAxes.ShowHorzTicks; }
     virtual void SetShowHorzTicks(bool v);
-    int VertTickLength() const { return FVertTickLength; }
+    int VertTickLength() const { return FAxes.VertTickLength; }
     virtual void SetVertTickLength(int v);
-    int HorzTickLength() const { return FHorzTickLength; }
+    int HorzTickLength() const { return FAxes.HorzTickLength; }
     virtual void SetHorzTickLength(int v);
-    int NumVertGrid() const { return FNumVertGrid; }
+    int NumVertGrid() const { return FAxes.NumVertGrid; }
     virtual void SetNumVertGrid(int v);
-    int NumHorzGrid() const { return FNumHorzGrid; }
+    int NumHorzGrid() const { return FAxes.NumHorzGrid; }
     virtual void SetNumHorzGrid(int v);
-    TColor GridColor() const { return FGridColor; }
+    TColor GridColor() const { return FAxes.GridColor; }
     virtual void SetGridColor(TColor v);
     double MouseX() const { return FMouseX; }
     double MouseY() const { return FMouseY; }
@@ -181,10 +154,10 @@ public:
     virtual void SetAxisLabelFont(TFont* f);
     TFont* MouseCoordFont() const { return FFonts[ftMouseCoord].get(); }
     virtual void SetMouseCoordFont(TFont* f);
-    TFFTNumber FFTNuimber() const { return FFFTNumber; }
-    void SetFFTNuimber(TFFTNumber v) { FFFTNumber = v; }
-    TSampleRate SampleRate() const { return FSampleRate; }
-    void SetSampleRate(TSampleRate v) { FSampleRate = v; }
+    TFFTNumber FFTNuimber() const { return FAxes.FFTNumber; }
+    void SetFFTNuimber(TFFTNumber v) { FAxes.FFTNumber = v; }
+    TSampleRate SampleRate() const { return FAxes.SampleRate; }
+    void SetSampleRate(TSampleRate v) { FAxes.SampleRate = v; }
     TNotifyEvent OnChange;
 
     // Coordinate mapping: data value to plot-page pixel, and back.
@@ -219,11 +192,11 @@ public:
     void SetBlockPosition(double px, double py, int block);
     TPoint GetBlockPos(int block) const;
     void SetParameterDisplay(bool on) {
-        FParameterDisplay = on;
+        FHandles.SetParameterDisplay(on);
         OverlaysChanged();
     }
-    bool ParameterDisplay() const { return FParameterDisplay; }
-    const TFFTBlock& Block(int block) const { return FBlocks.at(static_cast<std::size_t>(block)); }
+    bool ParameterDisplay() const { return FHandles.ParameterDisplay(); }
+    const TFFTBlock& Block(int block) const { return FHandles[block]; }
     void BlockPaint();
 
     // The selected band.
@@ -231,10 +204,10 @@ public:
     void ShowParam(int type, double gain, double x, float frequency, double q, TColor colour);
     void DrawCurveFill(int type, const double* values, int count);
     void SetCurveDisplay(bool on) {
-        FCurveShown = on;
+        FSelected.SetShown(on);
         OverlaysChanged();
     }
-    bool CurveDisplay() const { return FCurveShown; }
+    bool CurveDisplay() const { return FSelected.Shown(); }
     void CuveDisplayPaint();
 
     // Indicator line and free text.
@@ -305,56 +278,45 @@ public:
     // The graph as the response engine draws on it.
     CurveGraph& Graph();
     // Every text written onto a page is appended here while set.
-    void SetTextTrace(std::vector<TFFTText>* trace) { FTextTrace = trace; }
+    void SetTextTrace(std::vector<TFFTText>* trace) {
+        FTextTrace = trace;
+        FStore.SetDrawsAsAsked(trace != nullptr);
+    }
     // While held (holds nest), the pages are not drawn; the last release draws once what was asked
     // for meanwhile. For a run of changes of which only the end result is shown. A graph that is not
     // showing holds its drawing the same way until it is painted or its pages are read.
-    void HoldDrawing() { ++FHolds; }
+    void HoldDrawing() { FStore.Hold(); }
     void ReleaseDrawing();
     // How often the plot page's curves were drawn anew.
     unsigned PlotDraws() const { return FPlotDraws; }
     // Whether a page's pixels are packed now; unlike Page, this draws nothing that waits.
-    bool PagePacked(TPageRole role) const { return FPages[role]->Bitmap()->Packed(); }
+    bool PagePacked(TPageRole role) const { return FStore.Packed(role); }
 
 protected:
     explicit LMyFFTDrawBase(TComponent* owner);
 
     // Which texts a band type gets: none, frequency alone, Q and frequency, or Q, frequency and gain.
-    enum TParamText { ptNone, ptFrequency, ptQFrequency, ptAll };
+    using TParamText = TFFTSelectedBand::TParamText;
+    using enum TFFTSelectedBand::TParamText;
     // `repaint` is true for the selected band's text written again at a page update.
     virtual TParamText ParamTextOf(int type, bool repaint) const = 0;
 
 private:
     enum TFontRole { ftPlotTitle, ftAxisTitle, ftAxisLabel, ftMouseCoord, FONT_COUNT };
     class TGraphAdapter;
+    class TPageHost;
+    class TPlotPainter;
+    using enum TFFTPageStore::THeldDraw;
 
     // What the cached base layer was drawn from; a layer drawn from other inputs is drawn again.
     struct TBaseInputs {
         int Width = -1, Height = -1;
         bool Visible = false;
-        TColor Colour = 0, GridColour = 0, AxisColour = 0;
-        TMyAxisStyle AxisStyle = TMyAxisStyle::None;
-        TMyAxisFormat XFormat = TMyAxisFormat::Linear, YFormat = TMyAxisFormat::Linear;
-        double XMin = 0, XMax = 0, YMin = 0, YMax = 0, LogXMin = 0, LogXMax = 0, LogYMin = 0, LogYMax = 0;
-        bool HorzGrid = false, VertGrid = false, HorzTicks = false, VertTicks = false;
-        int HorzTickLength = 0, VertTickLength = 0, NumHorzGrid = 0, NumVertGrid = 0, PointSize = 0;
-        TFFTNumber FFTNumber = TFFTNumber::n256;
-        TSampleRate SampleRate = TSampleRate::n48000;
+        TColor Colour = 0;
+        TFFTAxes Axes;
+        int PointSize = 0;
         unsigned CurvesVersion = 0;
         friend bool operator==(const TBaseInputs&, const TBaseInputs&) = default;
-    };
-    // A page's pixels kept compactly (see TPackedPixels), or a plain copy of a page of many colours
-    // (smoothed drawing).
-    class TLayer {
-    public:
-        void Store(const QImage& image);
-        void Restore(QImage& image) const;
-        void Clear();
-        bool Empty() const { return FPacked.Empty() && FFull.isNull(); }
-
-    private:
-        TPackedPixels FPacked;
-        QImage FFull;
     };
     // The canvas state the base layer leaves behind, put back with its pixels.
     struct TCanvasState {
@@ -376,18 +338,10 @@ private:
     // bound is kept apart from its partner before the axes are drawn again.
     void SetVisibility(bool& flag, bool v);
     void SetBound(double& bound, double v);
-    TCanvas* PageCanvas(TPageRole role) const { return FPages[role]->Bitmap()->Canvas(); }
+    TCanvas* PageCanvas(TPageRole role) const { return FStore.Canvas(role); }
     bool PageEmpty(TPageRole role) const;
-    void CopyPage(TPageRole role);
-    // What a hold keeps for its end.
-    enum THeldDraw : unsigned { hdPlots = 1, hdXLabels = 2, hdYLabels = 4, hdTitles = 8, hdCompose = 16 };
-    // True (and the drawing noted for the end) while a layout is being read or the drawing is held.
-    bool DrawingHeld(unsigned what);
-    bool Deferred() const;
     bool Seen() const;
-    void PackPagesWhenQuiet();
-    void DrawHeld();
-    void LayOutIfResized();
+    void DrawHeld(unsigned held, const std::vector<TPageRole>& pages);
     TBaseInputs BaseInputs() const;
     void DrawBase();
     const TPlotListMember* LastCurve() const;
@@ -402,78 +356,42 @@ private:
             FPlotState = psDirty;
     }
     void ComposePlot();
-    void PackPagesWhenUnseen();
     void PaintOverlays();
     // The plot page's axes for a page of this width or height.
     TScaleMap XMap(int width) const;
     TScaleMap YMap(int height) const;
-    bool BlockOffPage(double px, double py) const;
     bool LabelsUnchanged(TPageRole role, const std::string& key);
     void PageText(TPageRole role, int x, int y, const std::string& text);
-    std::string XText(double v) const;
-    std::string YText(double v) const;
-    double TopFrequency() const;
-    double AxisLength() const;
-    // False (and the page's composition noted) while the graph is held or unseen.
-    bool DrawsStraight();
-    void DrawShape(double px, double py, int shape, int block);
-    void WriteParam(TParamText what, double gain, double x, float frequency, double q, TColor colour);
-    void DrawFill(int count, bool outlineWithClosing);
-    void DrawIndicator(TPenStyle style);
-    void VerticalGridFrequencies(const std::function<void(double x, bool decade)>& each) const;
-    void HorizontalGridValues(const std::function<void(double y)>& each) const;
-    void LogScheme(double logMin, double logMax, int count, const std::function<void(double v)>& each) const;
+    TFFTLabelFormat XText() const;
+    TFFTLabelFormat YText() const;
+    void PutLabels(TPageRole role, const std::vector<TFFTLabel>& labels);
 
     bool FAutoRedraw = true;
-    TColor FAxisColor = 0x008C00;
-    TMyAxisStyle FAxisStyle = TMyAxisStyle::CenteredBox;
-    TMyAxisFormat FXAxisFormat = TMyAxisFormat::Linear, FYAxisFormat = TMyAxisFormat::Linear;
+    TFFTAxes FAxes;
     bool FShowXLabel = true, FShowYLabel = true;
     bool FYAutoScale = true, FXAutoScale = true;
     double FYLabelScale = 1.0;
-    double FYMax = 18.0, FYMin = -18.0, FXMax = 4130.0, FXMin = 1030.0;
-    double FLogXMin = 0.0, FLogXMax = 0.0, FLogYMin = 0.0, FLogYMax = 0.0;
     bool FShowCoordinates = true;
     int FYLabelPrecision = 5, FXLabelPrecision = 4, FXLabelDigits = 4, FYLabelDigits = 4;
     TStringFloatFormat FYLabelFormat = TStringFloatFormat::sffGeneral,
                        FXLabelFormat = TStringFloatFormat::sffGeneral;
     int FPointSize = 2;
     bool FMouseControl = true;
-    bool FShowVertGrid = true, FShowHorzGrid = true, FShowVertTicks = true, FShowHorzTicks = true;
-    int FVertTickLength = 0, FHorzTickLength = 0;
-    int FNumVertGrid = 10, FNumHorzGrid = 11;
-    TColor FGridColor = 0x004800;
     double FMouseX = 0.0, FMouseY = 0.0;
     bool FShowXTitle = false, FShowYTitle = false, FShowPlotTitle = false;
     std::string FXTitle = "Frequency ", FYTitle = "dB", FYLabel = "dB", FPlotTitle = "Frequency Response";
-    TFFTNumber FFFTNumber = TFFTNumber::n4096;
-    TSampleRate FSampleRate = TSampleRate::n48000;
 
     TPlotList FPlots;
-    std::array<std::unique_ptr<TPaintPage>, PAGE_COUNT> FPages;
     std::array<std::unique_ptr<TFont>, FONT_COUNT> FFonts;
     bool FSettingFont = false;
-    bool FDrawHeld = false;
-    // Set while the graph draws whether seen or not: a paint, or what waited being drawn.
-    bool FDrawNow = false;
-    int FHolds = 0;
-    unsigned FHeld = 0;
-    // The pages asked to reach the screen during a hold, the one asked last at the end.
-    std::vector<TPageRole> FHeldPages;
+    // Declared before the store, which asks it.
+    std::unique_ptr<TPageHost> FPageHost;
+    TFFTPageStore FStore;
     unsigned FPlotDraws = 0;
-    int FLaidOutWidth = 0, FLaidOutHeight = 0;
-    bool FPagesPending = false;
-    bool FPainting = false;
-    bool FPackPending = false;
-    // Restarted by every drawing and paint of a graph in view; its pages are packed when it runs out.
-    static constexpr int QUIET_MS = 250;
-    QTimer* FQuiet = nullptr; // the widget's child
-    // Pages that have reached the screen and are copied by every paint.
-    std::array<bool, PAGE_COUNT> FOnScreen{};
     bool FBoxShown = false;
 
     bool FLayerCache = true;
-    TLayer FBase;
+    TFFTLayer FBase;
     TBaseInputs FBaseInputs;
     TCanvasState FBaseState;
     unsigned FCurvesVersion = 0;
@@ -482,27 +400,10 @@ private:
     std::array<std::string, PAGE_COUNT> FLabelKeys;
     int FLineSize = 0;
 
-    std::array<TFFTBlock, BLOCK_COUNT> FBlocks{};
-    bool FParameterDisplay = false;
-
-    bool FCurveShown = false;
-    int FCurveType = 0;
-    double FCurveGain = 0.0;
-    double FCurveX = 0.0;
-    float FCurveFrequency = 0.0f;
-    double FCurveQ = 0.0;
-    TColor FCurveColour = 0;
-    // CURVE_POINTS values; flat (shared zeros) until a fill curve is drawn.
-    TCurveValues FCurve;
-
-    double FLineX = 0.0;
-    TColor FLineColour = 0;
-    bool FLineDot = false, FLineShown = false;
-    int FLinePixelX = 0;
-
-    int FTextX = 0, FTextY = 0, FTextSize = 0;
-    TColor FTextColour = 0;
-    std::string FTextFont, FText;
+    TFFTBandHandles FHandles;
+    TFFTSelectedBand FSelected;
+    TFFTIndicatorLine FLine;
+    TFFTFreeText FFreeText;
 
     enum TMouseMode { mmNone, mmPan, mmZoom, mmBox };
     TMouseMode FMouseMode = mmNone;
