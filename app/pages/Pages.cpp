@@ -38,8 +38,8 @@ void TPages::BindCurves() {
 }
 
 void TPages::Forget(kv::TComponent* component) {
-    for (TPage* page : std::initializer_list<TPage*>{gain.get(), delay.get(), dynamics.get(), matrix.get(),
-                                                     meters.get(), linking.get(), refresh.get(), peq.get(),
-                                                     geq.get(), overlays.get()})
+    for (TPage* page :
+         std::initializer_list<TPage*>{gain.get(), delay.get(), dynamics.get(), matrix.get(), meters.get(),
+                                       linking.get(), refresh.get(), peq.get(), geq.get(), overlays.get()})
         page->Forget(component);
 }
