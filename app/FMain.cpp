@@ -32,23 +32,35 @@ TfmMain* fmMain = nullptr;
 
 using namespace kv;
 
-KV_REGISTER_CLASS(TfmMain, kv::TForm, b) {
-    TfmMain::PublishShell(b);
-    TfmMain::PublishPages(b);
-    TfmMain::PublishLink(b);
-    TfmMain::PublishTexts(b);
-    TfmMain::PublishResize(b);
-    TfmMain::PublishNames(b);
-    TMetersPage::Publish(b);
-    TOverlaysPage::Publish(b);
-    TGeqPage::Publish(b);
-    TPeqPage::Publish(b);
-    TfmMain::PublishDialogs(b);
-    TLinkingPage::Publish(b);
-    TGainPage::Publish(b);
-    TDynamicsPage::Publish(b);
-    TMatrixPage::Publish(b);
-    TDelayPage::Publish(b);
+// Registered by hand rather than with KV_REGISTER_CLASS: the pages publish their handlers on this class
+// through a builder of their own (they see no window header), which needs the class's information.
+const TClassInfo& TfmMain::StaticClassInfo() {
+    static const TClassInfo info = [] {
+        TClassInfo i("TfmMain", &TForm::StaticClassInfo());
+        i.Create = ComponentCreator<TfmMain>();
+        TClassBuilder<TfmMain> b(i);
+        TPagePublisher pageHandlers(
+            i, [](TObject& window) -> TPages& { return static_cast<TfmMain&>(window).Pages(); });
+        TfmMain::PublishShell(b);
+        TfmMain::PublishPages(b);
+        TfmMain::PublishLink(b);
+        TfmMain::PublishTexts(b);
+        TfmMain::PublishResize(b);
+        TfmMain::PublishNames(b);
+        TMetersPage::Publish(pageHandlers);
+        TOverlaysPage::Publish(pageHandlers);
+        TGeqPage::Publish(pageHandlers);
+        TPeqPage::Publish(pageHandlers);
+        TfmMain::PublishDialogs(b);
+        TLinkingPage::Publish(pageHandlers);
+        TGainPage::Publish(pageHandlers);
+        TDynamicsPage::Publish(pageHandlers);
+        TMatrixPage::Publish(pageHandlers);
+        TDelayPage::Publish(pageHandlers);
+        i.FinishRegistration();
+        return i;
+    }();
+    return info;
 }
 
 void TfmMain::PublishShell(TClassBuilder<TfmMain>& b) {
@@ -62,12 +74,10 @@ void TfmMain::PublishShell(TClassBuilder<TfmMain>& b) {
 
 // The dialogs reach the window through fmMain, also while it is being created (its OnCreate runs
 // before the application hands it back).
-TfmMain::TfmMain(TComponent* owner)
-    : TForm(owner), peqPage(std::make_unique<TPeqPage>(*this)), geqPage(std::make_unique<TGeqPage>(*this)),
-      overlaysPage(std::make_unique<TOverlaysPage>(*this)) {
+TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     fmMain = this;
     CreateLink();
-    CreateStripPages();
+    CreatePages();
 }
 
 TfmMain::~TfmMain() {
@@ -79,23 +89,10 @@ TfmMain::~TfmMain() {
         fmMain = nullptr;
 }
 
-std::string TfmMain::ChannelSuffix(int channel) {
-    if (channel == 0 || channel == 1)
-        return std::string("In") + static_cast<char>(channel + 65);
-    if (channel >= 2 && channel <= 5)
-        return std::string("Out") + static_cast<char>(channel + 47);
-    return {};
-}
-
-std::string TfmMain::ChannelMark(int channel) {
-    const std::string s = ChannelSuffix(channel);
-    return s.empty() ? s : s.substr(channel <= 1 ? 2 : 3);
-}
-
 void TfmMain::FormCreate(TObject*) {
     // The layout binds no close query: the window always has this one.
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
-    BindStripPages();
+    pages->BindStrips();
     mainLink->Bind();
     SetCaption(std::string(PROGRAM_TITLE) + " " + PROGRAM_VERSION);
     SetHint(PROGRAM_TITLE);
@@ -127,12 +124,10 @@ void TfmMain::FormCreate(TObject*) {
     extraHeight = 0;
 
     // The pages find their controls; the PEQ page puts the ten response engines on their graphs.
-    Peq().Bind();
-    Geq().Bind();
-    Overlays().Bind();
+    pages->BindCurves();
     {
         // The graphs are drawn once, as all of the below leaves them.
-        const GraphDrawingHold hold(*this);
+        const GraphDrawingHold hold(*pageContext);
 
         languageName = "English";
         if (auto* item = Find<TMenuItem>("ChineseSimplified"))

@@ -12,34 +12,19 @@
 #include <vector>
 
 #include "app/ResizeRules.h"
-#include "app/FlagGuard.h"
 #include "app/TimerComponent.h"
 #include "app/pages/CurveGraphs.h"
+#include "app/pages/PageContext.h"
+#include "app/pages/Pages.h"
 #include "editors/response/Plot.h"
 #include "link/LMainHost.h"
 #include "link/LUnitControl.h"
 #include "platform/core/Properties.h"
 #include "platform/gui/Forms.h"
 
-class TDelayPage;
-class TDynamicsPage;
-class TGainPage;
-class TGeqPage;
-class TLinkingPage;
 class TMainLink;
 class TMainLinkView;
-class TMatrixPage;
-class TMetersPage;
-class TOverlaysPage;
-class TPeqPage;
-class TRefreshPage;
 class TSingleInstance;
-
-// Pages of the main window, by the Tag of their page button.
-// clang-format off
-enum MainPage : int { pgInA = 0, pgInB = 1, pgOut1 = 2, pgOut4 = 5, pgComp = 6, pgDelay = 7, pgGain = 8,
-                      pgMatrix = 9, pgGate = 10, pgLimit = 11, pgGeq = 12 };
-// clang-format on
 
 class TfmMain : public kv::TForm {
     KV_CLASS(TfmMain)
@@ -69,8 +54,8 @@ public:
     void ConnectHelpClick(kv::TObject* sender);
 
     // A channel's suffix "InA", "InB", "Out1".."Out4", and its mark "A".."4"; empty outside 0..5.
-    static std::string ChannelSuffix(int channel);
-    static std::string ChannelMark(int channel);
+    static std::string ChannelSuffix(int channel) { return ::ChannelSuffix(channel); }
+    static std::string ChannelMark(int channel) { return ::ChannelMark(channel); }
     // A control of this window by name and class; none when the name is missing or of another class.
     template <class T> T* Find(const std::string& name) const {
         return dynamic_cast<T*>(FindComponent(name));
@@ -201,18 +186,20 @@ private:
     void ApplyResizeRules(const ResizeRules& rules);
     std::vector<std::string> resizeMissing;
 
-    // ---- channel editors (app/pages/): one object per block, made before the layout binds ----
+    // ---- channel editors (app/pages/): one object per block, made before the layout binds; they reach
+    // the window through their context (app/FMainPageObjects.cpp) ----
 public:
-    TPeqPage& Peq() const { return *peqPage; }
-    TGeqPage& Geq() const { return *geqPage; }
-    TOverlaysPage& Overlays() const { return *overlaysPage; }
-    TGainPage& Gain() const { return *gainPage; }
-    TDelayPage& Delay() const { return *delayPage; }
-    TDynamicsPage& Dynamics() const { return *dynamicsPage; }
-    TMatrixPage& Matrix() const { return *matrixPage; }
-    TMetersPage& Meters() const { return *metersPage; }
-    TLinkingPage& Linking() const { return *linkingPage; }
-    TRefreshPage& Refresh() const { return *refreshPage; }
+    TPages& Pages() const { return *pages; }
+    TPeqPage& Peq() const { return pages->Peq(); }
+    TGeqPage& Geq() const { return pages->Geq(); }
+    TOverlaysPage& Overlays() const { return pages->Overlays(); }
+    TGainPage& Gain() const { return pages->Gain(); }
+    TDelayPage& Delay() const { return pages->Delay(); }
+    TDynamicsPage& Dynamics() const { return pages->Dynamics(); }
+    TMatrixPage& Matrix() const { return pages->Matrix(); }
+    TMetersPage& Meters() const { return pages->Meters(); }
+    TLinkingPage& Linking() const { return pages->Linking(); }
+    TRefreshPage& Refresh() const { return pages->Refresh(); }
     // The read-back's end hides the graphic EQ's band display; the levels reply is the meters'.
     void HidePendingGeqBand();
     void OnLevelsReply(const BSTM& payload);
@@ -224,26 +211,15 @@ public:
         const std::string suffix = ChannelSuffix(channel);
         return suffix.empty() ? nullptr : Find<T>(stem + suffix);
     }
-    // Enables a 1 ms deferral timer by name; an enabled one keeps counting, so a burst ends in a tick.
-    void EnableTimer(const char* name) const;
 
 protected:
     // A control freed while the window lives is forgotten by the pages that found it.
     void Notification(kv::TComponent* component, kv::TOperation operation) override;
 
 private:
-    void CreateStripPages();
-    void BindStripPages();
-    std::unique_ptr<TPeqPage> peqPage;
-    std::unique_ptr<TGeqPage> geqPage;
-    std::unique_ptr<TOverlaysPage> overlaysPage;
-    std::unique_ptr<TGainPage> gainPage;
-    std::unique_ptr<TDelayPage> delayPage;
-    std::unique_ptr<TDynamicsPage> dynamicsPage;
-    std::unique_ptr<TMatrixPage> matrixPage;
-    std::unique_ptr<TMetersPage> metersPage;
-    std::unique_ptr<TLinkingPage> linkingPage;
-    std::unique_ptr<TRefreshPage> refreshPage;
+    void CreatePages();
+    std::unique_ptr<TPageContext> pageContext;
+    std::unique_ptr<TPages> pages;
 };
 
 // The main window; set when it is created, for the dialogs to call back.

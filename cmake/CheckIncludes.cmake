@@ -1,10 +1,16 @@
-# kv_forbid_includes(ROOT <dir> FILES <file>... FORBID <regex>...)
+# kv_forbid_includes(ROOT <dir> FILES <file>... FORBID <regex>... [WHAT <text>])
 # Fails the configuration when one of FILES (paths relative to ROOT) reaches, through any chain of
 # quoted #include lines, a header whose path matches one of the FORBID regular expressions, and names
-# the chain. Conditional includes count as well: what a file names, it may pull in.
+# the chain after WHAT. Conditional includes count as well: what a file names, it may pull in.
 #
-# Also a script, for the check's own test:
+# kv_pages_see_no_window(ROOT <dir> [FILES <file>...])
+# The same for the main window's pages (every file of app/pages/, or FILES) and the window's own
+# headers: those of app/ itself (the shell, its dialogs and parts) and app/link/. A page reaches the
+# window through its page context only.
+#
+# Also a script, for the checks' own tests:
 #   cmake -DROOT=<dir> -DFILES=<a|b> -DFORBID=<re|re> -P CheckIncludes.cmake
+#   cmake -DROOT=<dir> -DCHECK=pages [-DFILES=<a|b>] -P CheckIncludes.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
@@ -21,7 +27,10 @@ function(kv_include_target from inc root out)
 endfunction()
 
 function(kv_forbid_includes)
-  cmake_parse_arguments(A "" "ROOT" "FILES;FORBID" ${ARGN})
+  cmake_parse_arguments(A "" "ROOT;WHAT" "FILES;FORBID" ${ARGN})
+  if(NOT A_WHAT)
+    set(A_WHAT "transport, HID or socket headers reached")
+  endif()
   set(failed "")
   foreach(start IN LISTS A_FILES)
     # Breadth first, remembering who included whom, so that the message shows the shortest chain.
@@ -55,14 +64,29 @@ function(kv_forbid_includes)
   endforeach()
   if(failed)
     list(JOIN failed "\n  " failed)
-    message(FATAL_ERROR "transport, HID or socket headers reached:\n  ${failed}")
+    message(FATAL_ERROR "${A_WHAT}:\n  ${failed}")
   endif()
+endfunction()
+
+set(KV_WINDOW_HEADERS "^app/[^/]+\\.(h|inc)$" "^app/link/")
+function(kv_pages_see_no_window)
+  cmake_parse_arguments(A "" "ROOT" "FILES" ${ARGN})
+  if(NOT A_FILES)
+    file(GLOB A_FILES RELATIVE ${A_ROOT} ${A_ROOT}/app/pages/*.h ${A_ROOT}/app/pages/*.cpp)
+    list(SORT A_FILES)
+  endif()
+  kv_forbid_includes(ROOT ${A_ROOT} FILES ${A_FILES} FORBID ${KV_WINDOW_HEADERS}
+                     WHAT "window headers reached from a page")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   get_filename_component(ROOT ${ROOT} ABSOLUTE)
   string(REPLACE "|" ";" files "${FILES}")
-  string(REPLACE "|" ";" forbid "${FORBID}")
-  kv_forbid_includes(ROOT ${ROOT} FILES ${files} FORBID ${forbid})
+  if(CHECK STREQUAL "pages")
+    kv_pages_see_no_window(ROOT ${ROOT} FILES ${files})
+  else()
+    string(REPLACE "|" ";" forbid "${FORBID}")
+    kv_forbid_includes(ROOT ${ROOT} FILES ${files} FORBID ${forbid})
+  endif()
   message(STATUS "no forbidden header reached")
 endif()

@@ -30,18 +30,14 @@ bool InGrabZone(int x, int y, int indicatorLeft, int lineHeight) {
 
 } // namespace
 
-static TDelayPage* DelayOf(TfmMain& w) {
-    return &w.Delay();
-}
-
-void TDelayPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("isDelayInAChange", DelayOf, &TDelayPage::isDelayInAChange);
-    b.Forward<TKeyEvent>("cvdDelayInBKeyDown", DelayOf, &TDelayPage::cvdDelayInBKeyDown);
-    b.Forward<TNotifyEvent>("cvdDelayInAExit", DelayOf, &TDelayPage::cvdDelayInAExit);
-    b.Forward<TNotifyEvent>("pkbUnit0Click", DelayOf, &TDelayPage::pkbUnit0Click);
-    b.Forward<TMouseEvent>("lbDelayLineInAMouseDown", DelayOf, &TDelayPage::lbDelayLineInAMouseDown);
-    b.Forward<TMouseMoveEvent>("lbDelayLineInAMouseMove", DelayOf, &TDelayPage::lbDelayLineInAMouseMove);
-    b.Forward<TMouseEvent>("lbDelayLineInAMouseUp", DelayOf, &TDelayPage::lbDelayLineInAMouseUp);
+void TDelayPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("isDelayInAChange", &TPages::Delay, &TDelayPage::isDelayInAChange);
+    b.Forward<TKeyEvent>("cvdDelayInBKeyDown", &TPages::Delay, &TDelayPage::cvdDelayInBKeyDown);
+    b.Forward<TNotifyEvent>("cvdDelayInAExit", &TPages::Delay, &TDelayPage::cvdDelayInAExit);
+    b.Forward<TNotifyEvent>("pkbUnit0Click", &TPages::Delay, &TDelayPage::pkbUnit0Click);
+    b.Forward<TMouseEvent>("lbDelayLineInAMouseDown", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseDown);
+    b.Forward<TMouseMoveEvent>("lbDelayLineInAMouseMove", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseMove);
+    b.Forward<TMouseEvent>("lbDelayLineInAMouseUp", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseUp);
 }
 
 void TDelayPage::Bind() {
@@ -99,7 +95,7 @@ void TDelayPage::isDelayInAChange(TObject* sender) {
     time->SetCaption(text);
     Model()->SetDelay(c, static_cast<uint16_t>(samples));
     // The whole group shows it, this channel's line included.
-    w.Linking().MirrorDelayToLinked(c, samples, left);
+    Pages().Linking().MirrorDelayToLinked(c, samples, left);
 }
 
 // ---- Unit ---------------------------------------------------------------------------------------------

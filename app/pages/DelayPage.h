@@ -15,7 +15,7 @@ class TStTrackBar;
 class TDelayPage : public TPage {
 public:
     using TPage::TPage;
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     void isDelayInAChange(kv::TObject* sender);

@@ -220,49 +220,45 @@ KV_DYNAMICS_BOX(cvdCompRatioOut1, comp, 3, ratio)
 
 #undef KV_DYNAMICS_BOX
 
-static TDynamicsPage* DynamicsEntryOf(TfmMain& w) {
-    return &w.Dynamics();
-}
-
-void TDynamicsPage::PublishEntry(TClassBuilder<TfmMain>& b) {
-    b.Forward<TKeyEvent>("cvdCompThresholdOut1KeyDown", DynamicsEntryOf,
+void TDynamicsPage::PublishEntry(TPagePublisher& b) {
+    b.Forward<TKeyEvent>("cvdCompThresholdOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdCompThresholdOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompThresholdOut1Exit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdCompThresholdOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdCompThresholdOut1Exit);
-    b.Forward<TKeyEvent>("cvdLimitThresholdOut1KeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdLimitThresholdOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdLimitThresholdOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdLimitThresholdOut1Exit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdLimitThresholdOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdLimitThresholdOut1Exit);
-    b.Forward<TKeyEvent>("cvdGateThresholdInAKeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdGateThresholdInAKeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdGateThresholdInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGateThresholdInAExit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdGateThresholdInAExit", &TPages::Dynamics,
                             &TDynamicsPage::cvdGateThresholdInAExit);
-    b.Forward<TKeyEvent>("cvdCompAttackOut1KeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdCompAttackOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdCompAttackOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompAttackOut1Exit", DynamicsEntryOf, &TDynamicsPage::cvdCompAttackOut1Exit);
-    b.Forward<TKeyEvent>("cvdCompReleaseOut1KeyDown", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdCompAttackOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompAttackOut1Exit);
+    b.Forward<TKeyEvent>("cvdCompReleaseOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdCompReleaseOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompReleaseOut1Exit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdCompReleaseOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdCompReleaseOut1Exit);
-    b.Forward<TKeyEvent>("cvdLimitAttackOut1KeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdLimitAttackOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdLimitAttackOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdLimitAttackOut1Exit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdLimitAttackOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdLimitAttackOut1Exit);
-    b.Forward<TKeyEvent>("cvdLimitReleaseOut1KeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdLimitReleaseOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdLimitReleaseOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdLimitReleaseOut1Exit", DynamicsEntryOf,
+    b.Forward<TNotifyEvent>("cvdLimitReleaseOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdLimitReleaseOut1Exit);
-    b.Forward<TKeyEvent>("cvdGateAttackInAKeyDown", DynamicsEntryOf, &TDynamicsPage::cvdGateAttackInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGateAttackInAExit", DynamicsEntryOf, &TDynamicsPage::cvdGateAttackInAExit);
-    b.Forward<TKeyEvent>("cvdGateReleaseInAKeyDown", DynamicsEntryOf,
+    b.Forward<TKeyEvent>("cvdGateAttackInAKeyDown", &TPages::Dynamics, &TDynamicsPage::cvdGateAttackInAKeyDown);
+    b.Forward<TNotifyEvent>("cvdGateAttackInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateAttackInAExit);
+    b.Forward<TKeyEvent>("cvdGateReleaseInAKeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdGateReleaseInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGateReleaseInAExit", DynamicsEntryOf, &TDynamicsPage::cvdGateReleaseInAExit);
-    b.Forward<TKeyEvent>("cvdGateHoldInAKeyDown", DynamicsEntryOf, &TDynamicsPage::cvdGateHoldInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGateHoldInAExit", DynamicsEntryOf, &TDynamicsPage::cvdGateHoldInAExit);
-    b.Forward<TKeyEvent>("cvdCompKneeOut1KeyDown", DynamicsEntryOf, &TDynamicsPage::cvdCompKneeOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompKneeOut1Exit", DynamicsEntryOf, &TDynamicsPage::cvdCompKneeOut1Exit);
-    b.Forward<TKeyEvent>("cvdLimitKneeOut1KeyDown", DynamicsEntryOf, &TDynamicsPage::cvdLimitKneeOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdLimitKneeOut1Exit", DynamicsEntryOf, &TDynamicsPage::cvdLimitKneeOut1Exit);
-    b.Forward<TKeyEvent>("cvdCompRatioOut1KeyDown", DynamicsEntryOf, &TDynamicsPage::cvdCompRatioOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompRatioOut1Exit", DynamicsEntryOf, &TDynamicsPage::cvdCompRatioOut1Exit);
+    b.Forward<TNotifyEvent>("cvdGateReleaseInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateReleaseInAExit);
+    b.Forward<TKeyEvent>("cvdGateHoldInAKeyDown", &TPages::Dynamics, &TDynamicsPage::cvdGateHoldInAKeyDown);
+    b.Forward<TNotifyEvent>("cvdGateHoldInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateHoldInAExit);
+    b.Forward<TKeyEvent>("cvdCompKneeOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdCompKneeOut1KeyDown);
+    b.Forward<TNotifyEvent>("cvdCompKneeOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompKneeOut1Exit);
+    b.Forward<TKeyEvent>("cvdLimitKneeOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdLimitKneeOut1KeyDown);
+    b.Forward<TNotifyEvent>("cvdLimitKneeOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdLimitKneeOut1Exit);
+    b.Forward<TKeyEvent>("cvdCompRatioOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdCompRatioOut1KeyDown);
+    b.Forward<TNotifyEvent>("cvdCompRatioOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompRatioOut1Exit);
 }

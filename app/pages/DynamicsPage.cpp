@@ -5,7 +5,6 @@
 
 #include "app/pages/DynamicsPage.h"
 
-#include "app/TimerComponent.h"
 #include "app/pages/LinkingPage.h"
 #include "link/Scales.h"
 #include "platform/gui/StdBars.h"
@@ -18,50 +17,46 @@
 
 using namespace kv;
 
-static TDynamicsPage* DynamicsOf(TfmMain& w) {
-    return &w.Dynamics();
-}
-
-void TDynamicsPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("isCompThresholdOut1Change", DynamicsOf,
+void TDynamicsPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("isCompThresholdOut1Change", &TPages::Dynamics,
                             &TDynamicsPage::isCompThresholdOut1Change);
-    b.Forward<TNotifyEvent>("isCompAttackOut1Change", DynamicsOf, &TDynamicsPage::isCompAttackOut1Change);
-    b.Forward<TNotifyEvent>("isCompReleaseOut1Change", DynamicsOf, &TDynamicsPage::isCompReleaseOut1Change);
-    b.Forward<TUDChangingEventEx>("udCompRatioOut1ChangingEx", DynamicsOf,
+    b.Forward<TNotifyEvent>("isCompAttackOut1Change", &TPages::Dynamics, &TDynamicsPage::isCompAttackOut1Change);
+    b.Forward<TNotifyEvent>("isCompReleaseOut1Change", &TPages::Dynamics, &TDynamicsPage::isCompReleaseOut1Change);
+    b.Forward<TUDChangingEventEx>("udCompRatioOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udCompRatioOut1ChangingEx);
-    b.Forward<TUDChangingEventEx>("udCompKneeOut1ChangingEx", DynamicsOf,
+    b.Forward<TUDChangingEventEx>("udCompKneeOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udCompKneeOut1ChangingEx);
-    b.Forward<TNotifyEvent>("isLimitThresholdOut1Change", DynamicsOf,
+    b.Forward<TNotifyEvent>("isLimitThresholdOut1Change", &TPages::Dynamics,
                             &TDynamicsPage::isLimitThresholdOut1Change);
-    b.Forward<TNotifyEvent>("isLimitAttackOut1Change", DynamicsOf, &TDynamicsPage::isLimitAttackOut1Change);
-    b.Forward<TNotifyEvent>("isLimitReleaseOut1Change", DynamicsOf, &TDynamicsPage::isLimitReleaseOut1Change);
-    b.Forward<TUDChangingEventEx>("udLimitKneeOut1ChangingEx", DynamicsOf,
+    b.Forward<TNotifyEvent>("isLimitAttackOut1Change", &TPages::Dynamics, &TDynamicsPage::isLimitAttackOut1Change);
+    b.Forward<TNotifyEvent>("isLimitReleaseOut1Change", &TPages::Dynamics, &TDynamicsPage::isLimitReleaseOut1Change);
+    b.Forward<TUDChangingEventEx>("udLimitKneeOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udLimitKneeOut1ChangingEx);
-    b.Forward<TNotifyEvent>("isGateThresholdInAChange", DynamicsOf, &TDynamicsPage::isGateThresholdInAChange);
-    b.Forward<TNotifyEvent>("isGateAttackInAChange", DynamicsOf, &TDynamicsPage::isGateAttackInAChange);
-    b.Forward<TNotifyEvent>("isGateReleaseInAChange", DynamicsOf, &TDynamicsPage::isGateReleaseInAChange);
-    b.Forward<TNotifyEvent>("isGateHoldInAChange", DynamicsOf, &TDynamicsPage::isGateHoldInAChange);
-    b.Forward<TMouseEvent>("isCompThresholdOut1MouseDown", DynamicsOf,
+    b.Forward<TNotifyEvent>("isGateThresholdInAChange", &TPages::Dynamics, &TDynamicsPage::isGateThresholdInAChange);
+    b.Forward<TNotifyEvent>("isGateAttackInAChange", &TPages::Dynamics, &TDynamicsPage::isGateAttackInAChange);
+    b.Forward<TNotifyEvent>("isGateReleaseInAChange", &TPages::Dynamics, &TDynamicsPage::isGateReleaseInAChange);
+    b.Forward<TNotifyEvent>("isGateHoldInAChange", &TPages::Dynamics, &TDynamicsPage::isGateHoldInAChange);
+    b.Forward<TMouseEvent>("isCompThresholdOut1MouseDown", &TPages::Dynamics,
                            &TDynamicsPage::isCompThresholdOut1MouseDown);
-    b.Forward<TMouseEvent>("cvdCompThresholdOut1MouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("cvdCompThresholdOut1MouseDown", &TPages::Dynamics,
                            &TDynamicsPage::cvdCompThresholdOut1MouseDown);
-    b.Forward<TMouseEvent>("lbCompOut1MouseDown", DynamicsOf, &TDynamicsPage::lbCompOut1MouseDown);
-    b.Forward<TMouseEvent>("isLimitThresholdOut1MouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("lbCompOut1MouseDown", &TPages::Dynamics, &TDynamicsPage::lbCompOut1MouseDown);
+    b.Forward<TMouseEvent>("isLimitThresholdOut1MouseDown", &TPages::Dynamics,
                            &TDynamicsPage::isLimitThresholdOut1MouseDown);
-    b.Forward<TMouseEvent>("cvdLimitThresholdOut1MouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("cvdLimitThresholdOut1MouseDown", &TPages::Dynamics,
                            &TDynamicsPage::cvdLimitThresholdOut1MouseDown);
-    b.Forward<TMouseEvent>("lbLimitOut1MouseDown", DynamicsOf, &TDynamicsPage::lbLimitOut1MouseDown);
-    b.Forward<TMouseEvent>("lbGateInAMouseDown", DynamicsOf, &TDynamicsPage::lbGateInAMouseDown);
-    b.Forward<TMouseEvent>("isGateThresholdInAMouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("lbLimitOut1MouseDown", &TPages::Dynamics, &TDynamicsPage::lbLimitOut1MouseDown);
+    b.Forward<TMouseEvent>("lbGateInAMouseDown", &TPages::Dynamics, &TDynamicsPage::lbGateInAMouseDown);
+    b.Forward<TMouseEvent>("isGateThresholdInAMouseDown", &TPages::Dynamics,
                            &TDynamicsPage::isGateThresholdInAMouseDown);
-    b.Forward<TMouseEvent>("cvdGateThresholdInAMouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("cvdGateThresholdInAMouseDown", &TPages::Dynamics,
                            &TDynamicsPage::cvdGateThresholdInAMouseDown);
-    b.Forward<TMouseEvent>("cvdGateAttackInAMouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("cvdGateAttackInAMouseDown", &TPages::Dynamics,
                            &TDynamicsPage::cvdGateAttackInAMouseDown);
-    b.Forward<TMouseEvent>("cvdGateReleaseInAMouseDown", DynamicsOf,
+    b.Forward<TMouseEvent>("cvdGateReleaseInAMouseDown", &TPages::Dynamics,
                            &TDynamicsPage::cvdGateReleaseInAMouseDown);
-    b.Forward<TNotifyEvent>("tmCompDispTimer", DynamicsOf, &TDynamicsPage::tmCompDispTimer);
-    b.Forward<TNotifyEvent>("tmLimitDispTimer", DynamicsOf, &TDynamicsPage::tmLimitDispTimer);
+    b.Forward<TNotifyEvent>("tmCompDispTimer", &TPages::Dynamics, &TDynamicsPage::tmCompDispTimer);
+    b.Forward<TNotifyEvent>("tmLimitDispTimer", &TPages::Dynamics, &TDynamicsPage::tmLimitDispTimer);
     PublishEntry(b);
 }
 
@@ -84,13 +79,6 @@ std::string RatioBoxText(const TUpDown& upDown, int index) {
 } // namespace
 
 namespace {
-
-// A 1 ms deferral timer on; an enabled one keeps counting, so a burst of edits faster than its period
-// still ends in a tick.
-void EnableTimer(kv::TTimer* timer) {
-    if (timer)
-        timer->SetEnabled(true);
-}
 
 // One dynamics field on a strip: the stem of its control ("is"/"ud" + stem + suffix) and of its box
 // ("cvd" + stem + suffix), and how its strips show it.
@@ -240,7 +228,7 @@ void TDynamicsPage::ApplyCompParam(int channel, int field, int value) {
     if (field == 0) {
         // The curve is drawn from the fader, so it follows the stored threshold; its handler stays quiet.
         if (auto* fader = At(faders[comp][0], channel)) {
-            TfmMain::UpdatingViewGuard quiet(w);
+            TUpdatingView quiet(ctx);
             fader->SetPosition(value);
         }
     }
@@ -273,11 +261,11 @@ void TDynamicsPage::CompFaderChange(TObject* sender, int field) {
         return;
     const int channel = static_cast<int>(fader->Tag());
     const int position = fader->Position();
-    EnableTimer(compTimer);
+    ctx.EnableTimer(compTimer, true);
     compCurveChannel = channel;
     compPageChannel = channel;
     ApplyCompParam(channel, field, position);
-    w.Linking().MirrorCompToLinked(channel, field, position);
+    Pages().Linking().MirrorCompToLinked(channel, field, position);
 }
 
 // Called before the up-down takes the new value. An arrow pressed at an end of the range offers a
@@ -293,11 +281,11 @@ void TDynamicsPage::CompUpDownChange(TObject* sender, int field, int newValue) {
     if (!box)
         return;
     box->SetText(field == 3 ? RatioBoxText(*upDown, newValue) : KneeText(newValue));
-    EnableTimer(compTimer);
+    ctx.EnableTimer(compTimer, true);
     compCurveChannel = channel;
     compPageChannel = channel;
     ApplyCompParam(channel, field, newValue);
-    w.Linking().MirrorCompToLinked(channel, field, newValue);
+    Pages().Linking().MirrorCompToLinked(channel, field, newValue);
 }
 
 void TDynamicsPage::isCompThresholdOut1Change(TObject* sender) {
@@ -332,10 +320,10 @@ void TDynamicsPage::LimitFaderChange(TObject* sender, int field) {
         return;
     const int position = fader->Position();
     box->SetText(field == 0 ? ThresholdText(position) : TimeText(position, true));
-    EnableTimer(limitTimer);
+    ctx.EnableTimer(limitTimer, true);
     limitCurveChannel = limitPageChannel;
     ApplyLimitParam(limitPageChannel, field, position);
-    w.Linking().MirrorLimitToLinked(limitPageChannel, field, position);
+    Pages().Linking().MirrorLimitToLinked(limitPageChannel, field, position);
 }
 
 void TDynamicsPage::isLimitThresholdOut1Change(TObject* sender) {
@@ -362,10 +350,10 @@ void TDynamicsPage::udLimitKneeOut1ChangingEx(TObject* sender, bool&, std::int16
     if (!box)
         return;
     box->SetText(KneeText(newValue));
-    EnableTimer(limitTimer);
+    ctx.EnableTimer(limitTimer, true);
     limitCurveChannel = limitPageChannel;
     ApplyLimitParam(limitPageChannel, 3, newValue);
-    w.Linking().MirrorLimitToLinked(limitPageChannel, 3, newValue);
+    Pages().Linking().MirrorLimitToLinked(limitPageChannel, 3, newValue);
 }
 
 // The gate's curve has three points: it is redrawn inside the handler, before the record is sent.
@@ -382,7 +370,7 @@ void TDynamicsPage::GateFaderChange(TObject* sender, int field) {
     if (!DrawGatePoints(gatePageChannel))
         return;
     ApplyGateParam(gatePageChannel, field, position);
-    w.Linking().MirrorGateToLinked(gatePageChannel, field, position);
+    Pages().Linking().MirrorGateToLinked(gatePageChannel, field, position);
 }
 
 void TDynamicsPage::isGateThresholdInAChange(TObject* sender) {
@@ -483,9 +471,9 @@ void TDynamicsPage::DrawCompCurve(int channel) {
     }
     SetTransferPoints(compPlot, {{20, t + a}, {t + k, t + b}, {t - k, t - k}, {-100, -100}},
                       {t + 0.2f, t - 0.4f});
-    const std::string digit = TfmMain::ChannelMark(channel);
+    const std::string digit = ChannelMark(channel);
     if (compName)
-        compName->SetCaption("Out " + digit + "  " + w.GetLangText("SID_COMP"));
+        compName->SetCaption("Out " + digit + "  " + ctx.LangText("SID_COMP"));
     if (compHead)
         compHead->SetCaption("Out " + digit);
     compPageChannel = channel;
@@ -499,9 +487,9 @@ void TDynamicsPage::DrawLimitCurve(int channel) {
     const float k = static_cast<float>(knee->Position());
     const float t = static_cast<float>(threshold->Position()) * 0.5f;
     SetTransferPoints(limitPlot, {{20, t}, {t + k, t}, {t - k, t - k}, {-100, -100}}, {t + 0.2f, t - 0.4f});
-    const std::string digit = TfmMain::ChannelMark(channel);
+    const std::string digit = ChannelMark(channel);
     if (limitName)
-        limitName->SetCaption("Out " + digit + "  " + w.GetLangText("SID_LIMIT"));
+        limitName->SetCaption("Out " + digit + "  " + ctx.LangText("SID_LIMIT"));
     if (limitHead)
         limitHead->SetCaption("Out " + digit);
     limitPageChannel = channel;
@@ -511,7 +499,7 @@ void TDynamicsPage::DrawGateCurve(int channel) {
     if (!DrawGatePoints(channel))
         return;
     if (gateHead)
-        gateHead->SetCaption("In " + TfmMain::ChannelMark(channel));
+        gateHead->SetCaption("In " + ChannelMark(channel));
     gatePageChannel = channel;
 }
 
@@ -533,19 +521,17 @@ void TDynamicsPage::SeedTransferCurves() {
 
 void TDynamicsPage::ShowGateName(int channel) {
     if (gateName)
-        gateName->SetCaption("In " + TfmMain::ChannelMark(channel) + "  " + w.GetLangText("SID_GATE"));
+        gateName->SetCaption("In " + ChannelMark(channel) + "  " + ctx.LangText("SID_GATE"));
 }
 
 void TDynamicsPage::tmCompDispTimer(TObject*) {
-    if (compTimer)
-        compTimer->SetEnabled(false);
+    ctx.EnableTimer(compTimer, false);
     if (compCurveChannel >= 0)
         DrawCompCurve(compCurveChannel);
 }
 
 void TDynamicsPage::tmLimitDispTimer(TObject*) {
-    if (limitTimer)
-        limitTimer->SetEnabled(false);
+    ctx.EnableTimer(limitTimer, false);
     if (limitCurveChannel >= 0)
         DrawLimitCurve(limitCurveChannel);
 }

@@ -12,7 +12,6 @@ class TgXYPlot;
 class TLabel;
 class TRoundEdit;
 class TStTrackBar;
-class TTimer;
 class TUpDown;
 enum class TUpDownDirection;
 } // namespace kv
@@ -20,7 +19,7 @@ enum class TUpDownDirection;
 class TDynamicsPage : public TPage {
 public:
     using TPage::TPage;
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     // The three strips. Fields: compressor (outputs 2..5) 0 threshold, 1 attack, 2 release, 3 ratio,
@@ -146,7 +145,7 @@ public:
     void cvdCompRatioOut1Exit(kv::TObject* sender);
 
 private:
-    static void PublishEntry(kv::TClassBuilder<TfmMain>& b);
+    static void PublishEntry(TPagePublisher& b);
     // The shared bodies of the change handlers of the three pages.
     void CompFaderChange(kv::TObject* sender, int field);
     void CompUpDownChange(kv::TObject* sender, int field, int newValue);
@@ -176,8 +175,8 @@ private:
     kv::TLabel* limitHead = nullptr;
     kv::TLabel* gateName = nullptr;
     kv::TLabel* gateHead = nullptr;
-    kv::TTimer* compTimer = nullptr;
-    kv::TTimer* limitTimer = nullptr;
+    kv::TComponent* compTimer = nullptr;
+    kv::TComponent* limitTimer = nullptr;
 
     int compPageChannel = 2;
     int limitPageChannel = 2;

@@ -12,19 +12,15 @@
 
 using namespace kv;
 
-static TGainPage* GainOf(TfmMain& w) {
-    return &w.Gain();
-}
-
-void TGainPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("isGainInAChange", GainOf, &TGainPage::isGainInAChange);
-    b.Forward<TNotifyEvent>("isGainBackupInAChange", GainOf, &TGainPage::isGainBackupInAChange);
-    b.Forward<TNotifyEvent>("pkbMuteInAClick", GainOf, &TGainPage::pkbMuteInAClick);
-    b.Forward<TNotifyEvent>("pkbMuteBackupInAClick", GainOf, &TGainPage::pkbMuteBackupInAClick);
-    b.Forward<TNotifyEvent>("pkbPhaseInAClick", GainOf, &TGainPage::pkbPhaseInAClick);
-    b.Forward<TNotifyEvent>("pkbPhaseBackupInAClick", GainOf, &TGainPage::pkbPhaseBackupInAClick);
-    b.Forward<TKeyEvent>("cvdGainInAKeyDown", GainOf, &TGainPage::cvdGainInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGainInAExit", GainOf, &TGainPage::cvdGainInAExit);
+void TGainPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("isGainInAChange", &TPages::Gain, &TGainPage::isGainInAChange);
+    b.Forward<TNotifyEvent>("isGainBackupInAChange", &TPages::Gain, &TGainPage::isGainBackupInAChange);
+    b.Forward<TNotifyEvent>("pkbMuteInAClick", &TPages::Gain, &TGainPage::pkbMuteInAClick);
+    b.Forward<TNotifyEvent>("pkbMuteBackupInAClick", &TPages::Gain, &TGainPage::pkbMuteBackupInAClick);
+    b.Forward<TNotifyEvent>("pkbPhaseInAClick", &TPages::Gain, &TGainPage::pkbPhaseInAClick);
+    b.Forward<TNotifyEvent>("pkbPhaseBackupInAClick", &TPages::Gain, &TGainPage::pkbPhaseBackupInAClick);
+    b.Forward<TKeyEvent>("cvdGainInAKeyDown", &TPages::Gain, &TGainPage::cvdGainInAKeyDown);
+    b.Forward<TNotifyEvent>("cvdGainInAExit", &TPages::Gain, &TGainPage::cvdGainInAExit);
 }
 
 void TGainPage::Bind() {
@@ -57,7 +53,7 @@ void TGainPage::GainEdit(TObject* sender, bool fromBackup) {
     gainBox->SetText(text);
     gainBackupBox->SetText(text);
     Model()->SetGain(c, static_cast<uint16_t>(p - moved->Min()));
-    w.Linking().MirrorGainToLinked(c, p);
+    Pages().Linking().MirrorGainToLinked(c, p);
 }
 
 void TGainPage::isGainInAChange(TObject* sender) {
@@ -81,13 +77,13 @@ void TGainPage::ToggleClick(TObject* sender, bool fromBackup, bool polarity) {
     twin->SetDown(on);
     if (!polarity) {
         Model()->SetMute(c, on);
-        w.Linking().MirrorMuteToLinked(c, on);
+        Pages().Linking().MirrorMuteToLinked(c, on);
         return;
     }
-    button->SetCaption(w.GetLangText(on ? "SID_PHASE_ON" : "SID_PHASE_OFF"));
+    button->SetCaption(ctx.LangText(on ? "SID_PHASE_ON" : "SID_PHASE_OFF"));
     twin->SetCaption(button->Caption());
     Model()->SetPolarity(c, on ? 1 : 0);
-    w.Linking().MirrorPhaseToLinked(c, on);
+    Pages().Linking().MirrorPhaseToLinked(c, on);
 }
 
 void TGainPage::pkbMuteInAClick(TObject* sender) {
@@ -173,7 +169,7 @@ void TGainPage::FillLevels(TFill& f, int channel, const LUnitControl& m) {
     f.Box(At(backupBox, channel), LevelIndexText(gain));
 
     const bool inverted = m.GetPolarity(channel);
-    const std::string caption = w.GetLangText(inverted ? "SID_PHASE_ON" : "SID_PHASE_OFF");
+    const std::string caption = ctx.LangText(inverted ? "SID_PHASE_ON" : "SID_PHASE_OFF");
     for (TPkBmpButton* button : {At(phase, channel), At(backupPhase, channel)}) {
         if (auto* b = f.Take(button)) {
             b->SetDown(inverted);

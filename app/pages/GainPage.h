@@ -14,7 +14,7 @@ class TStTrackBar;
 class TGainPage : public TPage {
 public:
     using TPage::TPage;
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     void isGainInAChange(kv::TObject* sender);

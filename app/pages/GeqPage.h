@@ -7,27 +7,24 @@
 #include <array>
 #include <string>
 
-#include "app/FMain.h"
+#include "app/pages/Page.h"
 
 namespace kv {
 class LMyFFTDrawHpLp6dB;
 class TLabel;
 class TPkGroupBox;
 class TStTrackBar;
-class TTimer;
 } // namespace kv
 
-class TGeqPage {
+class TGeqPage : public TPage {
 public:
     static constexpr int kBands = 31;
 
-    explicit TGeqPage(TfmMain& window);
-    TGeqPage(const TGeqPage&) = delete;
-    TGeqPage& operator=(const TGeqPage&) = delete;
+    using TPage::TPage;
 
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     // Finds the page's controls and its timer by name; the window calls it once the layout has loaded.
-    void Bind();
+    void Bind() override;
 
     void isGeqCh01InAChange(kv::TObject* sender);
     void isGeqCh01InBChange(kv::TObject* sender);
@@ -75,10 +72,9 @@ private:
     void GeqBandChange(kv::TObject* sender, int input);
     void OpenEqReset(kv::TObject* sender, int targetBase);
 
-    TfmMain& w;
     std::array<Input, 2> inputs;
     // The six channel graphs, which show the whole EQ's "BYPASS".
     std::array<kv::LMyFFTDrawHpLp6dB*, 6> channelGraphs{};
-    kv::TTimer* tmGeqCurve = nullptr;
+    kv::TComponent* tmGeqCurve = nullptr;
     PendingGeqBand pendingGeqBand;
 };

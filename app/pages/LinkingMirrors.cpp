@@ -26,27 +26,27 @@ void TLinkingPage::ForGroup(int channel, const std::function<bool(int)>& each) c
 }
 
 void TLinkingPage::MirrorGainToLinked(int channel, int position) {
-    TfmMain::UpdatingViewGuard updating(w);
+    TUpdatingView updating(ctx);
     const std::string text = LevelIndexText(position);
-    ForGroup(channel, [&](int d) { return w.Gain().ShowGain(d, position, text); });
+    ForGroup(channel, [&](int d) { return Pages().Gain().ShowGain(d, position, text); });
 }
 
 void TLinkingPage::MirrorDelayToLinked(int channel, int samples, int indicatorLeft) {
     if (!Model())
         return;
-    TfmMain::UpdatingViewGuard updating(w);
+    TUpdatingView updating(ctx);
     const std::string text = DelayText(samples, Model()->GetDelayUnit());
     const std::string line = TDelayPage::DelayLineText(indicatorLeft);
-    ForGroup(channel, [&](int d) { return w.Delay().ShowDelay(d, samples, indicatorLeft, text, line); });
+    ForGroup(channel, [&](int d) { return Pages().Delay().ShowDelay(d, samples, indicatorLeft, text, line); });
 }
 
 // The shared body of the three dynamics mirrors.
 void TLinkingPage::MirrorDynamics(int block, int channel, int field, int value) {
-    TDynamicsPage& dynamics = w.Dynamics();
+    TDynamicsPage& dynamics = Pages().Dynamics();
     const auto strip = static_cast<TDynamicsPage::Block>(block);
     if (field < 0 || field >= dynamics.FieldCount(strip))
         return;
-    TfmMain::UpdatingViewGuard updating(w);
+    TUpdatingView updating(ctx);
     const std::string text = dynamics.FieldText(strip, field, value);
     const bool othersOnly = dynamics.FieldForOthersOnly(strip, field);
     ForGroup(channel, [&](int d) {
@@ -73,10 +73,10 @@ void TLinkingPage::MirrorGateToLinked(int channel, int field, int value) {
 
 // The buttons' Down setter raises no click, so these two need no updating flag.
 void TLinkingPage::MirrorPhaseToLinked(int channel, bool on) {
-    const std::string caption = w.GetLangText(on ? "SID_PHASE_ON" : "SID_PHASE_OFF");
-    ForGroup(channel, [&](int d) { return w.Gain().ShowPolarity(d, on, caption); });
+    const std::string caption = ctx.LangText(on ? "SID_PHASE_ON" : "SID_PHASE_OFF");
+    ForGroup(channel, [&](int d) { return Pages().Gain().ShowPolarity(d, on, caption); });
 }
 
 void TLinkingPage::MirrorMuteToLinked(int channel, bool on) {
-    ForGroup(channel, [&](int d) { return w.Gain().ShowMute(d, on); });
+    ForGroup(channel, [&](int d) { return Pages().Gain().ShowMute(d, on); });
 }

@@ -3,10 +3,9 @@
 
 #include "app/pages/LinkingPage.h"
 
-#include "app/FCopy.h"
-#include "app/FLinkSel.h"
-#include "app/TimerComponent.h"
+#include "app/pages/CurveGraphs.h"
 #include "app/pages/OverlaysPage.h"
+#include "editors/response/Plot.h"
 #include "link/LCmd.h"
 #include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
@@ -14,13 +13,9 @@
 
 using namespace kv;
 
-static TLinkingPage* LinkingOf(TfmMain& w) {
-    return &w.Linking();
-}
-
-void TLinkingPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("LinkClick", LinkingOf, &TLinkingPage::LinkClick);
-    b.Forward<TNotifyEvent>("CopyClick", LinkingOf, &TLinkingPage::CopyClick);
+void TLinkingPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("LinkClick", &TPages::Linking, &TLinkingPage::LinkClick);
+    b.Forward<TNotifyEvent>("CopyClick", &TPages::Linking, &TLinkingPage::CopyClick);
 }
 
 void TLinkingPage::Bind() {
@@ -28,7 +23,7 @@ void TLinkingPage::Bind() {
     BindSix(pageButtons, "pkbMenu");
     BindSix(geqButtons, "pkbGeqSel");
     for (int c = 0; c < 6; ++c) {
-        const std::string mark = TfmMain::ChannelMark(c);
+        const std::string mark = ChannelMark(c);
         BindOne(gainOverlays[static_cast<size_t>(c)], "ldbShow" + mark + "Gain");
         BindSix(overlays[static_cast<size_t>(c)], "ldbShow" + mark);
     }
@@ -43,22 +38,16 @@ bool SameSide(int a, int b) {
 } // namespace
 
 void TLinkingPage::LinkClick(TObject*) {
-    if (fmLinkSel)
-        fmLinkSel->ShowModal();
+    ctx.OpenDialog(PageDialog::LinkSelection);
 }
 
 void TLinkingPage::CopyClick(TObject*) {
-    if (fmCopy)
-        fmCopy->ShowModal();
+    ctx.OpenDialog(PageDialog::Copy);
 }
 
 void TLinkingPage::ShowLinksFromModel() {
-    // The window's own creation refreshes before the dialog is made.
-    if (!fmLinkSel)
-        return;
-    fmLinkSel->ShowModelLinks();
-    fmLinkSel->UpdateOverlayButtons();
-    fmLinkSel->UpdateLinkCaptions();
+    // The window's own creation refreshes before the dialog is made: nothing then.
+    ctx.ShowModelOn(PageDialog::LinkSelection);
 }
 
 void TLinkingPage::SetChannelLinkMask(int channel, int mask) {
@@ -69,12 +58,12 @@ void TLinkingPage::SetChannelLinkMask(int channel, int mask) {
 void TLinkingPage::CopyChannelSettings(int source, int destination, bool full) {
     if (source == destination || !SameSide(source, destination) || !Model())
         return;
-    if (host.IsConnected()) {
+    if (Host().IsConnected()) {
         // The unit copies; the model learns the result from the read-back that the next
         // acknowledgement starts.
         if (full)
-            host.SetTransferState(tsResync);
-        host.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(host.GetDeviceId()), MCS_COPY_CHANNEL,
+            Host().SetTransferState(tsResync);
+        Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_COPY_CHANNEL,
                                     static_cast<uint8_t>(source), static_cast<uint8_t>(destination)),
                          true);
         return;
@@ -91,17 +80,17 @@ void TLinkingPage::CopyChannelSettings(int source, int destination, bool full) {
     for (int k = first; k <= last; ++k)
         if (group >> (k - first) & 1)
             Model()->CopyChannel(source, k);
-    w.RefreshAllPanels();
+    ctx.RefreshAllPanels();
 }
 
 void TLinkingPage::ResyncAfterLink() {
-    if (!host.IsConnected()) {
-        w.RefreshAllPanels();
+    if (!Host().IsConnected()) {
+        ctx.RefreshAllPanels();
         return;
     }
-    host.StopLevelPoll();
-    host.SetTransferState(tsResync);
-    host.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(host.GetDeviceId()), MCS_KEEP_ALIVE), true);
+    Host().StopLevelPoll();
+    Host().SetTransferState(tsResync);
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_KEEP_ALIVE), true);
     if (linkMenu && linkMenu->CanFocus())
         linkMenu->SetFocus();
 }
@@ -113,8 +102,8 @@ void TLinkingPage::ShowLinkCaption(int master, int channel) {
     if (!page)
         return;
     const std::string caption = master == channel
-                                    ? TfmMain::ChannelSuffix(channel)
-                                    : TfmMain::ChannelMark(channel) + "=" + TfmMain::ChannelMark(master);
+                                    ? ChannelSuffix(channel)
+                                    : ChannelMark(channel) + "=" + ChannelMark(master);
     page->SetCaption(caption);
     if (channel <= 1)
         if (auto* geq = At(geqButtons, channel))
@@ -134,7 +123,7 @@ void TLinkingPage::SetOverlayButtonsVisible(int channel, bool visible) {
         if (visible)
             return;
         button.SetActive(false);
-        w.Overlays().TakeOff(graph, static_cast<int>(button.Tag()), curve);
+        Pages().Overlays().TakeOff(graph, static_cast<int>(button.Tag()), curve);
     };
     auto* gain = At(gainOverlays, channel);
     if (!gain)

@@ -5,7 +5,6 @@
 
 #include "app/pages/Page.h"
 
-class LMainHost;
 namespace kv {
 class TLdPowerButton;
 class TPkBmpButton;
@@ -13,8 +12,8 @@ class TPkBmpButton;
 
 class TLinkingPage : public TPage {
 public:
-    TLinkingPage(TfmMain& window, LMainHost& linkHost) : TPage(window), host(linkHost) {}
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    using TPage::TPage;
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     // The Link and Copy menu items: the dialogs, modally.
@@ -60,7 +59,6 @@ private:
     void ForGroup(int channel, const std::function<bool(int)>& each) const;
     void MirrorDynamics(int block, int channel, int field, int value);
 
-    LMainHost& host;
     kv::TPkBmpButton* linkMenu = nullptr;
     TSix<kv::TPkBmpButton> pageButtons{}, geqButtons{};
     // The buttons that put channel c's curve on the gain page's graph, and on channel d's graph.

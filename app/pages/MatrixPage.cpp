@@ -40,42 +40,38 @@ std::string OutputControlName(const std::string& stem, int output) {
 
 } // namespace
 
-static TMatrixPage* MatrixOf(TfmMain& w) {
-    return &w.Matrix();
-}
-
-void TMatrixPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("pkgFftMatrixPaint", MatrixOf, &TMatrixPage::pkgFftMatrixPaint);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut1Click", MatrixOf, &TMatrixPage::pkbAMatrixOut1Click);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut2Click", MatrixOf, &TMatrixPage::pkbAMatrixOut2Click);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut3Click", MatrixOf, &TMatrixPage::pkbAMatrixOut3Click);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut4Click", MatrixOf, &TMatrixPage::pkbAMatrixOut4Click);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut5Click", MatrixOf, &TMatrixPage::pkbAMatrixOut5Click);
-    b.Forward<TNotifyEvent>("pkbAMatrixOut6Click", MatrixOf, &TMatrixPage::pkbAMatrixOut6Click);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut1ChangingEx", MatrixOf,
+void TMatrixPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("pkgFftMatrixPaint", &TPages::Matrix, &TMatrixPage::pkgFftMatrixPaint);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut1Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut1Click);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut2Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut2Click);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut3Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut3Click);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut4Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut4Click);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut5Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut5Click);
+    b.Forward<TNotifyEvent>("pkbAMatrixOut6Click", &TPages::Matrix, &TMatrixPage::pkbAMatrixOut6Click);
+    b.Forward<TUDChangingEventEx>("udMixGainAOut1ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut1ChangingEx);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut2ChangingEx", MatrixOf,
+    b.Forward<TUDChangingEventEx>("udMixGainAOut2ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut2ChangingEx);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut3ChangingEx", MatrixOf,
+    b.Forward<TUDChangingEventEx>("udMixGainAOut3ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut3ChangingEx);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut4ChangingEx", MatrixOf,
+    b.Forward<TUDChangingEventEx>("udMixGainAOut4ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut4ChangingEx);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut5ChangingEx", MatrixOf,
+    b.Forward<TUDChangingEventEx>("udMixGainAOut5ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut5ChangingEx);
-    b.Forward<TUDChangingEventEx>("udMixGainAOut6ChangingEx", MatrixOf,
+    b.Forward<TUDChangingEventEx>("udMixGainAOut6ChangingEx", &TPages::Matrix,
                                   &TMatrixPage::udMixGainAOut6ChangingEx);
-    b.Forward<TKeyEvent>("cvdAMatrixOut1KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut1KeyDown);
-    b.Forward<TKeyEvent>("cvdAMatrixOut2KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut2KeyDown);
-    b.Forward<TKeyEvent>("cvdAMatrixOut3KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut3KeyDown);
-    b.Forward<TKeyEvent>("cvdAMatrixOut4KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut4KeyDown);
-    b.Forward<TKeyEvent>("cvdAMatrixOut5KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut5KeyDown);
-    b.Forward<TKeyEvent>("cvdAMatrixOut6KeyDown", MatrixOf, &TMatrixPage::cvdAMatrixOut6KeyDown);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut1Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut1Exit);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut2Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut2Exit);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut3Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut3Exit);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut4Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut4Exit);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut5Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut5Exit);
-    b.Forward<TNotifyEvent>("cvdAMatrixOut6Exit", MatrixOf, &TMatrixPage::cvdAMatrixOut6Exit);
+    b.Forward<TKeyEvent>("cvdAMatrixOut1KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut1KeyDown);
+    b.Forward<TKeyEvent>("cvdAMatrixOut2KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut2KeyDown);
+    b.Forward<TKeyEvent>("cvdAMatrixOut3KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut3KeyDown);
+    b.Forward<TKeyEvent>("cvdAMatrixOut4KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut4KeyDown);
+    b.Forward<TKeyEvent>("cvdAMatrixOut5KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut5KeyDown);
+    b.Forward<TKeyEvent>("cvdAMatrixOut6KeyDown", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut6KeyDown);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut1Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut1Exit);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut2Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut2Exit);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut3Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut3Exit);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut4Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut4Exit);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut5Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut5Exit);
+    b.Forward<TNotifyEvent>("cvdAMatrixOut6Exit", &TPages::Matrix, &TMatrixPage::cvdAMatrixOut6Exit);
 }
 
 void TMatrixPage::Bind() {
@@ -114,9 +110,9 @@ void TMatrixPage::DrawMatrixRouting() {
             if (!(Model()->GetSourceMask(j + 2) >> i & 1))
                 continue;
             // The ends spread with the window's extra height, as the strips they join do.
-            canvas->MoveTo(area.Left, area.Top + MATRIX_INPUT_Y[i] + i * (w.ExtraHeight() / 2));
+            canvas->MoveTo(area.Left, area.Top + MATRIX_INPUT_Y[i] + i * (ctx.ExtraHeight() / 2));
             canvas->LineTo(area.Left + box->Width(),
-                           area.Top + w.ExtraHeight() / 5 * (j + 1) + MATRIX_OUTPUT_Y[j]);
+                           area.Top + ctx.ExtraHeight() / 5 * (j + 1) + MATRIX_OUTPUT_Y[j]);
         }
     }
     canvas->SetClipRect(nullptr);

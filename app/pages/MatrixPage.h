@@ -17,7 +17,7 @@ enum class TUpDownDirection;
 class TMatrixPage : public TPage {
 public:
     using TPage::TPage;
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     // Draws a line over pbMatrix for every route of the model. The lines live on the diagram group's

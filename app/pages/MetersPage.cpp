@@ -15,12 +15,8 @@
 
 using namespace kv;
 
-static TMetersPage* MetersOf(TfmMain& w) {
-    return &w.Meters();
-}
-
-void TMetersPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("tmInLevelDetTimer", MetersOf, &TMetersPage::tmInLevelDetTimer);
+void TMetersPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("tmInLevelDetTimer", &TPages::Meters, &TMetersPage::tmInLevelDetTimer);
 }
 
 void TMetersPage::Bind() {
@@ -74,7 +70,7 @@ int TMetersPage::LevelSegments(float level, bool input) {
 }
 
 void TMetersPage::tmInLevelDetTimer(TObject*) {
-    host.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(host.GetDeviceId()), MCS_LEVELS), false);
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_LEVELS), false);
 }
 
 namespace {
@@ -96,7 +92,7 @@ void TMetersPage::OnLevelsReply(const BSTM& payload) {
     for (int k = 0; k < 10; ++k)
         levels[k] = DecodeLevel(payload[3 * k], payload[3 * k + 1], payload[3 * k + 2]);
     const unsigned activity = payload[30] | static_cast<unsigned>(payload[31]) << 8;
-    const TDynamicsPage& dynamics = w.Dynamics();
+    const TDynamicsPage& dynamics = Pages().Dynamics();
 
     for (int c = 0; c <= 5; ++c) {
         const float v = levels[kLevelValueOfChannel[c]];

@@ -4,15 +4,14 @@
 
 #include "app/pages/Page.h"
 
-class LMainHost;
 namespace kv {
 class LProgressBar;
 }
 
 class TMetersPage : public TPage {
 public:
-    TMetersPage(TfmMain& window, LMainHost& linkHost) : TPage(window), host(linkHost) {}
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    using TPage::TPage;
+    static void Publish(TPagePublisher& b);
     void Bind() override;
 
     void tmInLevelDetTimer(kv::TObject* sender);
@@ -26,7 +25,6 @@ public:
     static int LevelSegments(float level, bool input);
 
 private:
-    LMainHost& host;
     // Per channel; the inputs have the level, backup and gate bars, the outputs all but the gate bar.
     TSix<kv::LProgressBar> level{}, levelBackup{}, levelGate{}, levelComp{}, levelLimit{};
     TSix<kv::LProgressBar> lamp{}, lampBackup{}, lampComp{}, lampLimit{};

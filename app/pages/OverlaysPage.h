@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/FMain.h"
+#include "app/pages/Page.h"
 
 namespace kv {
 class LMyFFTDrawHpLp6dB;
@@ -18,16 +18,14 @@ class TPkGroupBox;
 class TRadioButton;
 } // namespace kv
 
-class TOverlaysPage {
+class TOverlaysPage : public TPage {
 public:
-    explicit TOverlaysPage(TfmMain& window);
-    TOverlaysPage(const TOverlaysPage&) = delete;
-    TOverlaysPage& operator=(const TOverlaysPage&) = delete;
+    using TPage::TPage;
 
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     // Finds the graphs, the overlay buttons and the mode switches by name; the window calls it once the
     // layout has loaded.
-    void Bind();
+    void Bind() override;
 
     // A channel's curve changed: every graph that overlays it copies it again when next shown.
     void SetOverlaysDirty(int ch);
@@ -66,7 +64,6 @@ private:
     void OverlayClick(kv::TObject* sender, int graphIndex);
     void ShowGraphMode(kv::TObject* sender, uint8_t mode);
 
-    TfmMain& w;
     // The eight graphs, by graph number.
     std::array<kv::LMyFFTDrawHpLp6dB*, 8> graphs{};
     // The button that shows channel c's curve on channel page p's graph ([p][c], none on its own page),

@@ -1,7 +1,9 @@
-// The page objects' shared parts: the controls they found by name, and the typed entry of levels.
+// The page objects' shared parts: the channels' names, the controls they found by name, and the typed
+// entry of levels.
 
 #include "app/pages/Page.h"
 
+#include "app/pages/PeqPage.h"
 #include "link/Scales.h"
 #include "panels/PkBmpButton.h"
 #include "platform/core/Numbers.h"
@@ -14,6 +16,23 @@
 #include <utility>
 
 using namespace kv;
+
+std::string ChannelSuffix(int channel) {
+    if (channel == 0 || channel == 1)
+        return std::string("In") + static_cast<char>(channel + 65);
+    if (channel >= 2 && channel <= 5)
+        return std::string("Out") + static_cast<char>(channel + 47);
+    return {};
+}
+
+std::string ChannelMark(int channel) {
+    const std::string s = ChannelSuffix(channel);
+    return s.empty() ? s : s.substr(channel <= 1 ? 2 : 3);
+}
+
+Plot* TPage::CurvePlot(int index) const {
+    return Pages().Peq().CurvePlot(index);
+}
 
 void TPage::Remember(TComponent* component, std::function<void()> clear) {
     if (component)

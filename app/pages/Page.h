@@ -1,9 +1,13 @@
 #pragma once
-// What the page objects of the main window's channel editors share: the window they belong to, and the
+// What the page objects of the main window's channel editors share: the context they live in, and the
 // controls they find once by name when the layout has loaded. A control the layout lacks stays null and
 // is skipped; one freed later is forgotten, so a page never reaches a control that is gone.
 
-#include "app/FMain.h"
+#include "app/pages/PageContext.h"
+#include "app/pages/Pages.h"
+#include "link/LMainHost.h"
+#include "link/LUnitControl.h"
+#include "platform/gui/Controls.h"
 
 #include <array>
 #include <functional>
@@ -11,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+class Plot;
 namespace kv {
 class TPkBmpButton;
 class TRoundEdit;
@@ -45,7 +50,7 @@ private:
 
 class TPage {
 public:
-    explicit TPage(TfmMain& window) : w(window) {}
+    explicit TPage(TPageContext& context) : ctx(context) {}
     virtual ~TPage() = default;
     TPage(const TPage&) = delete;
     TPage& operator=(const TPage&) = delete;
@@ -63,17 +68,22 @@ public:
 
 protected:
     template <class T> void BindOne(T*& slot, const std::string& name) {
-        slot = w.Find<T>(name);
+        slot = ctx.Find<T>(name);
         Remember(slot, [&slot] { slot = nullptr; });
     }
     template <class T> void BindSix(TSix<T>& six, const std::string& stem) {
         for (int c = 0; c < 6; ++c)
-            BindOne(six[static_cast<size_t>(c)], stem + TfmMain::ChannelSuffix(c));
+            BindOne(six[static_cast<size_t>(c)], stem + ChannelSuffix(c));
     }
-    LUnitControl* Model() const { return w.UnitControl(); }
-    bool Updating() const { return w.IsUpdatingView(); }
+    LUnitControl* Model() const { return ctx.Model(); }
+    bool Updating() const { return ctx.IsUpdatingView(); }
+    TPages& Pages() const { return ctx.Pages(); }
+    // The link's send path, device ID and connection: every frame a page sends goes through it.
+    LSendHost& Host() const { return ctx.SendHost(); }
+    // The response engine of graph `index` (kCurveGraphNames; the PEQ page owns them), none outside 0..9.
+    Plot* CurvePlot(int index) const;
 
-    TfmMain& w;
+    TPageContext& ctx;
 
 private:
     void Remember(kv::TComponent* component, std::function<void()> clear);

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "app/FMain.h"
+#include "app/pages/CurveGraphs.h"
+#include "app/pages/Page.h"
+#include "editors/response/Plot.h"
 
 namespace kv {
 class LMyFFTDrawHpLp6dB;
@@ -21,21 +23,18 @@ class TPkBmpButton;
 class TPkComboBox;
 class TRoundEdit;
 class TStTrackBar;
-class TTimer;
 } // namespace kv
 
-class TPeqPage {
+class TPeqPage : public TPage {
 public:
-    explicit TPeqPage(TfmMain& window);
-    ~TPeqPage();
-    TPeqPage(const TPeqPage&) = delete;
-    TPeqPage& operator=(const TPeqPage&) = delete;
+    explicit TPeqPage(TPageContext& context);
+    ~TPeqPage() override;
 
-    static void Publish(kv::TClassBuilder<TfmMain>& b);
+    static void Publish(TPagePublisher& b);
     // Finds the page's controls and timers by name and puts a response engine on each of the ten
     // graphs; the window calls it once the layout has loaded. A control missing from the layout stays
     // null and what needs it does nothing.
-    void Bind();
+    void Bind() override;
 
     // The response engine of graph `index` (kCurveGraphNames); none outside 0..9 or before Bind.
     Plot* CurvePlot(int index) const {
@@ -181,12 +180,11 @@ private:
     // handles the graph places count: the channel's bands, the high-pass (31) and the low-pass (32).
     bool HandleHit(int channel, int n, int x, int y) const;
 
-    TfmMain& w;
     std::array<std::unique_ptr<Plot>, kCurvePlots> plots;
     std::array<Controls, 6> channels;
-    kv::TTimer* tmEqCurve = nullptr;
-    kv::TTimer* tmHpLpCurve = nullptr;
-    kv::TTimer* tmMouseEqCurve = nullptr;
+    kv::TComponent* tmEqCurve = nullptr;
+    kv::TComponent* tmHpLpCurve = nullptr;
+    kv::TComponent* tmMouseEqCurve = nullptr;
     // One pending record per timer, so that one timer never applies another's edit.
     struct {
         PendingEdit eq, filter, drag;

@@ -4,7 +4,6 @@
 
 #include "app/pages/RefreshPage.h"
 
-#include "app/FTest.h"
 #include "app/pages/DelayPage.h"
 #include "app/pages/DynamicsPage.h"
 #include "app/pages/GainPage.h"
@@ -51,18 +50,18 @@ template <size_t N> std::string NameText(const std::array<uint8_t, N>& bytes) {
 // The fill of the controls of the pages that are no objects of their own, found by name.
 class Filler : public TFill {
 public:
-    explicit Filler(TfmMain& w) : w_(w) {}
+    explicit Filler(const TPageContext& ctx) : ctx_(ctx) {}
     using TFill::Box;
     using TFill::Down;
     using TFill::Fader;
 
-    template <class T> T* Get(const std::string& name) { return Take(w_.Find<T>(name)); }
-    int Fader(const std::string& name, int value) { return Fader(w_.Find<TStTrackBar>(name), value); }
-    void Box(const std::string& name, const std::string& text) { Box(w_.Find<TRoundEdit>(name), text); }
-    void Down(const std::string& name, bool down) { Down(w_.Find<TPkBmpButton>(name), down); }
+    template <class T> T* Get(const std::string& name) { return Take(ctx_.Find<T>(name)); }
+    int Fader(const std::string& name, int value) { return Fader(ctx_.Find<TStTrackBar>(name), value); }
+    void Box(const std::string& name, const std::string& text) { Box(ctx_.Find<TRoundEdit>(name), text); }
+    void Down(const std::string& name, bool down) { Down(ctx_.Find<TPkBmpButton>(name), down); }
 
 private:
-    TfmMain& w_;
+    const TPageContext& ctx_;
 };
 
 std::string FrequencyText(int index) {
@@ -79,9 +78,9 @@ std::string PresetNumberText(int preset) {
 
 } // namespace
 
-GraphDrawingHold::GraphDrawingHold(TfmMain& w) {
+GraphDrawingHold::GraphDrawingHold(const TPageContext& ctx) {
     for (size_t i = 0; i < graphs_.size(); ++i)
-        if ((graphs_[i] = w.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[i])))
+        if ((graphs_[i] = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[i])))
             graphs_[i]->HoldDrawing();
 }
 
@@ -92,51 +91,51 @@ GraphDrawingHold::~GraphDrawingHold() {
 }
 
 void TRefreshPage::RefreshAllPanels(bool startup) {
-    GraphDrawingHold hold(w);
-    w.ResetPeqViews();
+    GraphDrawingHold hold(ctx);
+    Pages().Peq().ResetPeqViews();
     {
-        TfmMain::UpdatingViewGuard updating(w, true);
+        TUpdatingView updating(ctx, true);
         FillPanelsFromModel(startup);
     }
     // The curves are built with the flag down, as after any edit: none of this sends.
-    TfmMain::UpdatingViewGuard curves(w, false);
+    TUpdatingView curves(ctx, false);
     for (int c = 0; c <= 5; ++c) {
-        auto* graph = w.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[static_cast<size_t>(c)]);
+        auto* graph = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[static_cast<size_t>(c)]);
         if (!graph)
             break;
-        w.Peq().ComputePeqCurve(graph);
-        w.Peq().ComputeHighPassCurve(graph);
-        w.Peq().ComputeLowPassCurve(graph);
+        Pages().Peq().ComputePeqCurve(graph);
+        Pages().Peq().ComputeHighPassCurve(graph);
+        Pages().Peq().ComputeLowPassCurve(graph);
     }
     for (const char* name : {"fftDrawGeqInA", "fftDrawGeqInB"})
-        if (auto* graph = w.Find<LMyFFTDrawHpLp6dB>(name))
-            w.Geq().ComputeGeqCurve(graph);
-    w.Peq().ShowAllPeqBands();
-    if (w.CurrentPage() == pgGain)
-        w.Overlays().RedrawGainPageOverlays();
+        if (auto* graph = ctx.Find<LMyFFTDrawHpLp6dB>(name))
+            Pages().Geq().ComputeGeqCurve(graph);
+    Pages().Peq().ShowAllPeqBands();
+    if (ctx.CurrentPage() == pgGain)
+        Pages().Overlays().RedrawGainPageOverlays();
     else
-        w.Overlays().RedrawChannelOverlays(w.CurrentPage());
+        Pages().Overlays().RedrawChannelOverlays(ctx.CurrentPage());
 }
 
 void TRefreshPage::FillPanelsFromModel(bool startup) {
     if (!Model())
         return;
     const LUnitControl& m = *Model();
-    Filler f(w);
+    Filler f(ctx);
 
     if (auto* number = f.Get<TLabel>("lbPstNum"))
-        number->SetCaption(PresetNumberText(w.CurrentPreset()));
+        number->SetCaption(PresetNumberText(ctx.CurrentPreset()));
     if (auto* name = f.Get<TLabel>("lbPstName"))
         name->SetCaption(NameText(m.PresetName()));
     if (!f.ok())
         return;
 
-    w.Overlays().MarkAllDirty(kGainInGraph);
-    w.Overlays().MarkAllDirty(kGainOutGraph);
-    w.Overlays().RedrawGainPageOverlays();
+    Pages().Overlays().MarkAllDirty(kGainInGraph);
+    Pages().Overlays().MarkAllDirty(kGainOutGraph);
+    Pages().Overlays().RedrawGainPageOverlays();
 
     for (int c = 0; c <= 5; ++c) {
-        const std::string s = TfmMain::ChannelSuffix(c);
+        const std::string s = ChannelSuffix(c);
         const bool input = c <= 1;
 
         const std::string name = NameText(m.GetChannelName(c));
@@ -146,7 +145,7 @@ void TRefreshPage::FillPanelsFromModel(bool startup) {
             b->SetHint(name);
 
         if (!input)
-            w.Matrix().FillOutput(f, c, m);
+            Pages().Matrix().FillOutput(f, c, m);
 
         if (input) {
             // The fader's change handler writes the band's label too, but only when the position moves.
@@ -161,7 +160,7 @@ void TRefreshPage::FillPanelsFromModel(bool startup) {
                 return;
             FillPeqTable(f.Get<TMyPEQType8>("peqPeq" + s), c);
 
-            w.Dynamics().FillGate(f, c, m.GetGate(c), startup);
+            Pages().Dynamics().FillGate(f, c, m.GetGate(c), startup);
             if (!f.ok())
                 return;
         }
@@ -187,20 +186,20 @@ void TRefreshPage::FillPanelsFromModel(bool startup) {
 
         if (!input) {
             FillPeqTable(f.Get<TMyPEQType8>("peqPeq" + s), c);
-            w.Dynamics().FillCompLimit(f, c, m.GetComp(c), m.GetLimit(c), startup);
+            Pages().Dynamics().FillCompLimit(f, c, m.GetComp(c), m.GetLimit(c), startup);
             if (!f.ok())
                 return;
         }
 
-        w.Gain().FillLevels(f, c, m);
-        w.Delay().FillDelay(f, c, m.GetDelay(c));
+        Pages().Gain().FillLevels(f, c, m);
+        Pages().Delay().FillDelay(f, c, m.GetDelay(c));
         if (!f.ok())
             return;
-        w.Gain().FillMute(f, c, m.IsMuted(c));
+        Pages().Gain().FillMute(f, c, m.IsMuted(c));
         if (!f.ok())
             return;
 
-        w.SetOverlaysDirty(c);
+        Pages().Overlays().SetOverlaysDirty(c);
 
         const int bit = input ? c : c - 2;
         if (auto* graph = f.Get<LMyFFTDrawHpLp6dB>("fftDraw" + s))
@@ -216,14 +215,13 @@ void TRefreshPage::FillPanelsFromModel(bool startup) {
     }
 
     // The delay unit's button, as if clicked: its handler writes every delay text in that unit.
-    w.Delay().FillUnit(f, m.GetDelayUnit());
+    Pages().Delay().FillUnit(f, m.GetDelayUnit());
     // The test-signal dialog does not exist yet during the window's own creation.
-    if (fmTest)
-        fmTest->ShowWorkMode(m.GetWorkMode(), m.GetSineIndex());
-    w.Matrix().FillDiagram(f);
-    w.Linking().ShowLinksFromModel();
+    ctx.ShowModelOn(PageDialog::TestSignal);
+    Pages().Matrix().FillDiagram(f);
+    Pages().Linking().ShowLinksFromModel();
     for (int c = 0; c <= 5; ++c)
-        w.Delay().PlaceDelayIndicator(c);
+        Pages().Delay().PlaceDelayIndicator(c);
 }
 
 void TRefreshPage::FillPeqTable(TMyPEQType8* table, int ch) {

@@ -17,7 +17,7 @@ class TMyPEQType8;
 // when it is next painted).
 class GraphDrawingHold {
 public:
-    explicit GraphDrawingHold(TfmMain& w);
+    explicit GraphDrawingHold(const TPageContext& ctx);
     ~GraphDrawingHold();
     GraphDrawingHold(const GraphDrawingHold&) = delete;
     GraphDrawingHold& operator=(const GraphDrawingHold&) = delete;

@@ -4,7 +4,6 @@
 
 #include "app/pages/PeqPage.h"
 
-#include "app/TimerComponent.h"
 
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "controls/MyPEQType8.h"
@@ -104,7 +103,7 @@ void TPeqPage::fftDrawInAMouseMove(TObject* sender, TShiftState, int x, int y) {
     lastMoveY = y;
     const int c = DragChannel(sender);
     TPeqBandTable* table = At(c).table;
-    if (c < 0 || !table || !w.UnitControl())
+    if (c < 0 || !table || !Model())
         return;
     auto* graph = At(c).graph;
 
@@ -178,10 +177,9 @@ void TPeqPage::fftDrawInAMouseMove(TObject* sender, TShiftState, int x, int y) {
     pendingEdit.drag.frequency = static_cast<float>(f);
     pendingEdit.drag.type = type;
     pendingEdit.drag.bypass = bypass;
-    if (tmMouseEqCurve)
-        tmMouseEqCurve->SetEnabled(true);
+    ctx.EnableTimer(tmMouseEqCurve, true);
     table->SetNowIndex(n);
-    w.UnitControl()->SetPeqBand(c, n, static_cast<uint16_t>(120 + steps), static_cast<uint16_t>(freqIndex),
+    Model()->SetPeqBand(c, n, static_cast<uint16_t>(120 + steps), static_cast<uint16_t>(freqIndex),
                                 static_cast<uint8_t>(QToIndex(q)), static_cast<uint8_t>(std::max(type, 0)),
                                 bypass);
 }
@@ -198,8 +196,7 @@ void TPeqPage::fftDrawInAMouseUp(TObject* sender, TMouseButton, TShiftState, int
 }
 
 void TPeqPage::tmMouseEqCurveTimer(TObject*) {
-    if (tmMouseEqCurve)
-        tmMouseEqCurve->SetEnabled(false);
+    ctx.EnableTimer(tmMouseEqCurve, false);
     const PendingEdit e = pendingEdit.drag;
     const int c = e.channel;
     ShowPeqBandControls(c, true, e.q, e.gain, e.frequency);

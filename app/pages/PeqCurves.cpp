@@ -4,7 +4,6 @@
 
 #include "app/pages/PeqPage.h"
 
-#include "app/TimerComponent.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "controls/MyPEQType8.h"
 #include "link/Scales.h"
@@ -16,80 +15,72 @@
 
 using namespace kv;
 
-namespace {
-
-TPeqPage* PeqOf(TfmMain& w) {
-    return &w.Peq();
+void TPeqPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("peqPeqInAChange", &TPages::Peq, &TPeqPage::peqPeqInAChange);
+    b.Forward<TMouseEvent>("peqPeqInAEditMouseDown", &TPages::Peq, &TPeqPage::peqPeqInAEditMouseDown);
+    b.Forward<TMouseWheelEvent>("peqPeqInAPeqTypeMouseWheel", &TPages::Peq, &TPeqPage::peqPeqInAPeqTypeMouseWheel);
+    b.Forward<TNotifyEvent>("pkbEq1InAClick", &TPages::Peq, &TPeqPage::pkbEq1InAClick);
+    b.Forward<TNotifyEvent>("isEqFreqInAChange", &TPages::Peq, &TPeqPage::isEqFreqInAChange);
+    b.Forward<TNotifyEvent>("isEqBwInAChange", &TPages::Peq, &TPeqPage::isEqBwInAChange);
+    b.Forward<TNotifyEvent>("isEqGainInAChange", &TPages::Peq, &TPeqPage::isEqGainInAChange);
+    b.Forward<TNotifyEvent>("tmEqCurveTimer", &TPages::Peq, &TPeqPage::tmEqCurveTimer);
+    b.Forward<TKeyEvent>("cvdEqFreqInAKeyDown", &TPages::Peq, &TPeqPage::cvdEqFreqInAKeyDown);
+    b.Forward<TNotifyEvent>("cvdEqFreqInAExit", &TPages::Peq, &TPeqPage::cvdEqFreqInAExit);
+    b.Forward<TNotifyEvent>("ldbEqShowAllInAClick", &TPages::Peq, &TPeqPage::ldbEqShowAllInAClick);
+    b.Forward<TNotifyEvent>("isLowCutFreqInAChange", &TPages::Peq, &TPeqPage::isLowCutFreqInAChange);
+    b.Forward<TNotifyEvent>("isHighCutFreqInAChange", &TPages::Peq, &TPeqPage::isHighCutFreqInAChange);
+    b.Forward<TNotifyEvent>("tmHpLpCurveTimer", &TPages::Peq, &TPeqPage::tmHpLpCurveTimer);
+    b.Forward<TNotifyEvent>("pkcLowCutSlopInAChange", &TPages::Peq, &TPeqPage::pkcLowCutSlopInAChange);
+    b.Forward<TNotifyEvent>("pkcHighCutSlopInAChange", &TPages::Peq, &TPeqPage::pkcHighCutSlopInAChange);
+    b.Forward<TNotifyEvent>("pkbLowCutBypassInAClick", &TPages::Peq, &TPeqPage::pkbLowCutBypassInAClick);
+    b.Forward<TNotifyEvent>("pkbHighCutBypassInAClick", &TPages::Peq, &TPeqPage::pkbHighCutBypassInAClick);
+    b.Forward<TMouseWheelEvent>("pkcLowCutSlopInAMouseWheel", &TPages::Peq, &TPeqPage::pkcLowCutSlopInAMouseWheel);
+    b.Forward<TMouseWheelEvent>("pkcHighCutSlopInAMouseWheel", &TPages::Peq, &TPeqPage::pkcHighCutSlopInAMouseWheel);
+    b.Forward<TMouseEvent>("fftDrawInAMouseDown", &TPages::Peq, &TPeqPage::fftDrawInAMouseDown);
+    b.Forward<TMouseMoveEvent>("fftDrawInAMouseMove", &TPages::Peq, &TPeqPage::fftDrawInAMouseMove);
+    b.Forward<TMouseEvent>("fftDrawInAMouseUp", &TPages::Peq, &TPeqPage::fftDrawInAMouseUp);
+    b.Forward<TNotifyEvent>("tmMouseEqCurveTimer", &TPages::Peq, &TPeqPage::tmMouseEqCurveTimer);
 }
 
-} // namespace
-
-void TPeqPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("peqPeqInAChange", PeqOf, &TPeqPage::peqPeqInAChange);
-    b.Forward<TMouseEvent>("peqPeqInAEditMouseDown", PeqOf, &TPeqPage::peqPeqInAEditMouseDown);
-    b.Forward<TMouseWheelEvent>("peqPeqInAPeqTypeMouseWheel", PeqOf, &TPeqPage::peqPeqInAPeqTypeMouseWheel);
-    b.Forward<TNotifyEvent>("pkbEq1InAClick", PeqOf, &TPeqPage::pkbEq1InAClick);
-    b.Forward<TNotifyEvent>("isEqFreqInAChange", PeqOf, &TPeqPage::isEqFreqInAChange);
-    b.Forward<TNotifyEvent>("isEqBwInAChange", PeqOf, &TPeqPage::isEqBwInAChange);
-    b.Forward<TNotifyEvent>("isEqGainInAChange", PeqOf, &TPeqPage::isEqGainInAChange);
-    b.Forward<TNotifyEvent>("tmEqCurveTimer", PeqOf, &TPeqPage::tmEqCurveTimer);
-    b.Forward<TKeyEvent>("cvdEqFreqInAKeyDown", PeqOf, &TPeqPage::cvdEqFreqInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdEqFreqInAExit", PeqOf, &TPeqPage::cvdEqFreqInAExit);
-    b.Forward<TNotifyEvent>("ldbEqShowAllInAClick", PeqOf, &TPeqPage::ldbEqShowAllInAClick);
-    b.Forward<TNotifyEvent>("isLowCutFreqInAChange", PeqOf, &TPeqPage::isLowCutFreqInAChange);
-    b.Forward<TNotifyEvent>("isHighCutFreqInAChange", PeqOf, &TPeqPage::isHighCutFreqInAChange);
-    b.Forward<TNotifyEvent>("tmHpLpCurveTimer", PeqOf, &TPeqPage::tmHpLpCurveTimer);
-    b.Forward<TNotifyEvent>("pkcLowCutSlopInAChange", PeqOf, &TPeqPage::pkcLowCutSlopInAChange);
-    b.Forward<TNotifyEvent>("pkcHighCutSlopInAChange", PeqOf, &TPeqPage::pkcHighCutSlopInAChange);
-    b.Forward<TNotifyEvent>("pkbLowCutBypassInAClick", PeqOf, &TPeqPage::pkbLowCutBypassInAClick);
-    b.Forward<TNotifyEvent>("pkbHighCutBypassInAClick", PeqOf, &TPeqPage::pkbHighCutBypassInAClick);
-    b.Forward<TMouseWheelEvent>("pkcLowCutSlopInAMouseWheel", PeqOf, &TPeqPage::pkcLowCutSlopInAMouseWheel);
-    b.Forward<TMouseWheelEvent>("pkcHighCutSlopInAMouseWheel", PeqOf, &TPeqPage::pkcHighCutSlopInAMouseWheel);
-    b.Forward<TMouseEvent>("fftDrawInAMouseDown", PeqOf, &TPeqPage::fftDrawInAMouseDown);
-    b.Forward<TMouseMoveEvent>("fftDrawInAMouseMove", PeqOf, &TPeqPage::fftDrawInAMouseMove);
-    b.Forward<TMouseEvent>("fftDrawInAMouseUp", PeqOf, &TPeqPage::fftDrawInAMouseUp);
-    b.Forward<TNotifyEvent>("tmMouseEqCurveTimer", PeqOf, &TPeqPage::tmMouseEqCurveTimer);
-}
-
-TPeqPage::TPeqPage(TfmMain& window) : w(window) {}
+TPeqPage::TPeqPage(TPageContext& context) : TPage(context) {}
 
 TPeqPage::~TPeqPage() = default;
 
 void TPeqPage::Bind() {
     // The ten response engines on their graphs, in magnitude mode.
     for (size_t i = 0; i < plots.size(); ++i) {
-        if (auto* graph = w.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[i])) {
+        if (auto* graph = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[i])) {
             plots[i] = std::make_unique<Plot>(&graph->Graph());
             plots[i]->SetCurveMode(0);
         }
     }
     for (int c = 0; c <= 5; ++c) {
         Controls& k = channels[static_cast<size_t>(c)];
-        k.graph = w.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
-        k.table = w.Companion<TMyPEQType8>("peqPeq", c);
+        k.graph = ctx.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
+        k.table = ctx.Companion<TMyPEQType8>("peqPeq", c);
         for (size_t n = 0; n < k.bandButtons.size(); ++n)
-            k.bandButtons[n] = w.Companion<TPkBmpButton>("pkbEq" + std::to_string(n + 1), c);
-        k.hint = w.Companion<TControl>("lbFftParam", c);
-        k.group = w.Companion<TControl>("pkgFft", c);
-        k.eqFreq = w.Companion<TStTrackBar>("isEqFreq", c);
-        k.eqBw = w.Companion<TStTrackBar>("isEqBw", c);
-        k.eqGain = w.Companion<TStTrackBar>("isEqGain", c);
-        k.eqFreqBox = w.Companion<TRoundEdit>("cvdEqFreq", c);
-        k.eqBwBox = w.Companion<TRoundEdit>("cvdEqBw", c);
-        k.eqGainBox = w.Companion<TRoundEdit>("cvdEqGain", c);
+            k.bandButtons[n] = ctx.Companion<TPkBmpButton>("pkbEq" + std::to_string(n + 1), c);
+        k.hint = ctx.Companion<TControl>("lbFftParam", c);
+        k.group = ctx.Companion<TControl>("pkgFft", c);
+        k.eqFreq = ctx.Companion<TStTrackBar>("isEqFreq", c);
+        k.eqBw = ctx.Companion<TStTrackBar>("isEqBw", c);
+        k.eqGain = ctx.Companion<TStTrackBar>("isEqGain", c);
+        k.eqFreqBox = ctx.Companion<TRoundEdit>("cvdEqFreq", c);
+        k.eqBwBox = ctx.Companion<TRoundEdit>("cvdEqBw", c);
+        k.eqGainBox = ctx.Companion<TRoundEdit>("cvdEqGain", c);
         for (const bool high : {true, false}) {
             const std::string word = high ? "LowCut" : "HighCut";
             FilterControls& f = high ? k.highPass : k.lowPass;
-            f.fader = w.Companion<TStTrackBar>("is" + word + "Freq", c);
-            f.box = w.Companion<TRoundEdit>("cvd" + word + "Freq", c);
-            f.slope = w.Companion<TPkComboBox>("pkc" + word + "Slop", c);
-            f.bypass = w.Companion<TPkBmpButton>("pkb" + word + "Bypass", c);
+            f.fader = ctx.Companion<TStTrackBar>("is" + word + "Freq", c);
+            f.box = ctx.Companion<TRoundEdit>("cvd" + word + "Freq", c);
+            f.slope = ctx.Companion<TPkComboBox>("pkc" + word + "Slop", c);
+            f.bypass = ctx.Companion<TPkBmpButton>("pkb" + word + "Bypass", c);
             BindSlopeList(f, high);
         }
     }
-    tmEqCurve = w.Find<kv::TTimer>("tmEqCurve");
-    tmHpLpCurve = w.Find<kv::TTimer>("tmHpLpCurve");
-    tmMouseEqCurve = w.Find<kv::TTimer>("tmMouseEqCurve");
+    tmEqCurve = ctx.Find<kv::TComponent>("tmEqCurve");
+    tmHpLpCurve = ctx.Find<kv::TComponent>("tmHpLpCurve");
+    tmMouseEqCurve = ctx.Find<kv::TComponent>("tmMouseEqCurve");
     dragBlock = -1;
 }
 
@@ -129,7 +120,7 @@ int GraphChannel(const LMyFFTDrawHpLp6dB* graph) {
 
 void TPeqPage::ComputeFilterOf(LMyFFTDrawHpLp6dB* graph, bool highPass) {
     const int ch = GraphChannel(graph);
-    LUnitControl* model = w.UnitControl();
+    LUnitControl* model = Model();
     if (ch < 0 || !model)
         return;
     const FilterRecord f = model->GetFilters(ch);
@@ -226,18 +217,4 @@ void TPeqPage::DrawSelectedBand(int channel, int band, double gain, double q, in
     }
     if (auto* graph = At(channel).graph)
         graph->UpdateCurvePage();
-}
-
-// The window's own names for what the model and the link ask of the PEQ views.
-Plot* TfmMain::CurvePlot(int index) const {
-    return peqPage ? peqPage->CurvePlot(index) : nullptr;
-}
-
-void TfmMain::ResetPeqViews() {
-    Peq().ResetPeqViews();
-}
-
-void TfmMain::EnableTimer(const char* name) const {
-    if (auto* t = Find<kv::TTimer>(name))
-        t->SetEnabled(true);
 }

@@ -4,8 +4,8 @@
 #include "app/pages/GeqPage.h"
 #include "app/pages/LinkingPage.h"
 
-#include "app/FPeqRst.h"
-#include "app/TimerComponent.h"
+#include "app/pages/CurveGraphs.h"
+#include "editors/response/Plot.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/Scales.h"
 #include "panels/PkBmpButton.h"
@@ -18,23 +18,15 @@
 
 using namespace kv;
 
-namespace {
-
-TGeqPage* GeqOf(TfmMain& w) {
-    return &w.Geq();
-}
-
-} // namespace
-
-void TGeqPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("isGeqCh01InAChange", GeqOf, &TGeqPage::isGeqCh01InAChange);
-    b.Forward<TNotifyEvent>("isGeqCh01InBChange", GeqOf, &TGeqPage::isGeqCh01InBChange);
-    b.Forward<TNotifyEvent>("tmGeqCurveTimer", GeqOf, &TGeqPage::tmGeqCurveTimer);
-    b.Forward<TNotifyEvent>("pkbGeqSelInAClick", GeqOf, &TGeqPage::pkbGeqSelInAClick);
-    b.Forward<TNotifyEvent>("ldbEqBypassGeqInAClick", GeqOf, &TGeqPage::ldbEqBypassGeqInAClick);
-    b.Forward<TNotifyEvent>("ldbEqBypassInAClick", GeqOf, &TGeqPage::ldbEqBypassInAClick);
-    b.Forward<TNotifyEvent>("ldbEqResetGeqInAClick", GeqOf, &TGeqPage::ldbEqResetGeqInAClick);
-    b.Forward<TNotifyEvent>("ldbEqResetInAClick", GeqOf, &TGeqPage::ldbEqResetInAClick);
+void TGeqPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("isGeqCh01InAChange", &TPages::Geq, &TGeqPage::isGeqCh01InAChange);
+    b.Forward<TNotifyEvent>("isGeqCh01InBChange", &TPages::Geq, &TGeqPage::isGeqCh01InBChange);
+    b.Forward<TNotifyEvent>("tmGeqCurveTimer", &TPages::Geq, &TGeqPage::tmGeqCurveTimer);
+    b.Forward<TNotifyEvent>("pkbGeqSelInAClick", &TPages::Geq, &TGeqPage::pkbGeqSelInAClick);
+    b.Forward<TNotifyEvent>("ldbEqBypassGeqInAClick", &TPages::Geq, &TGeqPage::ldbEqBypassGeqInAClick);
+    b.Forward<TNotifyEvent>("ldbEqBypassInAClick", &TPages::Geq, &TGeqPage::ldbEqBypassInAClick);
+    b.Forward<TNotifyEvent>("ldbEqResetGeqInAClick", &TPages::Geq, &TGeqPage::ldbEqResetGeqInAClick);
+    b.Forward<TNotifyEvent>("ldbEqResetInAClick", &TPages::Geq, &TGeqPage::ldbEqResetInAClick);
 }
 
 namespace {
@@ -44,31 +36,29 @@ constexpr int kGeqPlotInA = 8;
 
 std::string GeqBandName(const char* stem, int band, int input) {
     char name[40];
-    std::snprintf(name, sizeof name, "%s%02d%s", stem, band + 1, TfmMain::ChannelSuffix(input).c_str());
+    std::snprintf(name, sizeof name, "%s%02d%s", stem, band + 1, ChannelSuffix(input).c_str());
     return name;
 }
 
 } // namespace
 
-TGeqPage::TGeqPage(TfmMain& window) : w(window) {}
-
 void TGeqPage::Bind() {
     for (int i = 0; i <= 1; ++i) {
         Input& k = inputs[static_cast<size_t>(i)];
         for (int band = 0; band < kGeqBands; ++band) {
-            k.faders[static_cast<size_t>(band)] = w.Find<TStTrackBar>(GeqFaderName(i, band));
-            k.gainLabels[static_cast<size_t>(band)] = w.Find<TLabel>(GeqBandName("lbGeqGainCh", band, i));
+            k.faders[static_cast<size_t>(band)] = ctx.Find<TStTrackBar>(GeqFaderName(i, band));
+            k.gainLabels[static_cast<size_t>(band)] = ctx.Find<TLabel>(GeqBandName("lbGeqGainCh", band, i));
         }
-        const std::string s = TfmMain::ChannelSuffix(i);
-        k.graph = w.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[static_cast<size_t>(kGeqPlotInA + i)]);
-        k.graphGroup = w.Find<TPkGroupBox>("pkgFftGeq" + s);
-        k.faderGroup = w.Find<TPkGroupBox>("pkgGeq" + s);
-        k.graphTitle = w.Find<TLabel>("lbFftChGeq" + s);
-        k.faderTitle = w.Find<TLabel>("lbGeq" + s);
+        const std::string s = ChannelSuffix(i);
+        k.graph = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[static_cast<size_t>(kGeqPlotInA + i)]);
+        k.graphGroup = ctx.Find<TPkGroupBox>("pkgFftGeq" + s);
+        k.faderGroup = ctx.Find<TPkGroupBox>("pkgGeq" + s);
+        k.graphTitle = ctx.Find<TLabel>("lbFftChGeq" + s);
+        k.faderTitle = ctx.Find<TLabel>("lbGeq" + s);
     }
     for (int c = 0; c <= 5; ++c)
-        channelGraphs[static_cast<size_t>(c)] = w.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
-    tmGeqCurve = w.Find<kv::TTimer>("tmGeqCurve");
+        channelGraphs[static_cast<size_t>(c)] = ctx.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
+    tmGeqCurve = ctx.Find<kv::TComponent>("tmGeqCurve");
 }
 
 const TGeqPage::Input& TGeqPage::InputAt(int input) const {
@@ -116,22 +106,22 @@ void TGeqPage::GeqBandChange(TObject* sender, int input) {
     const int position = fader->Position();
     label->SetCaption(GeqGainText(position));
     const int plotIndex = static_cast<int>(graph->Tag());
-    Plot* plot = w.CurvePlot(plotIndex);
+    Plot* plot = CurvePlot(plotIndex);
     if (!plot)
         return;
     const double gain = IndexToGain(position);
     SetSection(plot->Section(band), gain, GEQ_CENTRE_HZ[static_cast<size_t>(band)], GEQ_BAND_Q, ST_PEAK);
-    StartTimer(tmGeqCurve);
+    ctx.RestartTimer(tmGeqCurve);
     pendingGeqBand = {plotIndex, band, gain, static_cast<float>(GEQ_BAND_Q)};
     // While the view is filled from the model the model already holds the band: storing the fader's
     // (clamped) position would change it, and would copy this input's band onto its linked inputs.
-    if (w.UnitControl() && !w.IsUpdatingView())
-        w.UnitControl()->SetGeqBand(input, band, static_cast<uint16_t>(position));
+    if (Model() && !Updating())
+        Model()->SetGeqBand(input, band, static_cast<uint16_t>(position));
 }
 
 void TGeqPage::tmGeqCurveTimer(TObject*) {
-    StopTimer(tmGeqCurve);
-    Plot* plot = w.CurvePlot(pendingGeqBand.plot);
+    ctx.EnableTimer(tmGeqCurve, false);
+    Plot* plot = CurvePlot(pendingGeqBand.plot);
     if (!plot)
         return;
     plot->DrawSectionParam(1, pendingGeqBand.band, pendingGeqBand.gain, pendingGeqBand.q,
@@ -146,7 +136,7 @@ void TGeqPage::tmGeqCurveTimer(TObject*) {
 void TGeqPage::HidePendingGeqBand() {
     if (pendingGeqBand.plot != 8 && pendingGeqBand.plot != 9)
         return;
-    if (Plot* plot = w.CurvePlot(pendingGeqBand.plot))
+    if (Plot* plot = CurvePlot(pendingGeqBand.plot))
         plot->DrawSectionParam(1, pendingGeqBand.band, pendingGeqBand.gain, pendingGeqBand.q, false);
 }
 
@@ -158,12 +148,13 @@ void TGeqPage::pkbGeqSelInAClick(TObject* sender) {
     if (a != 0 && a != 1)
         return;
     // A linked input whose own mask is 0 is shown through the input that holds it.
+    const auto linkMask = [this](int channel) { return Model() ? Model()->GetLinkMask(channel) : 0; };
     int s = -1;
-    if (w.GetChannelLinkMask(a) != 0)
+    if (linkMask(a) != 0)
         s = a;
     else
         for (int i = 0; i <= 1 && s < 0; ++i)
-            if (w.GetChannelLinkMask(i) & 1 << a)
+            if (linkMask(i) & 1 << a)
                 s = i;
     if (s < 0)
         return;
@@ -173,7 +164,7 @@ void TGeqPage::pkbGeqSelInAClick(TObject* sender) {
     if (!graphGroup || !faderGroup)
         return;
     // Removing the curve first lets it take the chosen input's colour.
-    if (Plot* plot = w.CurvePlot(kGeqPlotInA + s)) {
+    if (Plot* plot = CurvePlot(kGeqPlotInA + s)) {
         plot->RemoveOverlay(SECTION_TOTAL);
         plot->ShowOverlay(SECTION_TOTAL, static_cast<CurveColour>(OVERLAY_COLOURS[static_cast<size_t>(a)]));
     }
@@ -183,8 +174,8 @@ void TGeqPage::pkbGeqSelInAClick(TObject* sender) {
     auto* faderTitle = shown.faderTitle;
     if (!graphTitle || !faderTitle)
         return;
-    graphTitle->SetCaption(TfmMain::ChannelSuffix(a));
-    faderTitle->SetCaption(TfmMain::ChannelSuffix(a));
+    graphTitle->SetCaption(ChannelSuffix(a));
+    faderTitle->SetCaption(ChannelSuffix(a));
     faderGroup->BringToFront();
     graphGroup->BringToFront();
     HidePendingGeqBand();
@@ -192,14 +183,14 @@ void TGeqPage::pkbGeqSelInAClick(TObject* sender) {
 
 void TGeqPage::ldbEqBypassGeqInAClick(TObject* sender) {
     auto* button = dynamic_cast<TLdDemoButton*>(sender);
-    LUnitControl* model = w.UnitControl();
+    LUnitControl* model = Model();
     if (!button || !model)
         return;
     const int a = static_cast<int>(button->Tag());
     if (a != 0 && a != 1)
         return;
     int mask = model->GetGeqBypassMask();
-    const int group = w.Linking().LinkGroupMask(a);
+    const int group = Pages().Linking().LinkGroupMask(a);
     const bool bypass = !(mask & 1 << a);
     for (int i = 0; i <= 1; ++i) {
         if (!(group & 1 << i))
@@ -211,14 +202,14 @@ void TGeqPage::ldbEqBypassGeqInAClick(TObject* sender) {
         }
     }
     model->SetGeqBypassMask(static_cast<uint16_t>(mask));
-    w.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(w.GetDeviceId()), MCS_GEQ_BYPASS, static_cast<uint8_t>(a),
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_GEQ_BYPASS, static_cast<uint8_t>(a),
                              bypass ? 1 : 0),
                   false);
 }
 
 void TGeqPage::ldbEqBypassInAClick(TObject* sender) {
     auto* button = dynamic_cast<TLdDemoButton*>(sender);
-    LUnitControl* model = w.UnitControl();
+    LUnitControl* model = Model();
     if (!button || !model)
         return;
     const int c = static_cast<int>(button->Tag());
@@ -230,7 +221,7 @@ void TGeqPage::ldbEqBypassInAClick(TObject* sender) {
     const int k = c <= 1 ? c : c - 2;
     const int width = c <= 1 ? 2 : 4;
     int mask = model->GetEqBypassMask(c);
-    const int group = w.Linking().LinkGroupMask(c);
+    const int group = Pages().Linking().LinkGroupMask(c);
     const bool bypass = !(mask & 1 << k);
     for (int i = 0; i < width; ++i)
         if (group & 1 << i)
@@ -239,7 +230,7 @@ void TGeqPage::ldbEqBypassInAClick(TObject* sender) {
     SetBypassLabel(*graph, bypass);
     model->SetEqBypassMask(c, static_cast<uint16_t>(mask));
     graph->Repaint();
-    w.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(w.GetDeviceId()), MCS_EQ_BYPASS, static_cast<uint8_t>(c),
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_EQ_BYPASS, static_cast<uint8_t>(c),
                              bypass ? 1 : 0),
                   false);
 }
@@ -255,17 +246,15 @@ void TGeqPage::ldbEqResetGeqInAClick(TObject* sender) {
 
 void TGeqPage::OpenEqReset(TObject* sender, int targetBase) {
     auto* button = dynamic_cast<TLdDemoButton*>(sender);
-    if (!button || !fmPeqRst)
-        return;
-    fmPeqRst->SetChannel(static_cast<int>(button->Tag()) + targetBase);
-    fmPeqRst->ShowModal();
+    if (button)
+        ctx.OpenDialog(PageDialog::EqReset, static_cast<int>(button->Tag()) + targetBase);
 }
 
 void TGeqPage::SendAllGeqBands(int code) {
     const int input = code - 6;
     if (input != 0 && input != 1)
         return;
-    const uint8_t id = static_cast<uint8_t>(w.GetDeviceId());
+    const uint8_t id = static_cast<uint8_t>(Host().GetDeviceId());
     for (int band = 0; band < kGeqBands; ++band) {
         auto* fader = InputAt(input).faders[static_cast<size_t>(band)];
         if (!fader)
@@ -274,25 +263,22 @@ void TGeqPage::SendAllGeqBands(int code) {
         // The fader's change stores, sends and draws the band; the forced frame makes sure the unit
         // gets it even when the fader already stood there.
         fader->SetPosition(level);
-        w.SendCommand(CM_MCS_GEQ(id, static_cast<uint8_t>(input), static_cast<uint8_t>(band), level), true);
+        Host().SendCommand(CM_MCS_GEQ(id, static_cast<uint8_t>(input), static_cast<uint8_t>(band), level), true);
     }
 }
 
 void TGeqPage::ComputeGeqCurve(LMyFFTDrawHpLp6dB* graph) {
     LMyFFTDrawHpLp6dB* g = graph;
-    if (!g || (g->Tag() != 8 && g->Tag() != 9) || !w.UnitControl())
+    if (!g || (g->Tag() != 8 && g->Tag() != 9) || !Model())
         return;
-    Plot* plot = w.CurvePlot(g->Tag());
+    Plot* plot = CurvePlot(g->Tag());
     if (!plot)
         return;
     const int input = g->Tag() - 8;
     for (int i = 0; i < static_cast<int>(GEQ_CENTRE_HZ.size()); ++i)
-        SetSection(plot->Section(i), IndexToGain(w.UnitControl()->GetGeqBand(input, i)),
+        SetSection(plot->Section(i), IndexToGain(Model()->GetGeqBand(input, i)),
                    GEQ_CENTRE_HZ[static_cast<size_t>(i)], GEQ_BAND_Q, ST_PEAK);
     plot->DrawTotalCurve(g->Tag());
     g->UpdateCurvePage();
 }
 
-void TfmMain::HidePendingGeqBand() {
-    Geq().HidePendingGeqBand();
-}

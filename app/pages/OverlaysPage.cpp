@@ -13,28 +13,20 @@
 
 using namespace kv;
 
-namespace {
-
-TOverlaysPage* OverlaysOf(TfmMain& w) {
-    return &w.Overlays();
-}
-
-} // namespace
-
-void TOverlaysPage::Publish(TClassBuilder<TfmMain>& b) {
-    b.Forward<TNotifyEvent>("ldbShowBInAClick", OverlaysOf, &TOverlaysPage::ldbShowBInAClick);
-    b.Forward<TNotifyEvent>("ldbShowAInBClick", OverlaysOf, &TOverlaysPage::ldbShowAInBClick);
-    b.Forward<TNotifyEvent>("ldbShowAInCClick", OverlaysOf, &TOverlaysPage::ldbShowAInCClick);
-    b.Forward<TNotifyEvent>("ldbShow2Out1Click", OverlaysOf, &TOverlaysPage::ldbShow2Out1Click);
-    b.Forward<TNotifyEvent>("ldbShow1Out2Click", OverlaysOf, &TOverlaysPage::ldbShow1Out2Click);
-    b.Forward<TNotifyEvent>("ldbShow1Out3Click", OverlaysOf, &TOverlaysPage::ldbShow1Out3Click);
-    b.Forward<TNotifyEvent>("ldbShow1Out4Click", OverlaysOf, &TOverlaysPage::ldbShow1Out4Click);
-    b.Forward<TNotifyEvent>("ldbShow1Out5Click", OverlaysOf, &TOverlaysPage::ldbShow1Out5Click);
-    b.Forward<TNotifyEvent>("ldbShow1Out6Click", OverlaysOf, &TOverlaysPage::ldbShow1Out6Click);
-    b.Forward<TNotifyEvent>("ldbShowAGainClick", OverlaysOf, &TOverlaysPage::ldbShowAGainClick);
-    b.Forward<TNotifyEvent>("ldbShow1GainClick", OverlaysOf, &TOverlaysPage::ldbShow1GainClick);
-    b.Forward<TNotifyEvent>("rbShowGainInAClick", OverlaysOf, &TOverlaysPage::rbShowGainInAClick);
-    b.Forward<TNotifyEvent>("rbShowPhaseInAClick", OverlaysOf, &TOverlaysPage::rbShowPhaseInAClick);
+void TOverlaysPage::Publish(TPagePublisher& b) {
+    b.Forward<TNotifyEvent>("ldbShowBInAClick", &TPages::Overlays, &TOverlaysPage::ldbShowBInAClick);
+    b.Forward<TNotifyEvent>("ldbShowAInBClick", &TPages::Overlays, &TOverlaysPage::ldbShowAInBClick);
+    b.Forward<TNotifyEvent>("ldbShowAInCClick", &TPages::Overlays, &TOverlaysPage::ldbShowAInCClick);
+    b.Forward<TNotifyEvent>("ldbShow2Out1Click", &TPages::Overlays, &TOverlaysPage::ldbShow2Out1Click);
+    b.Forward<TNotifyEvent>("ldbShow1Out2Click", &TPages::Overlays, &TOverlaysPage::ldbShow1Out2Click);
+    b.Forward<TNotifyEvent>("ldbShow1Out3Click", &TPages::Overlays, &TOverlaysPage::ldbShow1Out3Click);
+    b.Forward<TNotifyEvent>("ldbShow1Out4Click", &TPages::Overlays, &TOverlaysPage::ldbShow1Out4Click);
+    b.Forward<TNotifyEvent>("ldbShow1Out5Click", &TPages::Overlays, &TOverlaysPage::ldbShow1Out5Click);
+    b.Forward<TNotifyEvent>("ldbShow1Out6Click", &TPages::Overlays, &TOverlaysPage::ldbShow1Out6Click);
+    b.Forward<TNotifyEvent>("ldbShowAGainClick", &TPages::Overlays, &TOverlaysPage::ldbShowAGainClick);
+    b.Forward<TNotifyEvent>("ldbShow1GainClick", &TPages::Overlays, &TOverlaysPage::ldbShow1GainClick);
+    b.Forward<TNotifyEvent>("rbShowGainInAClick", &TPages::Overlays, &TOverlaysPage::rbShowGainInAClick);
+    b.Forward<TNotifyEvent>("rbShowPhaseInAClick", &TPages::Overlays, &TOverlaysPage::rbShowPhaseInAClick);
 }
 
 namespace {
@@ -45,23 +37,21 @@ CurveColour ChannelColour(int channel) {
 
 } // namespace
 
-TOverlaysPage::TOverlaysPage(TfmMain& window) : w(window) {}
-
 void TOverlaysPage::Bind() {
     for (size_t g = 0; g < graphs.size(); ++g)
-        graphs[g] = w.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[g]);
+        graphs[g] = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[g]);
     for (int c = 0; c <= 5; ++c) {
-        const std::string mark = TfmMain::ChannelMark(c);
-        gainButtons[static_cast<size_t>(c)] = w.Find<TLdPowerButton>("ldbShow" + mark + "Gain");
+        const std::string mark = ChannelMark(c);
+        gainButtons[static_cast<size_t>(c)] = ctx.Find<TLdPowerButton>("ldbShow" + mark + "Gain");
         for (int p = 0; p <= 5; ++p)
             if (p != c)
                 channelButtons[static_cast<size_t>(p)][static_cast<size_t>(c)] =
-                    w.Find<TLdPowerButton>("ldbShow" + mark + TfmMain::ChannelSuffix(p));
+                    ctx.Find<TLdPowerButton>("ldbShow" + mark + ChannelSuffix(p));
         ModeControls& m = modes[static_cast<size_t>(c)];
-        m.table = w.Companion<TMyPEQType8>("peqPeq", c);
-        m.group = w.Companion<TPkGroupBox>("pkgFft", c);
-        m.magnitude = w.Companion<TRadioButton>("rbShowGain", c);
-        m.phase = w.Companion<TRadioButton>("rbShowPhase", c);
+        m.table = ctx.Companion<TMyPEQType8>("peqPeq", c);
+        m.group = ctx.Companion<TPkGroupBox>("pkgFft", c);
+        m.magnitude = ctx.Companion<TRadioButton>("rbShowGain", c);
+        m.phase = ctx.Companion<TRadioButton>("rbShowPhase", c);
     }
 }
 
@@ -87,7 +77,7 @@ void TOverlaysPage::TakeOff(int graph, int channel, int section) {
     if (graph < 0 || graph > kGainOutGraph)
         return;
     overlayDirty[static_cast<size_t>(graph)] &= ~(1 << channel);
-    if (Plot* plot = w.CurvePlot(graph))
+    if (Plot* plot = CurvePlot(graph))
         plot->RemoveOverlay(section);
 }
 
@@ -96,13 +86,13 @@ uint32_t TOverlaysPage::OverlayDirtyMask(int graph) const {
 }
 
 void TOverlaysPage::RedrawGainPageOverlays() {
-    Plot* gainIn = w.CurvePlot(kGainInGraph);
-    Plot* gainOut = w.CurvePlot(kGainOutGraph);
+    Plot* gainIn = CurvePlot(kGainInGraph);
+    Plot* gainOut = CurvePlot(kGainOutGraph);
     if (!gainIn || !gainOut)
         return;
     // The copies are made every time: the gain page shows each channel's curve as it is now.
     for (int c = 0; c <= 5; ++c) {
-        if (Plot* source = w.CurvePlot(c))
+        if (Plot* source = CurvePlot(c))
             (c <= 1 ? gainIn : gainOut)->Section(c).CopyCurve(source->Section(SECTION_TOTAL).Curve());
     }
     for (int c = 0; c <= 5; ++c) {
@@ -125,7 +115,7 @@ void TOverlaysPage::RedrawChannelOverlays(int page) {
     // Only the six channel pages have overlays; the shared pages leave every mask as it is.
     if (page < pgInA || page > pgOut4)
         return;
-    Plot* target = w.CurvePlot(page);
+    Plot* target = CurvePlot(page);
     auto* graph = graphs[static_cast<size_t>(page)];
     if (!target || !graph)
         return;
@@ -143,7 +133,7 @@ void TOverlaysPage::RedrawChannelOverlays(int page) {
         // A dirty curve is copied also while its button is off, so switching it on shows it current.
         mask &= ~(1 << c);
         const int section = SECTION_FIRST_OVERLAY + c - first;
-        if (Plot* source = w.CurvePlot(c))
+        if (Plot* source = CurvePlot(c))
             target->Section(section).CopyCurve(source->Section(SECTION_TOTAL).Curve());
         if (button->Active())
             target->ShowOverlay(section, ChannelColour(c));
@@ -158,7 +148,7 @@ void TOverlaysPage::OverlayClick(TObject* sender, int graphIndex) {
     const int c = static_cast<int>(button->Tag());
     if (c < 0 || c > 5)
         return;
-    Plot* plot = w.CurvePlot(graphIndex);
+    Plot* plot = CurvePlot(graphIndex);
     auto* graph = graphs[static_cast<size_t>(graphIndex)];
     if (!plot || !graph)
         return;
@@ -216,7 +206,7 @@ void TOverlaysPage::ShowGraphMode(TObject* sender, uint8_t mode) {
     const int c = static_cast<int>(radio->Tag());
     if (c < 0 || c > 5)
         return;
-    Plot* plot = w.CurvePlot(c);
+    Plot* plot = CurvePlot(c);
     // A click on the mode already shown does nothing.
     if (!plot || plot->GetCurveMode() == mode)
         return;
@@ -231,9 +221,9 @@ void TOverlaysPage::ShowGraphMode(TObject* sender, uint8_t mode) {
     radio->Font()->SetColor(clYellow);
     other->Font()->SetColor(clSilver);
 
-    w.Peq().ComputePeqCurve(graph);
-    w.Peq().ComputeHighPassCurve(graph);
-    w.Peq().ComputeLowPassCurve(graph);
+    Pages().Peq().ComputePeqCurve(graph);
+    Pages().Peq().ComputeHighPassCurve(graph);
+    Pages().Peq().ComputeLowPassCurve(graph);
 
     // Phase curves are in tens of degrees: the same -18..18 range reads as -180..180 degrees.
     graph->SetNumHorzGrid(mode == 0 ? 11 : 7);
@@ -258,13 +248,4 @@ void TOverlaysPage::RepaintChannelGraphs() {
     for (int c = 0; c <= 5; ++c)
         if (auto* graph = graphs[static_cast<size_t>(c)])
             graph->Repaint();
-}
-
-// The window's own names for what the model and the link ask of the overlays.
-void TfmMain::SetOverlaysDirty(int ch) {
-    Overlays().SetOverlaysDirty(ch);
-}
-
-void TfmMain::RepaintChannelGraphs() {
-    Overlays().RepaintChannelGraphs();
 }

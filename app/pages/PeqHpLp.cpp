@@ -5,7 +5,6 @@
 
 #include "app/pages/PeqPage.h"
 
-#include "app/TimerComponent.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/Scales.h"
 #include "panels/PkBmpButton.h"
@@ -83,7 +82,7 @@ void TPeqPage::ConfirmTypedSlope(TObject* sender, bool highPass) {
     f->confirmedSlope = named;
     // The completion has sent what the text names; a slope that reached the list some other way (a
     // refresh while the list had the focus) is sent only when the model does not hold it yet.
-    const FilterRecord held = w.UnitControl() ? w.UnitControl()->GetFilters(list.Tag()) : FilterRecord{};
+    const FilterRecord held = Model() ? Model()->GetFilters(list.Tag()) : FilterRecord{};
     if (SlopeCodeOf(f->bypass, &list) != (highPass ? held.hpSlope : held.lpSlope))
         FilterSlopeEdit(&list, highPass);
 }
@@ -105,7 +104,7 @@ void TPeqPage::DrawFilter(int channel, bool highPass, int slopeCode, double freq
 }
 
 FilterRecord TPeqPage::FilterRecordWith(int channel, bool highPass, int frequencyIndex, int slopeCode) const {
-    FilterRecord record = w.UnitControl()->GetFilters(channel);
+    FilterRecord record = Model()->GetFilters(channel);
     if (highPass) {
         record.hpFreq = static_cast<uint16_t>(frequencyIndex);
         record.hpSlope = static_cast<uint8_t>(slopeCode);
@@ -118,9 +117,9 @@ FilterRecord TPeqPage::FilterRecordWith(int channel, bool highPass, int frequenc
 
 void TPeqPage::StoreFilter(int channel, bool highPass, const FilterRecord& record) {
     if (highPass)
-        w.UnitControl()->SetHighPass(channel, record);
+        Model()->SetHighPass(channel, record);
     else
-        w.UnitControl()->SetLowPass(channel, record);
+        Model()->SetLowPass(channel, record);
 }
 
 void TPeqPage::QueueFilterCurve(int channel, bool highPass, double frequency, int slopeCode) {
@@ -129,13 +128,12 @@ void TPeqPage::QueueFilterCurve(int channel, bool highPass, double frequency, in
     pendingEdit.filter.channel = channel;
     pendingEdit.filter.frequency = static_cast<float>(frequency);
     pendingEdit.filter.slope = slopeCode;
-    if (tmHpLpCurve)
-        tmHpLpCurve->SetEnabled(true);
+    ctx.EnableTimer(tmHpLpCurve, true);
 }
 
 void TPeqPage::FilterFrequencyEdit(TObject* sender, bool highPass) {
     auto* fader = dynamic_cast<TStTrackBar*>(sender);
-    if (w.IsUpdatingView() || !fader || !w.UnitControl())
+    if (Updating() || !fader || !Model())
         return;
     const int c = fader->Tag();
     const FilterControls& k = At(c).Filter(highPass);
@@ -156,7 +154,7 @@ void TPeqPage::FilterFrequencyEdit(TObject* sender, bool highPass) {
 
 void TPeqPage::FilterSlopeEdit(TObject* sender, bool highPass) {
     auto* control = dynamic_cast<TControl*>(sender);
-    if (!control || !w.UnitControl())
+    if (!control || !Model())
         return;
     if (FilterControls* typedInto = FilterOfList(sender)) {
         // Text being typed that names no slope changes nothing; the list puts the slope in force back
@@ -177,7 +175,7 @@ void TPeqPage::FilterSlopeEdit(TObject* sender, bool highPass) {
     const int code = SlopeCodeOf(bypass, slope);
     const FilterRecord record = FilterRecordWith(c, highPass, position, code);
     DrawFilter(c, highPass, code, IndexToFreq(position));
-    if (!w.IsUpdatingView())
+    if (!Updating())
         StoreFilter(c, highPass, record);
 }
 
@@ -190,8 +188,7 @@ void TPeqPage::isHighCutFreqInAChange(TObject* sender) {
 }
 
 void TPeqPage::tmHpLpCurveTimer(TObject*) {
-    if (tmHpLpCurve)
-        tmHpLpCurve->SetEnabled(false);
+    ctx.EnableTimer(tmHpLpCurve, false);
     const PendingEdit e = pendingEdit.filter;
     DrawFilter(e.channel, e.kind == 1, e.slope, e.frequency);
 }

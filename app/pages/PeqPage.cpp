@@ -4,7 +4,6 @@
 
 #include "app/pages/PeqPage.h"
 
-#include "app/TimerComponent.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "controls/MyPEQType8.h"
 #include "link/Scales.h"
@@ -60,9 +59,9 @@ std::string TPeqPage::FaderGainText(int gainIndex) {
 }
 
 void TPeqPage::ShowPeqBandControls(int channel, bool enabled, double q, double gain, double frequency) {
-    if (w.IsUpdatingView())
+    if (Updating())
         return;
-    TfmMain::UpdatingViewGuard quiet(w);
+    TUpdatingView quiet(ctx);
     const Controls& k = At(channel);
     // Each fader and its box in turn: position, enabled state, then the box's text; a missing pair ends
     // the fill there.
@@ -90,8 +89,8 @@ void TPeqPage::peqPeqInAChange(TObject* sender) {
     auto* table = dynamic_cast<TPeqBandTable*>(sender);
     // A drag sends its own values. While the window fills its controls from the model the rows show
     // what the model holds, so the Q rules wait for the user's next edit as well.
-    LUnitControl* model = w.UnitControl();
-    if (!table || dragBlock != -1 || w.IsUpdatingView() || !model)
+    LUnitControl* model = Model();
+    if (!table || dragBlock != -1 || Updating() || !model)
         return;
     const int c = table->Tag();
     const int r = SelectedBand(table);
@@ -206,7 +205,7 @@ std::optional<TPeqPage::EqFaderEdit> TPeqPage::BeginEqFaderEdit(TObject* sender,
                                                                 TRoundEdit* Controls::*box) const {
     EqFaderEdit e;
     e.fader = dynamic_cast<TStTrackBar*>(sender);
-    if (w.IsUpdatingView() || !e.fader)
+    if (Updating() || !e.fader)
         return std::nullopt;
     e.channel = e.fader->Tag();
     e.box = At(e.channel).*box;
@@ -219,8 +218,7 @@ std::optional<TPeqPage::EqFaderEdit> TPeqPage::BeginEqFaderEdit(TObject* sender,
 
 void TPeqPage::QueueEqEdit(const PendingEdit& edit) {
     pendingEdit.eq = edit;
-    if (tmEqCurve)
-        tmEqCurve->SetEnabled(true);
+    ctx.EnableTimer(tmEqCurve, true);
 }
 
 void TPeqPage::isEqFreqInAChange(TObject* sender) {
@@ -265,8 +263,7 @@ void TPeqPage::isEqGainInAChange(TObject* sender) {
 }
 
 void TPeqPage::tmEqCurveTimer(TObject*) {
-    if (tmEqCurve)
-        tmEqCurve->SetEnabled(false);
+    ctx.EnableTimer(tmEqCurve, false);
     const PendingEdit e = pendingEdit.eq;
     TPeqBandTable* table = At(e.channel).table;
     const int r = SelectedBand(table);
@@ -347,13 +344,13 @@ void TPeqPage::ldbEqShowAllInAClick(TObject* sender) {
 
 void TPeqPage::SendAllPeqBands(int channel) {
     TPeqBandTable* table = At(channel).table;
-    if (!table || !w.UnitControl())
+    if (!table || !Model())
         return;
     const int bands = std::min(table->GetChannelNumber(), img::PeqBands(channel));
     table->SetNowIndex(0);
     for (int b = bands - 1; b >= 0; --b) {
         const PeqBand d = LUnitControl::GetDefaultPeqBand(channel, b);
-        w.SendCommand(CM_MCS_PEQ(static_cast<uint8_t>(w.GetDeviceId()), static_cast<uint8_t>(channel),
+        Host().SendCommand(CM_MCS_PEQ(static_cast<uint8_t>(Host().GetDeviceId()), static_cast<uint8_t>(channel),
                                  static_cast<uint8_t>(b), d, 0),
                       true);
         table->SetNowIndex(b);

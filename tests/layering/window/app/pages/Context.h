@@ -1,0 +1,1 @@
+// What a page may see of the window.

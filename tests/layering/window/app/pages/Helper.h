@@ -1,0 +1,2 @@
+// A page helper that includes the window header.
+#include "app/FWindow.h"

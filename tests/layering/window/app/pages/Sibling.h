@@ -1,0 +1,2 @@
+// A sibling page, included beside its includer.
+#include "app/pages/Context.h"
