@@ -10,14 +10,17 @@
 #include "link/Records.h"
 #include "link/UnitImage.h"
 
-class LMainHost;
+class LSendHost;
+class LWindowHost;
 
 class LUnitControl {
 public:
     // One stored preset as the upload keeps it: the slot number (1..20), then image bytes 0..721.
     using StoredPreset = std::array<uint8_t, 1 + img::kStoredPresetBytes>;
 
-    explicit LUnitControl(LMainHost& host);
+    // Records go out through `send`; the windows, when there are any, hear of the edits and the preset
+    // names, and mute the setters while they fill their controls from the model.
+    explicit LUnitControl(LSendHost& send, LWindowHost* windows = nullptr);
 
     // The default parameter image, built once.
     static const img::Image& DefaultImage();
@@ -115,12 +118,15 @@ private:
     template <typename F> void ForLinked(int ch, F&& write);
     void Send(const LCmd& cmd, bool force);
     bool StorePiece(const BSTM& payload, bool* complete);
+    // Row n of the recall list and row n - 1 of the store list.
+    void ShowPresetName(int n, const std::string& name);
     uint8_t* Ch(int ch) { return image_.data() + img::ChannelOffset(ch); }
     const uint8_t* Ch(int ch) const { return image_.data() + img::ChannelOffset(ch); }
     uint16_t Word(size_t off) const { return img::GetWord(image_.data() + off); }
     void PutWord(size_t off, uint16_t w) { img::PutWord(image_.data() + off, w); }
 
-    LMainHost& host_;
+    LSendHost& send_;
+    LWindowHost* windows_;
     img::Image image_;
     std::array<uint8_t, 20> presetFlags_{};
     std::array<uint8_t, 18> unitInfo_{};

@@ -29,10 +29,10 @@ std::string LUnitControl::SerializeImage() const {
 }
 
 void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
-    const auto id = static_cast<uint8_t>(host_.GetDeviceId());
+    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
     // The load goes out whole even while the window is updating its view, so it bypasses the setters'
     // muting; an offline host simply drops the records.
-    auto send = [this](const LCmd& cmd) { host_.SendCommand(cmd, true); };
+    auto send = [this](const LCmd& cmd) { send_.SendCommand(cmd, true); };
     // Copies the next part of the file into the image at the same place.
     const uint8_t* in = bytes712;
     auto take = [&](size_t imageOffset, size_t n) {
@@ -130,13 +130,15 @@ std::string LUnitControl::SerializeUnitFile() const {
 // The uploaded presets exist only here until they are written: a file that cannot be written is
 // reported and the name asked again, until the file is written or the user gives up.
 bool LUnitControl::SaveUnitFile() {
+    if (!windows_)
+        return false;
     const std::string data = SerializeUnitFile();
     for (;;) {
-        const auto path = host_.RunFileDialog(FileDialog::SaveUnit);
+        const auto path = windows_->RunFileDialog(FileDialog::SaveUnit);
         if (!path)
             return false;
         if (kv::WriteFileAtomic(NormaliseFileName(*path, ".unt"), data))
             return true;
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_SAVE"));
+        windows_->ShowInformation(windows_->GetLangText("SID_INFO_ERROR_SAVE"));
     }
 }

@@ -83,76 +83,76 @@ std::string NormaliseFileName(const std::string& path, const std::string& lowerE
 }
 
 void LPresetFiles::OpenClick() {
-    host_.SetUpdatingView(true);
+    windows_.SetUpdatingView(true);
     OpenPresetFile();
-    host_.SetUpdatingView(false);
-    host_.RepaintChannelGraphs();
+    windows_.SetUpdatingView(false);
+    windows_.RepaintChannelGraphs();
 }
 
 bool LPresetFiles::OpenPresetFile() {
-    const auto path = host_.RunFileDialog(FileDialog::OpenPreset);
+    const auto path = windows_.RunFileDialog(FileDialog::OpenPreset);
     if (!path)
         return false;
-    host_.ResetPeqViews();
+    windows_.ResetPeqViews();
     // One byte more than a preset file holds tells a longer file from a good one.
     const auto bytes = kv::ReadFileBytes(*path, kPresetFileSize + 1);
     if (!bytes || bytes->size() != kPresetFileSize || !HasHeader(*bytes)) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_FILE"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_FILE"));
         return false;
     }
     // From here on the unit's acknowledgements are the load's: they are counted from its first record.
-    host_.SetPostOpenState(kPostOpenSendingFile);
+    send_.SetPostOpenState(kPostOpenSendingFile);
     // The unit applies a record through the links it holds when the record arrives: each channel first
     // links to itself alone, so that every record reaches just the channel it is for; the file's own
     // links come last. The model is not touched: the file's masks replace these.
-    const auto id = static_cast<uint8_t>(host_.GetDeviceId());
+    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
     for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
         const int own = 1 << (ch < 2 ? ch : ch - 2);
-        host_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
+        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
     }
     model_.LoadImageAndSend(reinterpret_cast<const uint8_t*>(bytes->data()) + kFileHeaderSize);
-    host_.RefreshAllPanels();
+    windows_.RefreshAllPanels();
     // The controls are filled; the progress window below must not run with the setters muted.
-    host_.SetUpdatingView(false);
-    if (host_.IsConnected())
-        host_.ShowProgressModal();
+    windows_.SetUpdatingView(false);
+    if (send_.IsConnected())
+        windows_.ShowProgressModal();
     return true;
 }
 
 bool LPresetFiles::SavePresetFile() {
     std::string data = model_.SerializeImage();
     data += "\r\n";
-    const auto path = host_.RunFileDialog(FileDialog::SavePreset);
+    const auto path = windows_.RunFileDialog(FileDialog::SavePreset);
     bool written = false;
     if (path)
         written = kv::WriteFileAtomic(NormaliseFileName(*path, ".prs"), data);
-    host_.RestoreProgramFolder();
+    windows_.RestoreProgramFolder();
     if (path && !written)
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_SAVE"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_SAVE"));
     return written;
 }
 
 bool LPresetFiles::DownloadUnitFile() {
-    if (!host_.IsConnected()) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_CON_FIRST"));
+    if (!send_.IsConnected()) {
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
         return false;
     }
-    const auto path = host_.RunFileDialog(FileDialog::OpenUnit);
+    const auto path = windows_.RunFileDialog(FileDialog::OpenUnit);
     if (!path)
         return false;
     const auto bytes = kv::ReadFileBytes(*path, kUnitFileSize);
-    UnitDownload& download = host_.DownloadBuffers();
+    UnitDownload& download = send_.DownloadBuffers();
     if (!bytes || !ParseUnitFile(*bytes, download)) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_DOWNLAOD"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_DOWNLAOD"));
         return false;
     }
     download.record = 1;
-    host_.StopLevelPoll();
-    host_.ResetLevelMeters();
-    host_.SetLinkTimeout(10000);
-    host_.SetTransferState(tsDownloadStart);
-    host_.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(host_.GetDeviceId()), MCS_FACTORY_DEFAULT), true);
-    host_.SetMainEnabled(false);
-    host_.ShowProgress(host_.GetLangText("SID_DOWNLOAD_PRESET"), 0, download.UsedCount());
+    send_.StopLevelPoll();
+    windows_.ResetLevelMeters();
+    send_.SetLinkTimeout(10000);
+    send_.SetTransferState(tsDownloadStart);
+    send_.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(send_.GetDeviceId()), MCS_FACTORY_DEFAULT), true);
+    windows_.SetMainEnabled(false);
+    windows_.ShowProgress(windows_.GetLangText("SID_DOWNLOAD_PRESET"), 0, download.UsedCount());
     return true;
 }

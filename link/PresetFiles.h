@@ -8,7 +8,8 @@
 
 #include "link/LCmd.h"
 
-class LMainHost;
+class LSendHost;
+class LWindowHost;
 class LUnitControl;
 
 // Both files begin with this 16-byte header, without terminator.
@@ -51,7 +52,8 @@ std::string NormaliseFileName(const std::string& path, const std::string& lowerE
 
 class LPresetFiles {
 public:
-    LPresetFiles(LUnitControl& model, LMainHost& host) : model_(model), host_(host) {}
+    LPresetFiles(LUnitControl& model, LSendHost& send, LWindowHost& windows)
+        : model_(model), send_(send), windows_(windows) {}
 
     // Menu handlers.
     void OpenClick();
@@ -65,5 +67,6 @@ public:
 
 private:
     LUnitControl& model_;
-    LMainHost& host_;
+    LSendHost& send_;
+    LWindowHost& windows_;
 };

@@ -26,7 +26,7 @@ int RecordsDone(const UnitDownload& download, int record) {
 
 LPresetFiles& TMainLink::PresetFiles() {
     if (!presetFiles_)
-        presetFiles_ = std::make_unique<LPresetFiles>(*model_, *this);
+        presetFiles_ = std::make_unique<LPresetFiles>(*model_, *this, windows_);
     return *presetFiles_;
 }
 
@@ -53,7 +53,7 @@ void TMainLink::UploadClick(kv::TObject*) {
 
 void TMainLink::UploadUnit() {
     if (!connected_) {
-        ShowInformation(GetLangText("SID_INFO_CON_FIRST"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
         return;
     }
     uploadPreset_ = 255;
@@ -66,15 +66,15 @@ void TMainLink::UploadUnit() {
     }
     if (count == 0) {
         uploadPreset_ = 0;
-        ShowInformation(GetLangText("SID_INFO_NO_SAVE_EXIST"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_NO_SAVE_EXIST"));
         return;
     }
     StopLevelPoll();
-    ResetLevelMeters();
+    windows_.ResetLevelMeters();
     SendCommand(CM_MCS_READ_EEPROM(Id(), 0, kUnitInfoBytes), true);
     KickTransferWatchdog();
-    PrepareProgress(GetLangText("SID_UPLOAD_PRESET"), count);
-    ShowProgressModal();
+    PrepareProgress(windows_.GetLangText("SID_UPLOAD_PRESET"), count);
+    windows_.ShowProgressModal();
 }
 
 // The unit-information block; only an upload under way asks for it.
@@ -128,7 +128,7 @@ void TMainLink::tmUploadTimer(kv::TObject*) {
     view_.StopLinkTimer(LinkTimer::Upload);
     if (model_)
         model_->SaveUnitFile();
-    RestoreProgramFolder();
+    windows_.RestoreProgramFolder();
     StartLevelPoll();
 }
 
@@ -179,7 +179,7 @@ void TMainLink::FinishDownload() {
     StopTransferWatchdog();
     view_.CloseProgressWindow();
     view_.SetProgressStatus("");
-    SetMainEnabled(true);
+    windows_.SetMainEnabled(true);
     view_.FocusMain();
     SendCommand(CM_MCS_MCU_RESET(Id()), true);
     view_.StartLinkTimer(LinkTimer::Disconnect);

@@ -18,7 +18,7 @@ struct SentFrame {
     BSTM payload() const { return LCmd(frame).Payload(); }
 };
 
-class FakeHost : public LMainHost {
+class FakeHost : public LSendHost, public LWindowHost {
 public:
     // A transport is open unless a test says otherwise (then nothing is sent, as offline).
     bool transportOpen = true;

@@ -134,7 +134,7 @@ TEST(LUnitControlImage, FreshModelHoldsTheDefaultImage) {
     }
 
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     EXPECT_TRUE(Diff(m.Image(), want).empty()) << "differs at " << Offsets(Diff(m.Image(), want));
     EXPECT_TRUE(Diff(LUnitControl::DefaultImage(), want).empty());
     EXPECT_TRUE(host.sent.empty());
@@ -142,7 +142,7 @@ TEST(LUnitControlImage, FreshModelHoldsTheDefaultImage) {
 
 TEST(LUnitControlImage, GettersReadTheirFields) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     for (int ch = 0; ch < 6; ++ch) {
         EXPECT_EQ(m.GetGain(ch), 280);
         EXPECT_EQ(m.GetLinkMask(ch), ch < 2 ? 1 << ch : 1 << (ch - 2));
@@ -207,7 +207,7 @@ TEST(LUnitControlImage, GettersReadTheirFields) {
 // in-range rows show the fill is really there.
 TEST(LUnitControlImage, GettersOutsideTheImageReturnTheDefault) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     const BSTM dump(750, 0xFF);
     for (int p = 0; p < 15; ++p)
         ASSERT_TRUE(m.DecodeDump(Piece(p, dump)));
@@ -388,7 +388,7 @@ TEST(LUnitControlSetters, WriteEveryLinkedChannelAndSendOneRecord) {
                 SCOPED_TRACE(std::string(tc.name) + " / " + sc.name + (updating ? " / updating view" : ""));
                 FakeHost host;
                 host.deviceId = 7;
-                LUnitControl m(host);
+                LUnitControl m(host, &host);
                 for (auto [ch, mask] : sc.masks)
                     m.SetLinkMask(ch, mask);
                 host.sent.clear();
@@ -432,7 +432,7 @@ TEST(LUnitControlSetters, WriteEveryLinkedChannelAndSendOneRecord) {
 
 TEST(LUnitControlSetters, MuteOfFourLinkedOutputsSetsAndClearsFourBits) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     m.SetLinkMask(2, 0x000F);
     host.sent.clear();
     m.SetMute(2, true);
@@ -499,7 +499,7 @@ TEST(LUnitControlSetters, SingleChannelSettersAndIgnoredCalls) {
         for (bool updating : {false, true}) {
             SCOPED_TRACE(std::string(tc.name) + (updating ? " / updating view" : ""));
             FakeHost host;
-            LUnitControl m(host);
+            LUnitControl m(host, &host);
             for (int ch = 0; ch < 6; ++ch)
                 m.SetLinkMask(ch, ch < 2 ? 0x3 : 0xF);
             host.sent.clear();
@@ -547,7 +547,7 @@ TEST(LUnitControlLinks, GroupMaskOfEveryChannel) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         FakeHost host;
-        LUnitControl m(host);
+        LUnitControl m(host, &host);
         for (int ch = 0; ch < 6; ++ch)
             m.SetLinkMask(ch, tc.masks[static_cast<size_t>(ch)]);
         for (int ch = 0; ch < 6; ++ch)
@@ -561,7 +561,7 @@ TEST(LUnitControlLinks, GroupMaskOfEveryChannel) {
 
 TEST(LUnitControlCopy, OutputCopiesProcessingButKeepsIdentityAndRouting) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     m.SetHighPass(2, {40, 0, 4, 0});
     m.SetLowPass(2, {0, 250, 0, 5});
     m.SetPeqBand(2, 3, 60, 77, 12, 2, true);
@@ -599,7 +599,7 @@ TEST(LUnitControlCopy, OutputCopiesProcessingButKeepsIdentityAndRouting) {
 
 TEST(LUnitControlCopy, InputCopiesProcessingAndClearsBitsTheSourceLacks) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     m.SetGate(0, {3, 4, 5, 6});
     m.SetGeqBand(0, 5, 200);
     m.SetPeqBand(0, 2, 90, 33, 44, 1, false);
@@ -634,7 +634,7 @@ TEST(LUnitControlCopy, InputCopiesProcessingAndClearsBitsTheSourceLacks) {
 
 TEST(LUnitControlDump, FifteenPiecesInOrderReplaceAllButTheSlotHeader) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     const BSTM dump = Pattern(750, 3);
     const img::Image before = m.Image();
     for (int p = 0; p < 14; ++p) {
@@ -659,7 +659,7 @@ TEST(LUnitControlDump, FifteenPiecesInOrderReplaceAllButTheSlotHeader) {
 
 TEST(LUnitControlDump, StoredPresetDumpFillsItsSlotOnly) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     const BSTM dump = Pattern(750, 11);
     bool complete = false;
     for (int p = 0; p < 15; ++p)
@@ -675,7 +675,7 @@ TEST(LUnitControlDump, StoredPresetDumpFillsItsSlotOnly) {
 
 TEST(LUnitControlDump, LonePieceFourteenCompletesWithWhatTheReceiveAreaHeld) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     // An unfinished stored-preset dump leaves its pieces in the shared receive area.
     const BSTM stale = Pattern(750, 5);
     for (int p = 0; p < 14; ++p)
@@ -705,7 +705,7 @@ TEST(LUnitControlDump, BadPiecesAndSlotsChangeNothing) {
     for (const auto& [name, payload] : bad) {
         SCOPED_TRACE(name);
         FakeHost host;
-        LUnitControl m(host);
+        LUnitControl m(host, &host);
         for (int p = 0; p < 14; ++p)
             m.DecodeDump(Piece(p, dump));
         const auto receive = m.ReceiveArea();
@@ -724,7 +724,7 @@ TEST(LUnitControlDump, BadPiecesAndSlotsChangeNothing) {
     for (int slot : {0, 21, -1}) {
         SCOPED_TRACE(slot);
         FakeHost host;
-        LUnitControl m(host);
+        LUnitControl m(host, &host);
         const auto receive = m.ReceiveArea();
         bool complete = true;
         EXPECT_FALSE(m.StorePresetDump(slot, Piece(14, dump), &complete));
@@ -736,7 +736,7 @@ TEST(LUnitControlDump, BadPiecesAndSlotsChangeNothing) {
 
 TEST(LUnitControlDump, ShortPiecesFillOnlyWhatTheyCarry) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     const auto receive = m.ReceiveArea();
     BSTM shortPiece{2};
     shortPiece.resize(11, 0x5A);
@@ -754,7 +754,7 @@ TEST(LUnitControlDump, ShortPiecesFillOnlyWhatTheyCarry) {
 
 TEST(LUnitControlReplies, StoresTakeWholeRepliesAndRefuseShortOnes) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
 
     BSTM flags(20, 0x00);
     flags[0] = flags[4] = flags[19] = 0xFF;
@@ -786,7 +786,7 @@ TEST(LUnitControlReplies, StoresTakeWholeRepliesAndRefuseShortOnes) {
 
 TEST(LUnitControlReplies, PresetNamesFillBothLists) {
     FakeHost host;
-    LUnitControl m(host);
+    LUnitControl m(host, &host);
     m.ResetPresetNamesInDialogs();
     ASSERT_EQ(host.recallNames.size(), 20u);
     ASSERT_EQ(host.storeNames.size(), 20u);

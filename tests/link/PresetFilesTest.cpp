@@ -62,8 +62,8 @@ BSTM Bytes(std::initializer_list<int> v) {
 
 struct FilesFixture : testing::Test {
     FakeHost host;
-    LUnitControl model{host};
-    LPresetFiles files{model, host};
+    LUnitControl model{host, &host};
+    LPresetFiles files{model, host, host};
     TempDir dir;
 
     // Saves the current model as a preset file and returns its bytes.
@@ -99,13 +99,13 @@ TEST_F(PresetFileTest, SavedFileHoldsTheImageAndRestoresItExactly) {
     // A fresh model whose bytes outside the file differ from the saved one's.
     FakeHost host2;
     host2.transportOpen = false;
-    LUnitControl model2(host2);
+    LUnitControl model2(host2, &host2);
     model2.SetDelayUnit(2);
     model2.SetGeqBypassMask(3);
     model2.SetEqBypassMask(0, 1);
     model2.SetEqBypassMask(2, 5);
     const img::Image before = model2.Image();
-    LPresetFiles files2(model2, host2);
+    LPresetFiles files2(model2, host2, host2);
     host2.dialogAnswers.push_back(dir / "mine.prs");
     ASSERT_TRUE(files2.OpenPresetFile());
     const img::Image& after = model2.Image();
