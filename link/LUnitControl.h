@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "link/LCmd.h"
 #include "link/Records.h"
@@ -100,10 +101,10 @@ public:
     // the header, stores them and sends the 185 records, forced, the six link records last.
     std::string SerializeImage() const;
     void LoadImageAndSend(const uint8_t* bytes712);
-    // Unit file: asks for a name and writes the header, the unit information and the 20 slots. A file
-    // that cannot be written is reported and the name asked again; false when the user cancelled.
-    bool SaveUnitFile();
-    // The 14,514 bytes of the unit file.
+    // A whole preset file (IsPresetFile): a link record per channel that unlinks it on the unit, then
+    // the file's image loaded and sent. The model's own link masks are the file's afterwards.
+    void LoadPresetFileAndSend(std::string_view file);
+    // The 14,514 bytes of the unit file: the header, the unit information and the 20 slots.
     std::string SerializeUnitFile() const;
 
     // Raw views for the file code, the dialogs and tests.

@@ -5,7 +5,6 @@
 #include "link/LMainHost.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
-#include "platform/core/FileIO.h"
 
 namespace {
 
@@ -113,6 +112,18 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
             static_cast<uint8_t>(img::GetWord(Ch(ch) + (ch <= 1 ? img::kInLink : img::kOutLink)) & 0xFF)));
 }
 
+void LUnitControl::LoadPresetFileAndSend(std::string_view file) {
+    // The unit applies a record through the links it holds when the record arrives: each channel first
+    // links to itself alone, so that every record reaches just the channel it is for; the file's own
+    // links come last. The model is not touched: the file's masks replace these.
+    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
+    for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
+        const int own = 1 << (ch < 2 ? ch : ch - 2);
+        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
+    }
+    LoadImageAndSend(reinterpret_cast<const uint8_t*>(file.data()) + kFileHeaderSize);
+}
+
 std::string LUnitControl::SerializeUnitFile() const {
     std::string out(kFileHeader, kFileHeaderSize);
     out.append(reinterpret_cast<const char*>(unitInfo_.data()), unitInfo_.size());
@@ -125,20 +136,4 @@ std::string LUnitControl::SerializeUnitFile() const {
         out += "\r\n";
     }
     return out;
-}
-
-// The uploaded presets exist only here until they are written: a file that cannot be written is
-// reported and the name asked again, until the file is written or the user gives up.
-bool LUnitControl::SaveUnitFile() {
-    if (!windows_)
-        return false;
-    const std::string data = SerializeUnitFile();
-    for (;;) {
-        const auto path = windows_->RunFileDialog(FileDialog::SaveUnit);
-        if (!path)
-            return false;
-        if (kv::WriteFileAtomic(NormaliseFileName(*path, ".unt"), data))
-            return true;
-        windows_->ShowInformation(windows_->GetLangText("SID_INFO_ERROR_SAVE"));
-    }
 }

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/LMainHost.h"
-#include "link/LUnitControl.h"
-#include "platform/core/FileIO.h"
-
 namespace {
 
 constexpr size_t kUnitInfoOffset = kFileHeaderSize;
@@ -19,6 +15,10 @@ bool HasHeader(std::string_view bytes) {
 }
 
 } // namespace
+
+bool IsPresetFile(std::string_view bytes) {
+    return bytes.size() == kPresetFileSize && HasHeader(bytes);
+}
 
 bool UnitDownload::IsUsed(int record1) const {
     return record1 >= 1 && record1 <= 20 && records[static_cast<size_t>(record1 - 1)][1] == 0xFF;
@@ -80,79 +80,4 @@ std::string NormaliseFileName(const std::string& path, const std::string& lowerE
             return path.substr(0, path.size() - n) + lowerExtension;
     }
     return path + lowerExtension;
-}
-
-void LPresetFiles::OpenClick() {
-    windows_.SetUpdatingView(true);
-    OpenPresetFile();
-    windows_.SetUpdatingView(false);
-    windows_.RepaintChannelGraphs();
-}
-
-bool LPresetFiles::OpenPresetFile() {
-    const auto path = windows_.RunFileDialog(FileDialog::OpenPreset);
-    if (!path)
-        return false;
-    windows_.ResetPeqViews();
-    // One byte more than a preset file holds tells a longer file from a good one.
-    const auto bytes = kv::ReadFileBytes(*path, kPresetFileSize + 1);
-    if (!bytes || bytes->size() != kPresetFileSize || !HasHeader(*bytes)) {
-        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_FILE"));
-        return false;
-    }
-    // From here on the unit's acknowledgements are the load's: they are counted from its first record.
-    send_.SetPostOpenState(kPostOpenSendingFile);
-    // The unit applies a record through the links it holds when the record arrives: each channel first
-    // links to itself alone, so that every record reaches just the channel it is for; the file's own
-    // links come last. The model is not touched: the file's masks replace these.
-    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
-    for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
-        const int own = 1 << (ch < 2 ? ch : ch - 2);
-        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
-    }
-    model_.LoadImageAndSend(reinterpret_cast<const uint8_t*>(bytes->data()) + kFileHeaderSize);
-    windows_.RefreshAllPanels();
-    // The controls are filled; the progress window below must not run with the setters muted.
-    windows_.SetUpdatingView(false);
-    if (send_.IsConnected())
-        windows_.ShowProgressModal();
-    return true;
-}
-
-bool LPresetFiles::SavePresetFile() {
-    std::string data = model_.SerializeImage();
-    data += "\r\n";
-    const auto path = windows_.RunFileDialog(FileDialog::SavePreset);
-    bool written = false;
-    if (path)
-        written = kv::WriteFileAtomic(NormaliseFileName(*path, ".prs"), data);
-    windows_.RestoreProgramFolder();
-    if (path && !written)
-        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_SAVE"));
-    return written;
-}
-
-bool LPresetFiles::DownloadUnitFile() {
-    if (!send_.IsConnected()) {
-        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
-        return false;
-    }
-    const auto path = windows_.RunFileDialog(FileDialog::OpenUnit);
-    if (!path)
-        return false;
-    const auto bytes = kv::ReadFileBytes(*path, kUnitFileSize);
-    UnitDownload& download = send_.DownloadBuffers();
-    if (!bytes || !ParseUnitFile(*bytes, download)) {
-        windows_.ShowInformation(windows_.GetLangText("SID_INFO_ERROR_DOWNLAOD"));
-        return false;
-    }
-    download.record = 1;
-    send_.StopLevelPoll();
-    windows_.ResetLevelMeters();
-    send_.SetLinkTimeout(10000);
-    send_.SetTransferState(tsDownloadStart);
-    send_.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(send_.GetDeviceId()), MCS_FACTORY_DEFAULT), true);
-    windows_.SetMainEnabled(false);
-    windows_.ShowProgress(windows_.GetLangText("SID_DOWNLOAD_PRESET"), 0, download.UsedCount());
-    return true;
 }

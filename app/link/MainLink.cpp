@@ -5,6 +5,7 @@
 
 #include "app/link/MainLink.h"
 
+#include "app/link/FileMenu.h"
 #include "hid/HidControllerClass.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"

@@ -8,7 +8,8 @@
 //
 // Implemented in one file per subject: MainLink.cpp (send path, link messages, closing, the network
 // side), MainLinkConnect.cpp, MainLinkReply.cpp (dispatch table, transfer states, watchdog),
-// MainLinkReadBack.cpp, MainLinkPresets.cpp, MainLinkFiles.cpp.
+// MainLinkReadBack.cpp, MainLinkPresets.cpp, MainLinkFiles.cpp (with the File menu's dialogs in
+// FileMenu.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,8 @@ inline constexpr uint32_t WM_READ_BACK_SHOWN = 0x560;
 // Posted likewise after the next block's request went out: the progress bar moves to WParam.
 inline constexpr uint32_t WM_READ_BACK_PROGRESS = 0x561;
 
-class LPresetFiles;
 class LUnitControl;
+class TFileMenu;
 class TScheduler;
 struct UnitDownload;
 namespace kv {
@@ -233,7 +234,7 @@ private:
     void RequestPreset(int n);
     void DownloadNextPreset();
     void FinishDownload();
-    LPresetFiles& PresetFiles();
+    TFileMenu& FileMenu();
 
     TMainLinkView& view_;
     LWindowHost& windows_;
@@ -259,7 +260,7 @@ private:
     int uploadPreset_ = 0;
     int downloadRecord_ = 0;
     std::unique_ptr<UnitDownload> downloadUnitInfo_;
-    std::unique_ptr<LPresetFiles> presetFiles_;
+    std::unique_ptr<TFileMenu> fileMenu_;
     uint8_t lockPromptShown_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;

@@ -1,7 +1,10 @@
-// The File menu's preset-file and unit-file commands, and the whole-unit upload and download that run
-// as chains of reply handlers with the progress window.
+// The File menu's preset-file and unit-file commands as the link runs them (their dialogs are
+// FileMenu.cpp's), and the whole-unit upload and download that run as chains of reply handlers with the
+// progress window.
 
 #include "app/link/MainLink.h"
+
+#include "app/link/FileMenu.h"
 
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
@@ -24,24 +27,24 @@ int RecordsDone(const UnitDownload& download, int record) {
 
 } // namespace
 
-LPresetFiles& TMainLink::PresetFiles() {
-    if (!presetFiles_)
-        presetFiles_ = std::make_unique<LPresetFiles>(*model_, *this, windows_);
-    return *presetFiles_;
+TFileMenu& TMainLink::FileMenu() {
+    if (!fileMenu_)
+        fileMenu_ = std::make_unique<TFileMenu>(*model_, *this, windows_);
+    return *fileMenu_;
 }
 
 void TMainLink::OpenClick(kv::TObject*) {
     if (model_)
-        PresetFiles().OpenClick();
+        FileMenu().OpenClick();
 }
 
 void TMainLink::SaveClick(kv::TObject*) {
     if (model_)
-        PresetFiles().SaveClick();
+        FileMenu().SavePresetFile();
 }
 
 void TMainLink::DownloadClick(kv::TObject*) {
-    if (model_ && PresetFiles().DownloadUnitFile())
+    if (model_ && FileMenu().DownloadUnitFile())
         downloadRecord_ = 1;
 }
 
@@ -127,7 +130,7 @@ void TMainLink::tmUploadTimer(kv::TObject*) {
         return;
     view_.StopLinkTimer(LinkTimer::Upload);
     if (model_)
-        model_->SaveUnitFile();
+        FileMenu().SaveUnitFile();
     windows_.RestoreProgramFolder();
     StartLevelPoll();
 }
