@@ -1,6 +1,7 @@
 // The main window as the link's view: the link's handlers published under the layout's names, what the
-// channel editors ask of the link, and the window side of every link step (progress and information
-// windows, the connection search, the captions of the link's state, the layout's timers).
+// channel editors ask of the link, and the window side of every link step (the progress bar, the
+// connection search, the captions of the link's state, the layout's timers). The dialogs, messages and
+// progress window the model and the link show are the window's own, as their window host.
 
 #include "app/FMain.h"
 

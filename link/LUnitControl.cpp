@@ -383,8 +383,7 @@ void LUnitControl::SetPeqBand(int ch, int band, uint16_t gain, uint16_t freq, ui
         PutWord(BandBypassAt(c), WithBit(Word(BandBypassAt(c)), bit, bypass));
     });
     Send(CM_MCS_PEQ(Id(send_), U8(GroupMaster(ch)), U8(band), b, bypass ? 1 : 0), false);
-    if (windows_)
-        windows_->SetOverlaysDirty(ch);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetGeqBand(int ch, int band, uint16_t level) {
@@ -394,8 +393,7 @@ void LUnitControl::SetGeqBand(int ch, int band, uint16_t level) {
     if (IsInput(ch))
         ForLinked(ch, [&](int c) { PutWord(GeqAt(c, band), level); });
     Send(CM_MCS_GEQ(Id(send_), U8(GroupMaster(ch)), U8(band), level), false);
-    if (windows_)
-        windows_->SetOverlaysDirty(ch);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetHighPass(int ch, const FilterRecord& r) {
@@ -406,8 +404,7 @@ void LUnitControl::SetHighPass(int ch, const FilterRecord& r) {
         image_[HpSlopeAt(c)] = r.hpSlope;
     });
     Send(CM_MCS_HIGH_PASS(Id(send_), U8(GroupMaster(ch)), r.hpFreq, r.hpSlope), false);
-    if (windows_)
-        windows_->SetOverlaysDirty(ch);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetLowPass(int ch, const FilterRecord& r) {
@@ -418,8 +415,7 @@ void LUnitControl::SetLowPass(int ch, const FilterRecord& r) {
         image_[LpSlopeAt(c)] = r.lpSlope;
     });
     Send(CM_MCS_LOW_PASS(Id(send_), U8(GroupMaster(ch)), r.lpFreq, r.lpSlope), false);
-    if (windows_)
-        windows_->SetOverlaysDirty(ch);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetGain(int ch, uint16_t gain) {
@@ -578,6 +574,11 @@ bool LUnitControl::StorePresetDump(int slot, const BSTM& payload, bool* complete
 }
 
 // ---- preset-name lists ----
+
+void LUnitControl::MarkOverlays(int ch) {
+    if (windows_)
+        windows_->SetOverlaysDirty(ch);
+}
 
 void LUnitControl::ShowPresetName(int n, const std::string& name) {
     if (!windows_)

@@ -119,6 +119,8 @@ private:
     template <typename F> void ForLinked(int ch, F&& write);
     void Send(const LCmd& cmd, bool force);
     bool StorePiece(const BSTM& payload, bool* complete);
+    // The windows redraw ch's overlays (an edit changed its curves).
+    void MarkOverlays(int ch);
     // Row n of the recall list and row n - 1 of the store list.
     void ShowPresetName(int n, const std::string& name);
     uint8_t* Ch(int ch) { return image_.data() + img::ChannelOffset(ch); }

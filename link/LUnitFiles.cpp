@@ -119,7 +119,8 @@ void LUnitControl::LoadPresetFileAndSend(std::string_view file) {
     const auto id = static_cast<uint8_t>(send_.GetDeviceId());
     for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
         const int own = 1 << (ch < 2 ? ch : ch - 2);
-        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
+        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)),
+                          true);
     }
     LoadImageAndSend(reinterpret_cast<const uint8_t*>(file.data()) + kFileHeaderSize);
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 // Both files begin with this 16-byte header, without terminator.
 inline constexpr char kFileHeader[] = "***TirnelV010***";
 inline constexpr size_t kFileHeaderSize = 16;

@@ -401,7 +401,8 @@ TEST(LUnitControlSetters, WriteEveryLinkedChannelAndSendOneRecord) {
             for (int c = inputs ? 0 : 2; c < (inputs ? 2 : 6); ++c) {
                 const bool isWritten =
                     !tc.written.empty() && std::find(written.begin(), written.end(), c) != written.end();
-                EXPECT_EQ(tc.probe(after, c), isWritten ? tc.written : tc.probe(before, c)) << "channel " << c;
+                EXPECT_EQ(tc.probe(after, c), isWritten ? tc.written : tc.probe(before, c))
+                    << "channel " << c;
             }
             // The other side is never touched.
             for (int c = inputs ? 2 : 0; c < (inputs ? 6 : 2); ++c)

@@ -27,17 +27,10 @@ namespace {
 
 const std::string kHeader = "***TirnelV010***";
 
+using kvtest::FilesIn;
 using kvtest::ReadAll;
 using kvtest::TempDir;
 using kvtest::WriteAll;
-
-std::vector<std::string> FilesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Folder permissions do not bind root: run the check in a child that has given up root first.
 // nullopt when the privileges cannot be dropped.
@@ -288,8 +281,9 @@ TEST_F(PresetFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
                             fs::perms::others_exec);
     host.messages.clear();
     host.dialogAnswers.push_back(ro + "/old.PRS");
-    const auto refused = RunUnprivileged(
-        [&] { return !files.SavePresetFile() && host.messages == std::vector<std::string>{"Save File Error !!"}; });
+    const auto refused = RunUnprivileged([&] {
+        return !files.SavePresetFile() && host.messages == std::vector<std::string>{"Save File Error !!"};
+    });
     if (!refused)
         GTEST_SKIP() << "cannot run without root's file rights here";
     EXPECT_TRUE(*refused);

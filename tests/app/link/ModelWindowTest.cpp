@@ -58,7 +58,8 @@ TEST(ModelWindows, UpdatingViewMutesTheSettersAndEditsMarkTheirOverlays) {
     for (bool linked : {false, true}) {
         for (const auto& tc : SetterCases()) {
             for (bool updating : {false, true}) {
-                SCOPED_TRACE(std::string(tc.name) + (linked ? " / linked" : "") + (updating ? " / updating" : ""));
+                SCOPED_TRACE(std::string(tc.name) + (linked ? " / linked" : "") +
+                             (updating ? " / updating" : ""));
                 FakeHost alone;
                 LUnitControl reference(alone);
                 FakeHosts hosts;
@@ -84,7 +85,8 @@ TEST(ModelWindows, UpdatingViewMutesTheSettersAndEditsMarkTheirOverlays) {
                         EXPECT_EQ(hosts.sent[i].force, alone.sent[i].force);
                     }
                 }
-                EXPECT_EQ(hosts.overlaysDirty, tc.overlay >= 0 ? std::vector<int>{tc.overlay} : std::vector<int>{});
+                EXPECT_EQ(hosts.overlaysDirty,
+                          tc.overlay >= 0 ? std::vector<int>{tc.overlay} : std::vector<int>{});
             }
         }
     }
