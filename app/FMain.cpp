@@ -138,7 +138,7 @@ void TfmMain::FormCreate(TObject*) {
             item->SetChecked(true);
         ApplyLanguage();
 
-        unitControl = std::make_unique<LUnitControl>(*mainLink);
+        unitControl = std::make_unique<LUnitControl>(*mainLink, this);
         mainLink->SetModel(unitControl.get());
 
         // The gain page is the start page.

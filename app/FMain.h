@@ -26,7 +26,7 @@ class TMainLink;
 class TMainLinkView;
 class TSingleInstance;
 
-class TfmMain : public kv::TForm {
+class TfmMain : public kv::TForm, public LWindowHost {
     KV_CLASS(TfmMain)
 public:
     explicit TfmMain(kv::TComponent* owner);
@@ -68,20 +68,20 @@ public:
     bool ExitConfirmed() const { return exitConfirmed != 0; }
     void SetExitConfirmed(bool on) { exitConfirmed = on ? 1 : 0; }
 
-    // What the link's view asks of the window.
-    bool IsUpdatingView() const { return updatingView != 0; }
-    void SetUpdatingView(bool on) { updatingView = on ? 1 : 0; }
-    void SetMainEnabled(bool on);
-    void RestoreProgramFolder();
-    std::optional<std::string> RunFileDialog(FileDialog which);
+    // The window host (LWindowHost) of the model and the link.
+    bool IsUpdatingView() const override { return updatingView != 0; }
+    void SetUpdatingView(bool on) override { updatingView = on ? 1 : 0; }
+    void SetMainEnabled(bool on) override;
+    void RestoreProgramFolder() override;
+    std::optional<std::string> RunFileDialog(FileDialog which) override;
     // The channel editors and preset lists.
-    void SetOverlaysDirty(int ch);
-    void ResetPeqViews();
-    void RefreshAllPanels();
-    void RepaintChannelGraphs();
-    void ResetLevelMeters();
-    void SetRecallPresetName(int row, const std::string& name);
-    void SetStorePresetName(int row, const std::string& name);
+    void SetOverlaysDirty(int ch) override;
+    void ResetPeqViews() override;
+    void RefreshAllPanels() override;
+    void RepaintChannelGraphs() override;
+    void ResetLevelMeters() override;
+    void SetRecallPresetName(int row, const std::string& name) override;
+    void SetStorePresetName(int row, const std::string& name) override;
 
     static void PublishShell(kv::TClassBuilder<TfmMain>& b);
     static void PublishPages(kv::TClassBuilder<TfmMain>& b);
@@ -134,7 +134,7 @@ private:
 public:
     static void PublishTexts(kv::TClassBuilder<TfmMain>& b);
     // The text of a SID_ key in the current language; a language without a table reads English.
-    std::string GetLangText(const std::string& key) const;
+    std::string GetLangText(const std::string& key) const override;
     void ApplyLanguage();
     // The caption of the control or menu item `name`; false when the name finds neither.
     bool SetCaptionOf(const std::string& name, const std::string& text);
@@ -143,10 +143,10 @@ public:
     void EnglishClick(kv::TObject* sender);
     void NetworkSetupClick(kv::TObject* sender);
     void tmProcessShowTimer(kv::TObject* sender);
-    // The information and progress windows, for the link's view.
-    void ShowInformation(const std::string& text);
-    void ShowProgressModal();
-    void ShowProgress(const std::string& status, int position, int max);
+    // The information and progress windows, for the model and the link.
+    void ShowInformation(const std::string& text) override;
+    void ShowProgressModal() override;
+    void ShowProgress(const std::string& status, int position, int max) override;
 
     // ---- panel lock, test signal and small windows (app/FMainDialogs.cpp) ----
     static void PublishDialogs(kv::TClassBuilder<TfmMain>& b);

@@ -1,6 +1,7 @@
 // The main window as the link's view: the link's handlers published under the layout's names, what the
-// channel editors ask of the link, and the window side of every link step (progress and information
-// windows, the connection search, the captions of the link's state, the layout's timers).
+// channel editors ask of the link, and the window side of every link step (the progress bar, the
+// connection search, the captions of the link's state, the layout's timers). The dialogs, messages and
+// progress window the model and the link show are the window's own, as their window host.
 
 #include "app/FMain.h"
 
@@ -47,25 +48,6 @@ const char* TimerName(LinkTimer timer) {
 class TfmMainLinkView final : public TMainLinkView {
 public:
     explicit TfmMainLinkView(TfmMain& w) : w_(w) {}
-
-    bool IsUpdatingView() const override { return w_.IsUpdatingView(); }
-    void SetUpdatingView(bool on) override { w_.SetUpdatingView(on); }
-    void SetOverlaysDirty(int ch) override { w_.SetOverlaysDirty(ch); }
-    void ResetPeqViews() override { w_.ResetPeqViews(); }
-    void RefreshAllPanels() override { w_.RefreshAllPanels(); }
-    void RepaintChannelGraphs() override { w_.RepaintChannelGraphs(); }
-    void ResetLevelMeters() override { w_.ResetLevelMeters(); }
-    void SetRecallPresetName(int row, const std::string& name) override { w_.SetRecallPresetName(row, name); }
-    void SetStorePresetName(int row, const std::string& name) override { w_.SetStorePresetName(row, name); }
-    std::optional<std::string> RunFileDialog(FileDialog which) override { return w_.RunFileDialog(which); }
-    std::string GetLangText(const std::string& key) const override { return w_.GetLangText(key); }
-    void ShowInformation(const std::string& text) override { w_.ShowInformation(text); }
-    void ShowProgressModal() override { w_.ShowProgressModal(); }
-    void ShowProgress(const std::string& status, int position, int max) override {
-        w_.ShowProgress(status, position, max);
-    }
-    void SetMainEnabled(bool on) override { w_.SetMainEnabled(on); }
-    void RestoreProgramFolder() override { w_.RestoreProgramFolder(); }
 
     std::string StatusText() const override {
         auto* c = w_.Find<TControl>("lbStatus");
@@ -230,7 +212,7 @@ TMainLink* LinkOf(TfmMain& w) {
 
 void TfmMain::CreateLink() {
     linkView = std::make_unique<TfmMainLinkView>(*this);
-    mainLink = std::make_unique<TMainLink>(*linkView, TScheduler::Default());
+    mainLink = std::make_unique<TMainLink>(*linkView, *this, TScheduler::Default());
 }
 
 void TfmMain::PublishLink(TClassBuilder<TfmMain>& b) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the unit model and the file commands need of the main window: its link side (LMainHost) and
-// its windows (LWindowHost). The link side implements it; tests use a recording fake.
+// The two hosts of the unit model and the File menu: the link side sends (LSendHost, implemented by
+// the main window's link side) and the windows show (LWindowHost, implemented by the main window).
 
 #include <array>
 #include <cstdint>
@@ -31,8 +31,8 @@ inline constexpr int kPostOpenSendingFile = 12;
 enum class FileDialog { OpenPreset, SavePreset, SaveUnit, OpenUnit };
 
 // What the model and the link need of the windows: the updating-view flag, the channel editors, the
-// preset lists and the file, information and progress windows. The link's view on the main window
-// extends it; the link hands these on to it.
+// preset lists and the file, information and progress windows. The main window implements it; the
+// model works without it (it then sends every edit and tells nobody).
 class LWindowHost {
 public:
     virtual ~LWindowHost() = default;
@@ -85,6 +85,3 @@ public:
     virtual void SetPostOpenState(int state) = 0;
     virtual UnitDownload& DownloadBuffers() = 0;
 };
-
-// Both hosts in one object, as the link side still is.
-class LMainHost : public LWindowHost, public LSendHost {};

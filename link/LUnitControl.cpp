@@ -76,7 +76,7 @@ size_t EqBypassAt(int ch) {
     return IsInput(ch) ? kEqBypassIn : kEqBypassOut;
 }
 
-uint8_t Id(const LMainHost& host) {
+uint8_t Id(const LSendHost& host) {
     return static_cast<uint8_t>(host.GetDeviceId());
 }
 uint8_t U8(int v) {
@@ -160,7 +160,8 @@ Image BuildDefaultImage() {
 
 } // namespace
 
-LUnitControl::LUnitControl(LMainHost& host) : host_(host), image_(DefaultImage()) {}
+LUnitControl::LUnitControl(LSendHost& send, LWindowHost* windows)
+    : send_(send), windows_(windows), image_(DefaultImage()) {}
 
 const Image& LUnitControl::DefaultImage() {
     static const img::Image image = BuildDefaultImage();
@@ -315,8 +316,8 @@ template <typename F> void LUnitControl::ForLinked(int ch, F&& write) {
 
 // While the main window fills its controls from the model, the values come from the unit already.
 void LUnitControl::Send(const LCmd& cmd, bool force) {
-    if (!host_.IsUpdatingView())
-        host_.SendCommand(cmd, force);
+    if (!windows_ || !windows_->IsUpdatingView())
+        send_.SendCommand(cmd, force);
 }
 
 void LUnitControl::SetGate(int ch, const GateRecord& r) {
@@ -329,7 +330,7 @@ void LUnitControl::SetGate(int ch, const GateRecord& r) {
         PutWord(off + 4, r.hold);
         PutWord(off + 6, r.threshold);
     });
-    Send(CM_MCS_GATE(Id(host_), U8(GroupMaster(ch)), r), false);
+    Send(CM_MCS_GATE(Id(send_), U8(GroupMaster(ch)), r), false);
 }
 
 void LUnitControl::SetComp(int ch, const CompRecord& r) {
@@ -343,7 +344,7 @@ void LUnitControl::SetComp(int ch, const CompRecord& r) {
         PutWord(off + 6, r.knee);
         PutWord(off + 8, r.threshold);
     });
-    Send(CM_MCS_COMP(Id(host_), U8(GroupMaster(ch)), r), false);
+    Send(CM_MCS_COMP(Id(send_), U8(GroupMaster(ch)), r), false);
 }
 
 void LUnitControl::SetLimit(int ch, const LimitRecord& r) {
@@ -356,14 +357,14 @@ void LUnitControl::SetLimit(int ch, const LimitRecord& r) {
         PutWord(off + 4, r.knee);
         PutWord(off + 6, r.threshold);
     });
-    Send(CM_MCS_LIMIT(Id(host_), U8(GroupMaster(ch)), r), false);
+    Send(CM_MCS_LIMIT(Id(send_), U8(GroupMaster(ch)), r), false);
 }
 
 void LUnitControl::SetPolarity(int ch, uint8_t value) {
     if (!ValidChannel(ch))
         return;
     ForLinked(ch, [&](int c) { PutWord(PolarityAt(c), value); });
-    Send(CM_MCS_POLARITY(Id(host_), U8(GroupMaster(ch)), value), false);
+    Send(CM_MCS_POLARITY(Id(send_), U8(GroupMaster(ch)), value), false);
 }
 
 void LUnitControl::SetPeqBand(int ch, int band, uint16_t gain, uint16_t freq, uint8_t q, uint8_t type,
@@ -381,8 +382,8 @@ void LUnitControl::SetPeqBand(int ch, int band, uint16_t gain, uint16_t freq, ui
         image_[off + 5] = b.type;
         PutWord(BandBypassAt(c), WithBit(Word(BandBypassAt(c)), bit, bypass));
     });
-    Send(CM_MCS_PEQ(Id(host_), U8(GroupMaster(ch)), U8(band), b, bypass ? 1 : 0), false);
-    host_.SetOverlaysDirty(ch);
+    Send(CM_MCS_PEQ(Id(send_), U8(GroupMaster(ch)), U8(band), b, bypass ? 1 : 0), false);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetGeqBand(int ch, int band, uint16_t level) {
@@ -391,8 +392,8 @@ void LUnitControl::SetGeqBand(int ch, int band, uint16_t level) {
     // Only the inputs hold graphic-EQ bands; the unit is told in any case.
     if (IsInput(ch))
         ForLinked(ch, [&](int c) { PutWord(GeqAt(c, band), level); });
-    Send(CM_MCS_GEQ(Id(host_), U8(GroupMaster(ch)), U8(band), level), false);
-    host_.SetOverlaysDirty(ch);
+    Send(CM_MCS_GEQ(Id(send_), U8(GroupMaster(ch)), U8(band), level), false);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetHighPass(int ch, const FilterRecord& r) {
@@ -402,8 +403,8 @@ void LUnitControl::SetHighPass(int ch, const FilterRecord& r) {
         PutWord(HpFreqAt(c), r.hpFreq);
         image_[HpSlopeAt(c)] = r.hpSlope;
     });
-    Send(CM_MCS_HIGH_PASS(Id(host_), U8(GroupMaster(ch)), r.hpFreq, r.hpSlope), false);
-    host_.SetOverlaysDirty(ch);
+    Send(CM_MCS_HIGH_PASS(Id(send_), U8(GroupMaster(ch)), r.hpFreq, r.hpSlope), false);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetLowPass(int ch, const FilterRecord& r) {
@@ -413,34 +414,34 @@ void LUnitControl::SetLowPass(int ch, const FilterRecord& r) {
         PutWord(LpFreqAt(c), r.lpFreq);
         image_[LpSlopeAt(c)] = r.lpSlope;
     });
-    Send(CM_MCS_LOW_PASS(Id(host_), U8(GroupMaster(ch)), r.lpFreq, r.lpSlope), false);
-    host_.SetOverlaysDirty(ch);
+    Send(CM_MCS_LOW_PASS(Id(send_), U8(GroupMaster(ch)), r.lpFreq, r.lpSlope), false);
+    MarkOverlays(ch);
 }
 
 void LUnitControl::SetGain(int ch, uint16_t gain) {
     if (!ValidChannel(ch))
         return;
     ForLinked(ch, [&](int c) { PutWord(GainAt(c), gain); });
-    Send(CM_MCS_GAIN(Id(host_), U8(GroupMaster(ch)), gain), false);
+    Send(CM_MCS_GAIN(Id(send_), U8(GroupMaster(ch)), gain), false);
 }
 
 void LUnitControl::SetDelay(int ch, uint16_t samples) {
     if (!ValidChannel(ch))
         return;
     ForLinked(ch, [&](int c) { PutWord(DelayAt(c), samples); });
-    Send(CM_MCS_DELAY(Id(host_), U8(GroupMaster(ch)), samples), false);
+    Send(CM_MCS_DELAY(Id(send_), U8(GroupMaster(ch)), samples), false);
 }
 
 void LUnitControl::SetMute(int ch, bool on) {
     if (!ValidChannel(ch))
         return;
     ForLinked(ch, [&](int c) { PutWord(MuteAt(c), WithBit(Word(MuteAt(c)), SideBit(c), on)); });
-    Send(CM_MCS_MUTE(Id(host_), U8(GroupMaster(ch)), on ? 1 : 0), false);
+    Send(CM_MCS_MUTE(Id(send_), U8(GroupMaster(ch)), on ? 1 : 0), false);
 }
 
 void LUnitControl::SetDelayUnit(uint16_t unit) {
     PutWord(kDelayUnit, unit);
-    Send(CM_MCS_DELAYUNIT(Id(host_), static_cast<uint8_t>(unit & 0xFF)), false);
+    Send(CM_MCS_DELAYUNIT(Id(send_), static_cast<uint8_t>(unit & 0xFF)), false);
 }
 
 void LUnitControl::SetMatrixRoute(int ch, int input, bool on) {
@@ -449,28 +450,28 @@ void LUnitControl::SetMatrixRoute(int ch, int input, bool on) {
     const size_t off = ChannelOffset(ch) + kOutSource;
     const uint16_t mask = WithBit(Word(off), static_cast<uint16_t>(1u << input), on);
     PutWord(off, mask);
-    Send(CM_MCS_MATRIX(Id(host_), U8(ch), static_cast<uint8_t>(mask & 0xFF)), false);
+    Send(CM_MCS_MATRIX(Id(send_), U8(ch), static_cast<uint8_t>(mask & 0xFF)), false);
 }
 
 void LUnitControl::SetMixLevel(int ch, int input, uint16_t level) {
     if (!ValidOutput(ch) || !ValidInputIndex(input))
         return;
     PutWord(ChannelOffset(ch) + kOutMix + 2 * static_cast<size_t>(input), level);
-    Send(CM_MCS_MIX(Id(host_), U8(ch), U8(input), level), false);
+    Send(CM_MCS_MIX(Id(send_), U8(ch), U8(input), level), false);
 }
 
 void LUnitControl::SetLinkMask(int ch, uint16_t mask) {
     if (!ValidChannel(ch))
         return;
     PutWord(LinkAt(ch), mask);
-    Send(CM_MCS_CMD(Id(host_), MCS_LINK, U8(ch), static_cast<uint8_t>(mask & 0xFF)), true);
+    Send(CM_MCS_CMD(Id(send_), MCS_LINK, U8(ch), static_cast<uint8_t>(mask & 0xFF)), true);
 }
 
 void LUnitControl::SetChannelName(int ch, const uint8_t* name8) {
     if (!ValidChannel(ch) || name8 == nullptr)
         return;
     std::copy_n(name8, kChannelNameLength, Ch(ch));
-    Send(CM_MCS_CHANNEL_NAME(Id(host_), U8(ch), name8), true);
+    Send(CM_MCS_CHANNEL_NAME(Id(send_), U8(ch), name8), true);
 }
 
 void LUnitControl::SetEqBypassMask(int ch, uint16_t mask) {
@@ -574,10 +575,21 @@ bool LUnitControl::StorePresetDump(int slot, const BSTM& payload, bool* complete
 
 // ---- preset-name lists ----
 
+void LUnitControl::MarkOverlays(int ch) {
+    if (windows_)
+        windows_->SetOverlaysDirty(ch);
+}
+
+void LUnitControl::ShowPresetName(int n, const std::string& name) {
+    if (!windows_)
+        return;
+    windows_->SetRecallPresetName(n, name);
+    windows_->SetStorePresetName(n - 1, name);
+}
+
 void LUnitControl::ResetPresetNamesInDialogs() {
     for (int n = 1; n <= kPresetSlots; ++n) {
-        host_.SetRecallPresetName(n, "Default Preset");
-        host_.SetStorePresetName(n - 1, "Default Preset");
+        ShowPresetName(n, "Default Preset");
     }
 }
 
@@ -587,7 +599,6 @@ bool LUnitControl::StorePresetNameInDialogs(int n, const BSTM& payload) {
     std::string bytes(payload.begin() + 1, payload.begin() + 1 + kNameLength);
     std::replace(bytes.begin(), bytes.end(), '\0', ' ');
     const std::string name = kv::FromAnsi(bytes);
-    host_.SetRecallPresetName(n, name);
-    host_.SetStorePresetName(n - 1, name);
+    ShowPresetName(n, name);
     return true;
 }

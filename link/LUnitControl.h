@@ -5,19 +5,23 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "link/LCmd.h"
 #include "link/Records.h"
 #include "link/UnitImage.h"
 
-class LMainHost;
+class LSendHost;
+class LWindowHost;
 
 class LUnitControl {
 public:
     // One stored preset as the upload keeps it: the slot number (1..20), then image bytes 0..721.
     using StoredPreset = std::array<uint8_t, 1 + img::kStoredPresetBytes>;
 
-    explicit LUnitControl(LMainHost& host);
+    // Records go out through `send`; the windows, when there are any, hear of the edits and the preset
+    // names, and mute the setters while they fill their controls from the model.
+    explicit LUnitControl(LSendHost& send, LWindowHost* windows = nullptr);
 
     // The default parameter image, built once.
     static const img::Image& DefaultImage();
@@ -97,10 +101,10 @@ public:
     // the header, stores them and sends the 185 records, forced, the six link records last.
     std::string SerializeImage() const;
     void LoadImageAndSend(const uint8_t* bytes712);
-    // Unit file: asks for a name and writes the header, the unit information and the 20 slots. A file
-    // that cannot be written is reported and the name asked again; false when the user cancelled.
-    bool SaveUnitFile();
-    // The 14,514 bytes of the unit file.
+    // A whole preset file (IsPresetFile): a link record per channel that unlinks it on the unit, then
+    // the file's image loaded and sent. The model's own link masks are the file's afterwards.
+    void LoadPresetFileAndSend(std::string_view file);
+    // The 14,514 bytes of the unit file: the header, the unit information and the 20 slots.
     std::string SerializeUnitFile() const;
 
     // Raw views for the file code, the dialogs and tests.
@@ -115,12 +119,17 @@ private:
     template <typename F> void ForLinked(int ch, F&& write);
     void Send(const LCmd& cmd, bool force);
     bool StorePiece(const BSTM& payload, bool* complete);
+    // The windows redraw ch's overlays (an edit changed its curves).
+    void MarkOverlays(int ch);
+    // Row n of the recall list and row n - 1 of the store list.
+    void ShowPresetName(int n, const std::string& name);
     uint8_t* Ch(int ch) { return image_.data() + img::ChannelOffset(ch); }
     const uint8_t* Ch(int ch) const { return image_.data() + img::ChannelOffset(ch); }
     uint16_t Word(size_t off) const { return img::GetWord(image_.data() + off); }
     void PutWord(size_t off, uint16_t w) { img::PutWord(image_.data() + off, w); }
 
-    LMainHost& host_;
+    LSendHost& send_;
+    LWindowHost* windows_;
     img::Image image_;
     std::array<uint8_t, 20> presetFlags_{};
     std::array<uint8_t, 18> unitInfo_{};

@@ -5,7 +5,6 @@
 #include "link/LMainHost.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
-#include "platform/core/FileIO.h"
 
 namespace {
 
@@ -29,10 +28,10 @@ std::string LUnitControl::SerializeImage() const {
 }
 
 void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
-    const auto id = static_cast<uint8_t>(host_.GetDeviceId());
+    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
     // The load goes out whole even while the window is updating its view, so it bypasses the setters'
     // muting; an offline host simply drops the records.
-    auto send = [this](const LCmd& cmd) { host_.SendCommand(cmd, true); };
+    auto send = [this](const LCmd& cmd) { send_.SendCommand(cmd, true); };
     // Copies the next part of the file into the image at the same place.
     const uint8_t* in = bytes712;
     auto take = [&](size_t imageOffset, size_t n) {
@@ -113,6 +112,19 @@ void LUnitControl::LoadImageAndSend(const uint8_t* bytes712) {
             static_cast<uint8_t>(img::GetWord(Ch(ch) + (ch <= 1 ? img::kInLink : img::kOutLink)) & 0xFF)));
 }
 
+void LUnitControl::LoadPresetFileAndSend(std::string_view file) {
+    // The unit applies a record through the links it holds when the record arrives: each channel first
+    // links to itself alone, so that every record reaches just the channel it is for; the file's own
+    // links come last. The model is not touched: the file's masks replace these.
+    const auto id = static_cast<uint8_t>(send_.GetDeviceId());
+    for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
+        const int own = 1 << (ch < 2 ? ch : ch - 2);
+        send_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)),
+                          true);
+    }
+    LoadImageAndSend(reinterpret_cast<const uint8_t*>(file.data()) + kFileHeaderSize);
+}
+
 std::string LUnitControl::SerializeUnitFile() const {
     std::string out(kFileHeader, kFileHeaderSize);
     out.append(reinterpret_cast<const char*>(unitInfo_.data()), unitInfo_.size());
@@ -125,18 +137,4 @@ std::string LUnitControl::SerializeUnitFile() const {
         out += "\r\n";
     }
     return out;
-}
-
-// The uploaded presets exist only here until they are written: a file that cannot be written is
-// reported and the name asked again, until the file is written or the user gives up.
-bool LUnitControl::SaveUnitFile() {
-    const std::string data = SerializeUnitFile();
-    for (;;) {
-        const auto path = host_.RunFileDialog(FileDialog::SaveUnit);
-        if (!path)
-            return false;
-        if (kv::WriteFileAtomic(NormaliseFileName(*path, ".unt"), data))
-            return true;
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_SAVE"));
-    }
 }

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/LMainHost.h"
-#include "link/LUnitControl.h"
-#include "platform/core/FileIO.h"
-
 namespace {
 
 constexpr size_t kUnitInfoOffset = kFileHeaderSize;
@@ -19,6 +15,10 @@ bool HasHeader(std::string_view bytes) {
 }
 
 } // namespace
+
+bool IsPresetFile(std::string_view bytes) {
+    return bytes.size() == kPresetFileSize && HasHeader(bytes);
+}
 
 bool UnitDownload::IsUsed(int record1) const {
     return record1 >= 1 && record1 <= 20 && records[static_cast<size_t>(record1 - 1)][1] == 0xFF;
@@ -80,79 +80,4 @@ std::string NormaliseFileName(const std::string& path, const std::string& lowerE
             return path.substr(0, path.size() - n) + lowerExtension;
     }
     return path + lowerExtension;
-}
-
-void LPresetFiles::OpenClick() {
-    host_.SetUpdatingView(true);
-    OpenPresetFile();
-    host_.SetUpdatingView(false);
-    host_.RepaintChannelGraphs();
-}
-
-bool LPresetFiles::OpenPresetFile() {
-    const auto path = host_.RunFileDialog(FileDialog::OpenPreset);
-    if (!path)
-        return false;
-    host_.ResetPeqViews();
-    // One byte more than a preset file holds tells a longer file from a good one.
-    const auto bytes = kv::ReadFileBytes(*path, kPresetFileSize + 1);
-    if (!bytes || bytes->size() != kPresetFileSize || !HasHeader(*bytes)) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_FILE"));
-        return false;
-    }
-    // From here on the unit's acknowledgements are the load's: they are counted from its first record.
-    host_.SetPostOpenState(kPostOpenSendingFile);
-    // The unit applies a record through the links it holds when the record arrives: each channel first
-    // links to itself alone, so that every record reaches just the channel it is for; the file's own
-    // links come last. The model is not touched: the file's masks replace these.
-    const auto id = static_cast<uint8_t>(host_.GetDeviceId());
-    for (int ch = 0; ch < kPresetFileLinkRecords; ++ch) {
-        const int own = 1 << (ch < 2 ? ch : ch - 2);
-        host_.SendCommand(CM_MCS_CMD(id, MCS_LINK, static_cast<uint8_t>(ch), static_cast<uint8_t>(own)), true);
-    }
-    model_.LoadImageAndSend(reinterpret_cast<const uint8_t*>(bytes->data()) + kFileHeaderSize);
-    host_.RefreshAllPanels();
-    // The controls are filled; the progress window below must not run with the setters muted.
-    host_.SetUpdatingView(false);
-    if (host_.IsConnected())
-        host_.ShowProgressModal();
-    return true;
-}
-
-bool LPresetFiles::SavePresetFile() {
-    std::string data = model_.SerializeImage();
-    data += "\r\n";
-    const auto path = host_.RunFileDialog(FileDialog::SavePreset);
-    bool written = false;
-    if (path)
-        written = kv::WriteFileAtomic(NormaliseFileName(*path, ".prs"), data);
-    host_.RestoreProgramFolder();
-    if (path && !written)
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_SAVE"));
-    return written;
-}
-
-bool LPresetFiles::DownloadUnitFile() {
-    if (!host_.IsConnected()) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_CON_FIRST"));
-        return false;
-    }
-    const auto path = host_.RunFileDialog(FileDialog::OpenUnit);
-    if (!path)
-        return false;
-    const auto bytes = kv::ReadFileBytes(*path, kUnitFileSize);
-    UnitDownload& download = host_.DownloadBuffers();
-    if (!bytes || !ParseUnitFile(*bytes, download)) {
-        host_.ShowInformation(host_.GetLangText("SID_INFO_ERROR_DOWNLAOD"));
-        return false;
-    }
-    download.record = 1;
-    host_.StopLevelPoll();
-    host_.ResetLevelMeters();
-    host_.SetLinkTimeout(10000);
-    host_.SetTransferState(tsDownloadStart);
-    host_.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(host_.GetDeviceId()), MCS_FACTORY_DEFAULT), true);
-    host_.SetMainEnabled(false);
-    host_.ShowProgress(host_.GetLangText("SID_DOWNLOAD_PRESET"), 0, download.UsedCount());
-    return true;
 }

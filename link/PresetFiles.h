@@ -1,15 +1,12 @@
 #pragma once
-// The File menu's preset-file and unit-file commands, and the buffers of a unit-file download.
+// The preset file and the unit file: their sizes and header, the check of a preset file, the parse of a
+// unit file into the buffers of its download, and the file names. The File menu's dialogs around them
+// are the link side's (app/link/FileMenu.h).
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "link/LCmd.h"
-
-class LMainHost;
-class LUnitControl;
 
 // Both files begin with this 16-byte header, without terminator.
 inline constexpr char kFileHeader[] = "***TirnelV010***";
@@ -38,6 +35,9 @@ struct UnitDownload {
     std::array<uint8_t, 50> Block(int record1, int block) const;
 };
 
+// Whether the bytes are a preset file: 728 of them, beginning with the header.
+bool IsPresetFile(std::string_view bytes);
+
 // Reads the bytes of a unit file (at most the first 14,514 are looked at) into `out`: the information
 // block and the 20 slot records, missing bytes at the end of a short file as 0. False, with `out`
 // untouched, when the file is shorter than 14,474 bytes, lacks the header, or holds a used record
@@ -48,22 +48,3 @@ bool ParseUnitFile(std::string_view bytes, UnitDownload& out);
 // counts: an ending in the extension written wholly in lower or upper case becomes the lower-case one;
 // any other name, a mixed-case ending included, gets the extension appended. Folders are kept as they are.
 std::string NormaliseFileName(const std::string& path, const std::string& lowerExtension);
-
-class LPresetFiles {
-public:
-    LPresetFiles(LUnitControl& model, LMainHost& host) : model_(model), host_(host) {}
-
-    // Menu handlers.
-    void OpenClick();
-    void SaveClick() { SavePresetFile(); }
-    void DownloadClick() { DownloadUnitFile(); }
-
-    // Each returns true when it did its work (file loaded, written, or transfer started).
-    bool OpenPresetFile();
-    bool SavePresetFile();
-    bool DownloadUnitFile();
-
-private:
-    LUnitControl& model_;
-    LMainHost& host_;
-};

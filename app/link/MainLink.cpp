@@ -1,10 +1,11 @@
 // The link side's send path and link messages: sending through the open transport, the dispatch of
 // frames and link events, closing the link, the transport setters, the timers that close a broken or
-// unwanted link, the network side (socket handlers, the address probe before a search), and the model
-// host's window parts, handed to the view.
+// unwanted link, the network side (socket handlers, the address probe before a search), and the USB
+// device's handlers, handed to the view.
 
 #include "app/link/MainLink.h"
 
+#include "app/link/FileMenu.h"
 #include "hid/HidControllerClass.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
@@ -14,7 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
-TMainLink::TMainLink(TMainLinkView& view, TScheduler* scheduler) : view_(view), scheduler_(scheduler) {
+TMainLink::TMainLink(TMainLinkView& view, LWindowHost& windows, TScheduler* scheduler)
+    : view_(view), windows_(windows), scheduler_(scheduler) {
     transferWatchdog_ = std::make_unique<::TTimer>(scheduler_);
     transferWatchdog_->SetEnabled(false);
     transferWatchdog_->OnTimer = [this] { TransferWatchdogExpired(); };
@@ -146,20 +148,20 @@ void TMainLink::CloseLink() {
     if (incomplete) {
         view_.CloseProgressWindow();
         view_.SetProgressStatus("");
-        view_.ShowInformation(view_.GetLangText(incomplete));
+        windows_.ShowInformation(windows_.GetLangText(incomplete));
     }
 }
 
 void TMainLink::ShowLinkClosed() {
-    view_.RestoreProgramFolder();
+    windows_.RestoreProgramFolder();
     connected_ = 0;
     if (hidController_)
         hidController_->DeviceChange();
     view_.ShowOffline();
     online_ = 0;
-    view_.SetMainEnabled(true);
+    windows_.SetMainEnabled(true);
     StopLevelPoll();
-    view_.ResetLevelMeters();
+    windows_.ResetLevelMeters();
 }
 
 void TMainLink::SetLinkTimeout(int ms) {
@@ -245,56 +247,8 @@ void TMainLink::tmComScanTimer(kv::TObject*) {
     view_.SearchResult(false);
 }
 
-// ---- the model host's window parts ----
+// ---- the USB device's handlers, handed to the view ----
 
-bool TMainLink::IsUpdatingView() const {
-    return view_.IsUpdatingView();
-}
-void TMainLink::SetUpdatingView(bool on) {
-    view_.SetUpdatingView(on);
-}
-void TMainLink::SetOverlaysDirty(int ch) {
-    view_.SetOverlaysDirty(ch);
-}
-void TMainLink::ResetPeqViews() {
-    view_.ResetPeqViews();
-}
-void TMainLink::RefreshAllPanels() {
-    view_.RefreshAllPanels();
-}
-void TMainLink::RepaintChannelGraphs() {
-    view_.RepaintChannelGraphs();
-}
-void TMainLink::ResetLevelMeters() {
-    view_.ResetLevelMeters();
-}
-void TMainLink::SetRecallPresetName(int row, const std::string& name) {
-    view_.SetRecallPresetName(row, name);
-}
-void TMainLink::SetStorePresetName(int row, const std::string& name) {
-    view_.SetStorePresetName(row, name);
-}
-std::optional<std::string> TMainLink::RunFileDialog(FileDialog which) {
-    return view_.RunFileDialog(which);
-}
-std::string TMainLink::GetLangText(const std::string& key) const {
-    return view_.GetLangText(key);
-}
-void TMainLink::ShowInformation(const std::string& text) {
-    view_.ShowInformation(text);
-}
-void TMainLink::ShowProgressModal() {
-    view_.ShowProgressModal();
-}
-void TMainLink::ShowProgress(const std::string& status, int position, int max) {
-    view_.ShowProgress(status, position, max);
-}
-void TMainLink::SetMainEnabled(bool on) {
-    view_.SetMainEnabled(on);
-}
-void TMainLink::RestoreProgramFolder() {
-    view_.RestoreProgramFolder();
-}
 std::string TMainLink::StatusText() const {
     return view_.StatusText();
 }

@@ -2,12 +2,14 @@
 // The main window's link side: the transports and their owner role, the USB device's handlers and the
 // client socket; the connection, transfer and post-open state; the send path; the dispatch of every
 // reply; the transfer watchdog; the read-back, the preset store and recall, the preset and unit files
-// and the whole-unit upload and download. It is the unit model's host. It reaches the windows only
-// through TMainLinkView, so it runs without any window (its tests drive it against the simulated unit).
+// and the whole-unit upload and download. It is the unit model's send host. It reaches the windows only
+// through its view (TMainLinkView) and the window host it is handed (LWindowHost), so it runs without
+// any window (its tests drive it against the simulated unit).
 //
 // Implemented in one file per subject: MainLink.cpp (send path, link messages, closing, the network
 // side), MainLinkConnect.cpp, MainLinkReply.cpp (dispatch table, transfer states, watchdog),
-// MainLinkReadBack.cpp, MainLinkPresets.cpp, MainLinkFiles.cpp.
+// MainLinkReadBack.cpp, MainLinkPresets.cpp, MainLinkFiles.cpp (with the File menu's dialogs in
+// FileMenu.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -27,26 +29,27 @@ inline constexpr uint32_t WM_READ_BACK_SHOWN = 0x560;
 // Posted likewise after the next block's request went out: the progress bar moves to WParam.
 inline constexpr uint32_t WM_READ_BACK_PROGRESS = 0x561;
 
-class LPresetFiles;
 class LUnitControl;
+class TFileMenu;
 class TScheduler;
 struct UnitDownload;
 namespace kv {
 class TObject;
 }
 
-class TMainLink : public LinkOwner, public LMainHost, public LHidHost {
+class TMainLink : public LinkOwner, public LSendHost, public LHidHost {
 public:
     // User presets 1..20 (0 is the factory preset).
     static constexpr int kUserPresets = 20;
 
+    // `windows` shows what the link's steps tell the user (the main window itself in the program);
     // `scheduler` runs the transports' timers and the watchdog (a virtual clock in tests).
-    TMainLink(TMainLinkView& view, TScheduler* scheduler);
+    TMainLink(TMainLinkView& view, LWindowHost& windows, TScheduler* scheduler);
     ~TMainLink() override;
     TMainLink(const TMainLink&) = delete;
     TMainLink& operator=(const TMainLink&) = delete;
 
-    // The model whose host this is; the window creates it with this object as its host.
+    // The model whose send host this is; the window creates it with this object as its send host.
     void SetModel(LUnitControl* model) { model_ = model; }
     LUnitControl* Model() const { return model_; }
     // Binds the view's HID device controller and the client socket's events; the window's FormCreate
@@ -57,7 +60,7 @@ public:
     // Closes and releases the transport (the program ends).
     void CloseForExit();
 
-    // ---- LinkOwner, LMainHost, LHidHost ----
+    // ---- LinkOwner, LSendHost, LHidHost ----
     int GetDeviceId() const override { return deviceId_; }
     void HidWrite(const uint8_t* bytes, uint32_t length) override;
     void NetWrite(const uint8_t* bytes, uint32_t length) override;
@@ -69,26 +72,12 @@ public:
     void SetTransferState(TransferState state) override;
     void SetPostOpenState(int state) override;
     UnitDownload& DownloadBuffers() override;
-    bool IsUpdatingView() const override;
-    void SetUpdatingView(bool on) override;
-    void SetOverlaysDirty(int ch) override;
-    void ResetPeqViews() override;
-    void RefreshAllPanels() override;
-    void RepaintChannelGraphs() override;
-    void ResetLevelMeters() override;
-    void SetRecallPresetName(int row, const std::string& name) override;
-    void SetStorePresetName(int row, const std::string& name) override;
-    std::optional<std::string> RunFileDialog(FileDialog which) override;
-    std::string GetLangText(const std::string& key) const override;
-    void ShowInformation(const std::string& text) override;
-    void ShowProgressModal() override;
-    void ShowProgress(const std::string& status, int position, int max) override;
-    void SetMainEnabled(bool on) override;
-    void RestoreProgramFolder() override;
+    // The USB device's handlers' window calls: the view's, and the window host's message.
     std::string StatusText() const override;
     void SetStatusText(const std::string& text) override;
     bool MainWindowVisible() const override;
     void StartLinkBrokenTimer() override;
+    void ShowInformation(const std::string& text) override { windows_.ShowInformation(text); }
 
     // ---- link messages, closing, the transport setters (MainLink.cpp) ----
     void OnLinkEvent(TMessage& msg);
@@ -245,9 +234,10 @@ private:
     void RequestPreset(int n);
     void DownloadNextPreset();
     void FinishDownload();
-    LPresetFiles& PresetFiles();
+    TFileMenu& FileMenu();
 
     TMainLinkView& view_;
+    LWindowHost& windows_;
     TScheduler* scheduler_;
     LUnitControl* model_ = nullptr;
     THidDeviceController* hidController_ = nullptr;
@@ -270,7 +260,7 @@ private:
     int uploadPreset_ = 0;
     int downloadRecord_ = 0;
     std::unique_ptr<UnitDownload> downloadUnitInfo_;
-    std::unique_ptr<LPresetFiles> presetFiles_;
+    std::unique_ptr<TFileMenu> fileMenu_;
     uint8_t lockPromptShown_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;

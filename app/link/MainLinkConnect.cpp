@@ -132,9 +132,9 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
             text += static_cast<char>(b);
     std::string refusal;
     if (!text.starts_with(kUnitModel))
-        refusal = GetLangText("SID_INFO_ERROR_UNIT");
+        refusal = windows_.GetLangText("SID_INFO_ERROR_UNIT");
     else if (!text.starts_with(kUnitModelVersion))
-        refusal = GetLangText("SID_INFO_ERROR_VERSION");
+        refusal = windows_.GetLangText("SID_INFO_ERROR_VERSION");
 
     if (!refusal.empty()) {
         SendCommand(CM_MCS_CMD(255, MCS_RELEASE), true);
@@ -142,7 +142,7 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
         view_.CloseSearch();
         connected_ = 0;
         // Inside the frame handler: the transport's worker waits until the message is closed.
-        ShowInformation(refusal);
+        windows_.ShowInformation(refusal);
         view_.StartLinkTimer(LinkTimer::Disconnect);
         return;
     }

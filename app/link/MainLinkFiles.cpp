@@ -1,7 +1,10 @@
-// The File menu's preset-file and unit-file commands, and the whole-unit upload and download that run
-// as chains of reply handlers with the progress window.
+// The File menu's preset-file and unit-file commands as the link runs them (their dialogs are
+// FileMenu.cpp's), and the whole-unit upload and download that run as chains of reply handlers with the
+// progress window.
 
 #include "app/link/MainLink.h"
+
+#include "app/link/FileMenu.h"
 
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
@@ -24,24 +27,24 @@ int RecordsDone(const UnitDownload& download, int record) {
 
 } // namespace
 
-LPresetFiles& TMainLink::PresetFiles() {
-    if (!presetFiles_)
-        presetFiles_ = std::make_unique<LPresetFiles>(*model_, *this);
-    return *presetFiles_;
+TFileMenu& TMainLink::FileMenu() {
+    if (!fileMenu_)
+        fileMenu_ = std::make_unique<TFileMenu>(*model_, *this, windows_);
+    return *fileMenu_;
 }
 
 void TMainLink::OpenClick(kv::TObject*) {
     if (model_)
-        PresetFiles().OpenClick();
+        FileMenu().OpenClick();
 }
 
 void TMainLink::SaveClick(kv::TObject*) {
     if (model_)
-        PresetFiles().SaveClick();
+        FileMenu().SavePresetFile();
 }
 
 void TMainLink::DownloadClick(kv::TObject*) {
-    if (model_ && PresetFiles().DownloadUnitFile())
+    if (model_ && FileMenu().DownloadUnitFile())
         downloadRecord_ = 1;
 }
 
@@ -53,7 +56,7 @@ void TMainLink::UploadClick(kv::TObject*) {
 
 void TMainLink::UploadUnit() {
     if (!connected_) {
-        ShowInformation(GetLangText("SID_INFO_CON_FIRST"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
         return;
     }
     uploadPreset_ = 255;
@@ -66,15 +69,15 @@ void TMainLink::UploadUnit() {
     }
     if (count == 0) {
         uploadPreset_ = 0;
-        ShowInformation(GetLangText("SID_INFO_NO_SAVE_EXIST"));
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_NO_SAVE_EXIST"));
         return;
     }
     StopLevelPoll();
-    ResetLevelMeters();
+    windows_.ResetLevelMeters();
     SendCommand(CM_MCS_READ_EEPROM(Id(), 0, kUnitInfoBytes), true);
     KickTransferWatchdog();
-    PrepareProgress(GetLangText("SID_UPLOAD_PRESET"), count);
-    ShowProgressModal();
+    PrepareProgress(windows_.GetLangText("SID_UPLOAD_PRESET"), count);
+    windows_.ShowProgressModal();
 }
 
 // The unit-information block; only an upload under way asks for it.
@@ -127,8 +130,8 @@ void TMainLink::tmUploadTimer(kv::TObject*) {
         return;
     view_.StopLinkTimer(LinkTimer::Upload);
     if (model_)
-        model_->SaveUnitFile();
-    RestoreProgramFolder();
+        FileMenu().SaveUnitFile();
+    windows_.RestoreProgramFolder();
     StartLevelPoll();
 }
 
@@ -179,7 +182,7 @@ void TMainLink::FinishDownload() {
     StopTransferWatchdog();
     view_.CloseProgressWindow();
     view_.SetProgressStatus("");
-    SetMainEnabled(true);
+    windows_.SetMainEnabled(true);
     view_.FocusMain();
     SendCommand(CM_MCS_MCU_RESET(Id()), true);
     view_.StartLinkTimer(LinkTimer::Disconnect);

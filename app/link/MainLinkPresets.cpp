@@ -20,7 +20,7 @@ bool TMainLink::StorePresetToDevice(int n, const std::string& name14) {
         return false;
     transferState_ = tsStoreName;
     StopLevelPoll();
-    ResetLevelMeters();
+    windows_.ResetLevelMeters();
     // The number and name take effect when the unit has acknowledged the store (ApplyStoredPreset):
     // a store that fails leaves the preset bar, the lists and the model as they were.
     storePreset_ = n + 1;
@@ -30,8 +30,8 @@ bool TMainLink::StorePresetToDevice(int n, const std::string& name14) {
     SetLinkTimeout(10000);
     SendCommand(CM_MCS_PRESETNAME(Id(), storeName_.data()), true);
     KickTransferWatchdog();
-    PrepareProgress(GetLangText("SID_STORE_PRESET"), 2);
-    ShowProgressModal();
+    PrepareProgress(windows_.GetLangText("SID_STORE_PRESET"), 2);
+    windows_.ShowProgressModal();
     const bool stored = storeAcked_;
     storeAcked_ = false;
     return stored;
@@ -59,13 +59,13 @@ void TMainLink::RecallPresetFromDevice(int n) {
     if (!connected_)
         return;
     StopLevelPoll();
-    ResetLevelMeters();
+    windows_.ResetLevelMeters();
     SetLinkTimeout(10000);
     currentPreset_ = n;
     SendCommand(CM_MCS_CMD(Id(), MCS_RECALL_PRESET, static_cast<uint8_t>(n)), true);
     KickTransferWatchdog();
-    PrepareProgress(GetLangText("SID_LOAD_PRESET"), img::kPieceCount);
-    ShowProgressModal();
+    PrepareProgress(windows_.GetLangText("SID_LOAD_PRESET"), img::kPieceCount);
+    windows_.ShowProgressModal();
 }
 
 void TMainLink::SendFactoryReset() {
@@ -73,7 +73,7 @@ void TMainLink::SendFactoryReset() {
         return;
     transferState_ = tsFactoryReset;
     StopLevelPoll();
-    ResetLevelMeters();
+    windows_.ResetLevelMeters();
     SetLinkTimeout(10000);
     SendCommand(CM_MCS_CMD(Id(), MCS_FACTORY_DEFAULT), true);
     KickTransferWatchdog();

@@ -40,7 +40,7 @@ void TMainLink::OnReadParamsReply(const LCmd& reply) {
         model_->StorePresetFlags(reply.Payload());
         model_->ResetPresetNamesInDialogs();
     }
-    PrepareProgress(GetLangText("SID_UPLOAD_PARAMETER"), img::kPieceCount);
+    PrepareProgress(windows_.GetLangText("SID_UPLOAD_PARAMETER"), img::kPieceCount);
     view_.StartLinkTimer(LinkTimer::ProcessShow);
 }
 
@@ -69,7 +69,7 @@ void TMainLink::OnPresetNameReply(const LCmd& reply) {
 void TMainLink::OnParamBlockReply(const LCmd& reply) {
     const BSTM& payload = reply.Payload();
     const int block = payload[0];
-    RestoreProgramFolder();
+    windows_.RestoreProgramFolder();
     if (model_)
         model_->DecodeDump(payload);
     if (block < img::kPieceCount - 1) {

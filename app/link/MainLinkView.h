@@ -1,15 +1,14 @@
 #pragma once
-// What the main window's link side needs of the windows: the progress and information windows, the
-// connection search's results, the captions that tell the link's state, the refresh of every page and
-// the layout's timers. The main window implements it; the link's tests use a recording fake, so that
-// the link runs without any window.
+// The main window's link side's own view: the progress window's bar and status, the connection search's
+// results, the captions that tell the link's state, the replies the windows take and the layout's
+// timers. What the model also needs of the windows (dialogs, information, progress shown, preset lists)
+// is the window host (LWindowHost), which the link is handed apart. The main window implements the
+// view; the link's tests use a recording fake, so that the link runs without any window.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "link/LCmd.h"
-#include "link/LMainHost.h"
 
 class THidDeviceController;
 
@@ -24,9 +23,10 @@ enum class LinkTimer {
     Upload,      // writes the unit file of an upload, after the frame handler has returned
 };
 
-// Besides the window parts of the model's host (LWindowHost), which the link hands on to it:
-class TMainLinkView : public LWindowHost {
+class TMainLinkView {
 public:
+    virtual ~TMainLinkView() = default;
+
     // ---- the USB device's handlers (forwarded by the link's LHidHost) ----
     virtual std::string StatusText() const = 0;
     virtual void SetStatusText(const std::string& text) = 0;

@@ -1,6 +1,7 @@
-// The unit model: its image layout and defaults, the setters across link masks, the channel copy and
-// the stores fed by the unit's replies. Offsets here are written out from the unit's format, not taken
-// from the model's own constants, so that the two check each other.
+// The unit model with a send host only: its image layout and defaults, the setters across link masks,
+// the channel copy and the stores fed by the unit's replies. Offsets here are written out from the
+// unit's format, not taken from the model's own constants, so that the two check each other. What the
+// model tells the windows is tested with them (tests/app/link/ModelWindowTest.cpp).
 
 #include <algorithm>
 #include <array>
@@ -316,7 +317,6 @@ struct LinkedCase {
     BSTM written; // what the probe reads on every written channel; empty: nothing is written
     uint8_t code;
     BSTM payload;
-    bool overlay;
 };
 
 struct LinkScenario {
@@ -333,42 +333,42 @@ TEST(LUnitControlSetters, WriteEveryLinkedChannelAndSendOneRecord) {
     // clang-format off
     const std::vector<LinkedCase> cases = {
         {"gate", 1, [](LUnitControl& m) { m.SetGate(1, {10, 20, 30, 200}); }, Field(8, 0, 8),
-         {10, 0, 20, 0, 30, 0, 200, 0}, 62, {1, 10, 0, 20, 0, 30, 0, 200, 0}, false},
+         {10, 0, 20, 0, 30, 0, 200, 0}, 62, {1, 10, 0, 20, 0, 30, 0, 200, 0}},
         {"GEQ input", 1, [](LUnitControl& m) { m.SetGeqBand(1, 30, 200); }, Field(16 + 60, 0, 2),
-         {200, 0}, 72, {1, 30, 200, 0}, true},
+         {200, 0}, 72, {1, 30, 200, 0}},
         {"GEQ output", 3, [](LUnitControl& m) { m.SetGeqBand(3, 4, 200); },
          [](const img::Image& im, int c) { return Bytes(im, Base(c), RecordSize(c)); },
-         {}, 72, {3, 4, 200, 0}, true},
+         {}, 72, {3, 4, 200, 0}},
         {"PEQ input", 1, [](LUnitControl& m) { m.SetPeqBand(1, 7, 130, 0x0123, 50, 2, true); },
-         PeqWithBypass(7), {130, 0, 0x23, 0x01, 50, 2, 1}, 51, {1, 7, 130, 0, 0x23, 0x01, 50, 2, 1}, true},
+         PeqWithBypass(7), {130, 0, 0x23, 0x01, 50, 2, 1}, 51, {1, 7, 130, 0, 0x23, 0x01, 50, 2, 1}},
         {"PEQ output", 3, [](LUnitControl& m) { m.SetPeqBand(3, 8, 0, 300, 100, 8, true); }, PeqWithBypass(8),
-         {0, 0, 0x2C, 0x01, 100, 8, 1}, 51, {3, 8, 0, 0, 0x2C, 0x01, 100, 8, 1}, true},
+         {0, 0, 0x2C, 0x01, 100, 8, 1}, 51, {3, 8, 0, 0, 0x2C, 0x01, 100, 8, 1}},
         {"high-pass input", 1, [&](LUnitControl& m) { m.SetHighPass(1, filter); }, Field(126, 0, 6),
-         {0x05, 0x01, 0x2C, 0x01, 3, 0}, 50, {1, 0x05, 0x01, 3}, true},
+         {0x05, 0x01, 0x2C, 0x01, 3, 0}, 50, {1, 0x05, 0x01, 3}},
         {"low-pass input", 1, [&](LUnitControl& m) { m.SetLowPass(1, filter); }, Field(126, 0, 6),
-         {0, 0, 0xE7, 0x03, 0, 9}, 49, {1, 0xE7, 0x03, 9}, true},
+         {0, 0, 0xE7, 0x03, 0, 9}, 49, {1, 0xE7, 0x03, 9}},
         {"high-pass output", 3, [&](LUnitControl& m) { m.SetHighPass(3, filter); }, Field(0, 14, 6),
-         {0x05, 0x01, 0x2C, 0x01, 3, 0}, 50, {3, 0x05, 0x01, 3}, true},
+         {0x05, 0x01, 0x2C, 0x01, 3, 0}, 50, {3, 0x05, 0x01, 3}},
         {"low-pass output", 3, [&](LUnitControl& m) { m.SetLowPass(3, filter); }, Field(0, 14, 6),
-         {0, 0, 0xE7, 0x03, 0, 9}, 49, {3, 0xE7, 0x03, 9}, true},
+         {0, 0, 0xE7, 0x03, 0, 9}, 49, {3, 0xE7, 0x03, 9}},
         {"gain input", 1, [](LUnitControl& m) { m.SetGain(1, 300); }, Field(132, 0, 2),
-         {0x2C, 0x01}, 52, {1, 0x2C, 0x01}, false},
+         {0x2C, 0x01}, 52, {1, 0x2C, 0x01}},
         {"gain output", 3, [](LUnitControl& m) { m.SetGain(3, 400); }, Field(0, 92, 2),
-         {0x90, 0x01}, 52, {3, 0x90, 0x01}, false},
+         {0x90, 0x01}, 52, {3, 0x90, 0x01}},
         {"delay input", 1, [](LUnitControl& m) { m.SetDelay(1, 0x1234); }, Field(136, 0, 2),
-         {0x34, 0x12}, 56, {1, 0x34, 0x12}, false},
+         {0x34, 0x12}, 56, {1, 0x34, 0x12}},
         {"delay output", 3, [](LUnitControl& m) { m.SetDelay(3, 0xFF00); }, Field(0, 96, 2),
-         {0x00, 0xFF}, 56, {3, 0x00, 0xFF}, false},
+         {0x00, 0xFF}, 56, {3, 0x00, 0xFF}},
         {"polarity input", 1, [](LUnitControl& m) { m.SetPolarity(1, 5); }, Field(134, 0, 2),
-         {5, 0}, 54, {1, 1}, false},
+         {5, 0}, 54, {1, 1}},
         {"polarity output", 3, [](LUnitControl& m) { m.SetPolarity(3, 1); }, Field(0, 94, 2),
-         {1, 0}, 54, {3, 1}, false},
-        {"mute input", 1, [](LUnitControl& m) { m.SetMute(1, true); }, MuteBit(), {1}, 53, {1, 1}, false},
-        {"mute output", 3, [](LUnitControl& m) { m.SetMute(3, true); }, MuteBit(), {1}, 53, {3, 1}, false},
+         {1, 0}, 54, {3, 1}},
+        {"mute input", 1, [](LUnitControl& m) { m.SetMute(1, true); }, MuteBit(), {1}, 53, {1, 1}},
+        {"mute output", 3, [](LUnitControl& m) { m.SetMute(3, true); }, MuteBit(), {1}, 53, {3, 1}},
         {"compressor", 3, [](LUnitControl& m) { m.SetComp(3, {3, 10, 20, 6, 230}); }, Field(0, 74, 10),
-         {3, 0, 10, 0, 20, 0, 6, 0, 230, 0}, 48, {3, 3, 0, 10, 0, 20, 0, 6, 0, 230, 0}, false},
+         {3, 0, 10, 0, 20, 0, 6, 0, 230, 0}, 48, {3, 3, 0, 10, 0, 20, 0, 6, 0, 230, 0}},
         {"limiter", 3, [](LUnitControl& m) { m.SetLimit(3, {11, 21, 4, 225}); }, Field(0, 84, 8),
-         {11, 0, 21, 0, 4, 0, 225, 0}, 63, {3, 11, 0, 21, 0, 4, 0, 225, 0}, false},
+         {11, 0, 21, 0, 4, 0, 225, 0}, 63, {3, 11, 0, 21, 0, 4, 0, 225, 0}},
     };
     const std::vector<LinkScenario> scenarios = {
         {"no link", {}, {1}, {3}},
@@ -384,48 +384,40 @@ TEST(LUnitControlSetters, WriteEveryLinkedChannelAndSendOneRecord) {
 
     for (const auto& sc : scenarios) {
         for (const auto& tc : cases) {
-            for (bool updating : {false, true}) {
-                SCOPED_TRACE(std::string(tc.name) + " / " + sc.name + (updating ? " / updating view" : ""));
-                FakeHost host;
-                host.deviceId = 7;
-                LUnitControl m(host);
-                for (auto [ch, mask] : sc.masks)
-                    m.SetLinkMask(ch, mask);
-                host.sent.clear();
-                host.updating = updating;
-                const img::Image before = m.Image();
+            SCOPED_TRACE(std::string(tc.name) + " / " + sc.name);
+            FakeHost host;
+            host.deviceId = 7;
+            LUnitControl m(host);
+            for (auto [ch, mask] : sc.masks)
+                m.SetLinkMask(ch, mask);
+            host.sent.clear();
+            const img::Image before = m.Image();
 
-                tc.set(m);
+            tc.set(m);
 
-                const img::Image& after = m.Image();
-                const bool inputs = tc.ch < 2;
-                const std::vector<int>& written = inputs ? sc.inputsWritten : sc.outputsWritten;
-                for (int c = inputs ? 0 : 2; c < (inputs ? 2 : 6); ++c) {
-                    const bool isWritten =
-                        !tc.written.empty() && std::find(written.begin(), written.end(), c) != written.end();
-                    EXPECT_EQ(tc.probe(after, c), isWritten ? tc.written : tc.probe(before, c))
-                        << "channel " << c;
-                }
-                // The other side is never touched.
-                for (int c = inputs ? 2 : 0; c < (inputs ? 6 : 2); ++c)
-                    EXPECT_EQ(Bytes(after, Base(c), RecordSize(c)), Bytes(before, Base(c), RecordSize(c)));
-
-                if (updating) {
-                    EXPECT_TRUE(host.sent.empty());
-                } else {
-                    ASSERT_EQ(host.sent.size(), 1u);
-                    EXPECT_EQ(host.sent[0].frame[3], 7);
-                    EXPECT_EQ(host.sent[0].code(), tc.code);
-                    // The record goes to the group's master, so that the unit changes the whole group.
-                    std::vector<uint8_t> payload = tc.payload;
-                    const int master = inputs ? sc.inputMaster : sc.outputMaster;
-                    if (master >= 0)
-                        payload[0] = static_cast<uint8_t>(master);
-                    EXPECT_EQ(host.sent[0].payload(), payload);
-                    EXPECT_FALSE(host.sent[0].force);
-                }
-                EXPECT_EQ(host.overlaysDirty, tc.overlay ? std::vector<int>{tc.ch} : std::vector<int>{});
+            const img::Image& after = m.Image();
+            const bool inputs = tc.ch < 2;
+            const std::vector<int>& written = inputs ? sc.inputsWritten : sc.outputsWritten;
+            for (int c = inputs ? 0 : 2; c < (inputs ? 2 : 6); ++c) {
+                const bool isWritten =
+                    !tc.written.empty() && std::find(written.begin(), written.end(), c) != written.end();
+                EXPECT_EQ(tc.probe(after, c), isWritten ? tc.written : tc.probe(before, c))
+                    << "channel " << c;
             }
+            // The other side is never touched.
+            for (int c = inputs ? 2 : 0; c < (inputs ? 6 : 2); ++c)
+                EXPECT_EQ(Bytes(after, Base(c), RecordSize(c)), Bytes(before, Base(c), RecordSize(c)));
+
+            ASSERT_EQ(host.sent.size(), 1u);
+            EXPECT_EQ(host.sent[0].frame[3], 7);
+            EXPECT_EQ(host.sent[0].code(), tc.code);
+            // The record goes to the group's master, so that the unit changes the whole group.
+            std::vector<uint8_t> payload = tc.payload;
+            const int master = inputs ? sc.inputMaster : sc.outputMaster;
+            if (master >= 0)
+                payload[0] = static_cast<uint8_t>(master);
+            EXPECT_EQ(host.sent[0].payload(), payload);
+            EXPECT_FALSE(host.sent[0].force);
         }
     }
 }
@@ -496,33 +488,29 @@ TEST(LUnitControlSetters, SingleChannelSettersAndIgnoredCalls) {
     };
     // clang-format on
     for (const auto& tc : cases) {
-        for (bool updating : {false, true}) {
-            SCOPED_TRACE(std::string(tc.name) + (updating ? " / updating view" : ""));
-            FakeHost host;
-            LUnitControl m(host);
-            for (int ch = 0; ch < 6; ++ch)
-                m.SetLinkMask(ch, ch < 2 ? 0x3 : 0xF);
-            host.sent.clear();
-            host.updating = updating;
-            const img::Image before = m.Image();
+        SCOPED_TRACE(tc.name);
+        FakeHost host;
+        LUnitControl m(host);
+        for (int ch = 0; ch < 6; ++ch)
+            m.SetLinkMask(ch, ch < 2 ? 0x3 : 0xF);
+        host.sent.clear();
+        const img::Image before = m.Image();
 
-            tc.set(m);
+        tc.set(m);
 
-            std::vector<size_t> want;
-            for (const auto& [off, value] : tc.changes) {
-                want.push_back(off);
-                EXPECT_EQ(m.Image()[off], value) << "offset " << off;
-            }
-            EXPECT_EQ(Diff(before, m.Image()), want);
-            if (tc.sends && !updating) {
-                ASSERT_EQ(host.sent.size(), 1u);
-                EXPECT_EQ(host.sent[0].code(), tc.code);
-                EXPECT_EQ(host.sent[0].payload(), tc.payload);
-                EXPECT_EQ(host.sent[0].force, tc.force);
-            } else {
-                EXPECT_TRUE(host.sent.empty());
-            }
-            EXPECT_TRUE(host.overlaysDirty.empty());
+        std::vector<size_t> want;
+        for (const auto& [off, value] : tc.changes) {
+            want.push_back(off);
+            EXPECT_EQ(m.Image()[off], value) << "offset " << off;
+        }
+        EXPECT_EQ(Diff(before, m.Image()), want);
+        if (tc.sends) {
+            ASSERT_EQ(host.sent.size(), 1u);
+            EXPECT_EQ(host.sent[0].code(), tc.code);
+            EXPECT_EQ(host.sent[0].payload(), tc.payload);
+            EXPECT_EQ(host.sent[0].force, tc.force);
+        } else {
+            EXPECT_TRUE(host.sent.empty());
         }
     }
 }
@@ -782,41 +770,6 @@ TEST(LUnitControlReplies, StoresTakeWholeRepliesAndRefuseShortOnes) {
     EXPECT_FALSE(m.StoreUnitInfo(BSTM{}));
     EXPECT_EQ(m.UnitInfo(), kept);
     EXPECT_TRUE(host.sent.empty());
-}
-
-TEST(LUnitControlReplies, PresetNamesFillBothLists) {
-    FakeHost host;
-    LUnitControl m(host);
-    m.ResetPresetNamesInDialogs();
-    ASSERT_EQ(host.recallNames.size(), 20u);
-    ASSERT_EQ(host.storeNames.size(), 20u);
-    EXPECT_EQ(host.recallNames.begin()->first, 1);
-    EXPECT_EQ(host.recallNames.rbegin()->first, 20);
-    EXPECT_EQ(host.storeNames.begin()->first, 0);
-    EXPECT_EQ(host.storeNames.rbegin()->first, 19);
-    for (const auto& [row, text] : host.recallNames)
-        EXPECT_EQ(text, "Default Preset") << row;
-    for (const auto& [row, text] : host.storeNames)
-        EXPECT_EQ(text, "Default Preset") << row;
-
-    // Reply 41 for index 4: four letters, then zero bytes, which show as blanks.
-    BSTM reply{4, 'K', 'i', 'c', 'k'};
-    reply.resize(15, 0);
-    EXPECT_TRUE(m.StorePresetNameInDialogs(5, reply));
-    EXPECT_EQ(host.recallNames[5], "Kick          ");
-    EXPECT_EQ(host.storeNames[4], "Kick          ");
-    EXPECT_EQ(host.recallNames[4], "Default Preset");
-
-    // Short replies and rows outside the lists are refused.
-    BSTM shortReply{7, 'A', 'B'};
-    shortReply.resize(14, 'C');
-    EXPECT_FALSE(m.StorePresetNameInDialogs(8, shortReply));
-    EXPECT_FALSE(m.StorePresetNameInDialogs(0, reply));
-    EXPECT_FALSE(m.StorePresetNameInDialogs(21, reply));
-    EXPECT_EQ(host.recallNames[8], "Default Preset");
-    EXPECT_EQ(host.storeNames[7], "Default Preset");
-    EXPECT_EQ(host.recallNames.count(0), 0u);
-    EXPECT_EQ(host.recallNames.count(21), 0u);
 }
 
 } // namespace

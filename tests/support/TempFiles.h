@@ -1,7 +1,8 @@
 #pragma once
-// A temporary folder that removes itself (even where a test took its write permission away), and
-// whole-file reads and writes for tests.
+// A temporary folder that removes itself (even where a test took its write permission away), whole-file
+// reads and writes, and a folder's file names, for tests.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace kvtest {
 
@@ -52,6 +54,15 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace kvtest

@@ -39,7 +39,7 @@ namespace sim = kv::sim;
 // layout's timers run on the test's clock with the layout's intervals and handlers; the modal progress
 // window runs the clock until the link closes it, as the real one's loop does; the file dialogs answer
 // with the paths the test queued.
-class RecordingView : public TMainLinkView {
+class RecordingView : public TMainLinkView, public LWindowHost {
 public:
     RecordingView(TVirtualClock& clock, std::function<void()> step) : step_(std::move(step)) {
         const struct {
@@ -229,9 +229,9 @@ protected:
     void SetUp() override {
         EnsureApp();
         view = std::make_unique<RecordingView>(clock, [this] { Step(); });
-        link = std::make_unique<TMainLink>(*view, &clock);
+        link = std::make_unique<TMainLink>(*view, *view, &clock);
         view->link = link.get();
-        model = std::make_unique<LUnitControl>(*link);
+        model = std::make_unique<LUnitControl>(*link, view.get());
         link->SetModel(model.get());
         link->Bind();
     }

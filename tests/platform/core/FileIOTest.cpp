@@ -15,16 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kvtest::FilesIn;
 using kvtest::ReadAll;
 using kvtest::TempDir;
-
-std::vector<std::string> FilesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const std::string kBinary("a\0b\r\n\xff\0", 7);
 
