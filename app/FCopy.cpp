@@ -1,8 +1,8 @@
 #include "app/FCopy.h"
 
 #include "app/FMain.h"
-#include "app/pages/LinkingPage.h"
 #include "app/LangTables.h"
+#include "app/pages/LinkingPage.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdLists.h"
 

@@ -5,6 +5,7 @@
 #include "app/FExit.h"
 #include "app/SingleInstance.h"
 #include "app/TimerComponent.h"
+#include "app/link/MainLink.h"
 #include "app/pages/DelayPage.h"
 #include "app/pages/DynamicsPage.h"
 #include "app/pages/GainPage.h"
@@ -15,7 +16,6 @@
 #include "app/pages/OverlaysPage.h"
 #include "app/pages/PeqPage.h"
 #include "app/pages/RefreshPage.h"
-#include "app/link/MainLink.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/Product.h"
 #include "panels/PkBmpButton.h"
@@ -202,7 +202,8 @@ void CopyPictures(TPkBmpButton& to, const TPkBmpButton& from, unsigned which) {
 
 // Gives a fader's thumb the source's picture. A thumb that already shows the same bytes keeps its own:
 // taking a picture decodes it again to learn its size, and the layout gives every fader the same thumb.
-void ShareThumbPicture(TTrackBarThumb& to, const TTrackBarThumb& from, TGDIPPicture* (TTrackBarThumb::*get)() const,
+void ShareThumbPicture(TTrackBarThumb& to, const TTrackBarThumb& from,
+                       TGDIPPicture* (TTrackBarThumb::*get)() const,
                        void (TTrackBarThumb::*set)(const TGDIPPicture*)) {
     const TGDIPPicture* mine = (to.*get)();
     const TGDIPPicture* theirs = (from.*get)();

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's shell: life cycle, pages and menus, texts, resize, channel names. It is the model's
 // window host, owns the link side (TMainLink, app/link/, which sends for the model and sees the window
-// through its view) and the channel editors' page objects (app/pages/, on their page context). Every handler name the layout binds is published on this class; most forward to
-// the link or a page (TClassBuilder::Forward).
+// through its view) and the channel editors' page objects (app/pages/, on their page context). Every handler
+// name the layout binds is published on this class; most forward to the link or a page
+// (TClassBuilder::Forward).
 
 #include <array>
 #include <cstdint>

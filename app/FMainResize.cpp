@@ -34,7 +34,8 @@ const char* const kLowerGroups[] = {"pkgParamGain", "pkgParamDelay", "pkgParamCo
 // stems with the page word after them.
 const char* const kDynamicsMarks[9] = {"lbLimit", "lbClip", "lb12",  "lb5",  "lb0",
                                        "lbN5",    "lbN15",  "lbN30", "lbN60"};
-const char* const kGateMarks[9] = {"lbClip", "lb12", "lb5", "lb0", "lbN5", "lbN15", "lbN20", "lbN30", "lbN60"};
+const char* const kGateMarks[9] = {"lbClip", "lb12",  "lb5",   "lb0",  "lbN5",
+                                   "lbN15",  "lbN20", "lbN30", "lbN60"};
 // Tops of the marks at the design size; each moves down by k/9 of the extra height (k = 1..9).
 constexpr int kSharedDynamicsBase[9] = {22, 45, 68, 91, 115, 138, 161, 184, 208};
 constexpr int kGateBase[9] = {36, 59, 82, 105, 129, 152, 175, 198, 222};
@@ -69,7 +70,7 @@ ResizeRules TfmMain::HeightRules(int dH) {
     r.Add("pbMatrix", ResizeSide::Height, dH + 178);
 
     // The scales of the shared dynamics pages (no channel after the page word).
-    auto scale = [&](const char* const (&marks)[9], const std::string& tail, const int (&base)[9]) {
+    auto scale = [&](const char* const(&marks)[9], const std::string& tail, const int(&base)[9]) {
         for (int k = 1; k <= 9; ++k)
             r.Add(marks[k - 1] + tail, ResizeSide::Top, k * dH / 9 + base[k - 1]);
     };

@@ -3,11 +3,11 @@
 
 #include "app/FInformation.h"
 #include "app/FMain.h"
-#include "app/pages/DynamicsPage.h"
 #include "app/FNetworkSetup.h"
 #include "app/FProcess.h"
 #include "app/LangTables.h"
 #include "app/TimerComponent.h"
+#include "app/pages/DynamicsPage.h"
 #include "controls/MyPEQType8.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Menus.h"

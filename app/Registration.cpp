@@ -1,6 +1,5 @@
 #include "app/Registration.h"
 
-
 #include "app/FAbout.h"
 #include "app/FChNameList.h"
 #include "app/FChannelName.h"
@@ -31,9 +30,9 @@
 #include "hid/HidControllerClass.h"
 #include "panels/PanelClasses.h"
 #include "platform/core/Properties.h"
+#include "plot/editors/gPlotEditorForm.h"
 #include "plot/gPlot.h"
 #include "plot/gXYPlot.h"
-#include "plot/editors/gPlotEditorForm.h"
 #include "plot/opc/gOPCManager.h"
 #include "styled/RoundControls.h"
 #include "styled/StyledClasses.h"

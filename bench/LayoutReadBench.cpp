@@ -68,15 +68,16 @@ void PrintFigures() {
     auto line = [](const char* what, const std::vector<double>& v) {
         if (v.empty())
             return;
-        std::printf("%-12s median %7.2f ms  (%.2f .. %.2f)\n", what, Median(v), *std::min_element(v.begin(), v.end()),
-                    *std::max_element(v.begin(), v.end()));
+        std::printf("%-12s median %7.2f ms  (%.2f .. %.2f)\n", what, Median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
     };
     std::printf("\n");
     line("create", gSamples["create"]);
     line("layout read", gSamples["layout read"]);
     const double create = Median(gSamples["create"]);
     if (create > 0)
-        std::printf("layout read share of creation: %.0f %%\n", 100.0 * Median(gSamples["layout read"]) / create);
+        std::printf("layout read share of creation: %.0f %%\n",
+                    100.0 * Median(gSamples["layout read"]) / create);
 }
 
 } // namespace

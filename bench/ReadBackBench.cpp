@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
-#include "app/link/MainLink.h"
 #include "app/FNetwork.h"
 #include "app/FProcess.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
+#include "app/link/MainLink.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Forms.h"
 #include "tests/sim/SimPty.h"

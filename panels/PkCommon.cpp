@@ -23,7 +23,6 @@ namespace {
 TPkBlinkingControlsList* gBlinkList = nullptr;
 } // namespace
 
-
 std::vector<std::string> EnumIdents(TBlinkState) {
     return {"bsOn", "bsOff"};
 }

@@ -481,7 +481,9 @@ void TgPlotComponent::Paint(TCanvas& canvas) {
 // the data view's place, the axes' places, scales and ticks, and which objects it holds.
 std::vector<double> TgPlotComponent::BaseLayerKey(const TCanvas& canvas, size_t baseCount) {
     std::vector<double> key;
-    const auto rect = [&](const TRect& r) { key.insert(key.end(), {double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}); };
+    const auto rect = [&](const TRect& r) {
+        key.insert(key.end(), {double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)});
+    };
     const QImage* target = canvas.Target();
     key.insert(key.end(), {double(Width()), double(Height()), double(Transparent()),
                            target ? double(target->format()) : -1.0, target ? double(target->width()) : -1.0,

@@ -20,7 +20,6 @@ std::vector<std::string> EnumIdents(TgPlotToolBarButtonStyle) {
     return {"iptbbsButton", "iptbbsSpacer"};
 }
 
-
 KV_REGISTER_CLASS(TgPlotToolBarButton, TgPlotButton, b) {}
 
 KV_REGISTER_CLASS(TgPlotToolBar, TgPlotLayoutObject, b) {

@@ -36,7 +36,8 @@ void TDelayPage::Publish(TPagePublisher& b) {
     b.Forward<TNotifyEvent>("cvdDelayInAExit", &TPages::Delay, &TDelayPage::cvdDelayInAExit);
     b.Forward<TNotifyEvent>("pkbUnit0Click", &TPages::Delay, &TDelayPage::pkbUnit0Click);
     b.Forward<TMouseEvent>("lbDelayLineInAMouseDown", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseDown);
-    b.Forward<TMouseMoveEvent>("lbDelayLineInAMouseMove", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseMove);
+    b.Forward<TMouseMoveEvent>("lbDelayLineInAMouseMove", &TPages::Delay,
+                               &TDelayPage::lbDelayLineInAMouseMove);
     b.Forward<TMouseEvent>("lbDelayLineInAMouseUp", &TPages::Delay, &TDelayPage::lbDelayLineInAMouseUp);
 }
 

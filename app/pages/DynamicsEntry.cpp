@@ -235,7 +235,8 @@ void TDynamicsPage::PublishEntry(TPagePublisher& b) {
                             &TDynamicsPage::cvdGateThresholdInAExit);
     b.Forward<TKeyEvent>("cvdCompAttackOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdCompAttackOut1KeyDown);
-    b.Forward<TNotifyEvent>("cvdCompAttackOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompAttackOut1Exit);
+    b.Forward<TNotifyEvent>("cvdCompAttackOut1Exit", &TPages::Dynamics,
+                            &TDynamicsPage::cvdCompAttackOut1Exit);
     b.Forward<TKeyEvent>("cvdCompReleaseOut1KeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdCompReleaseOut1KeyDown);
     b.Forward<TNotifyEvent>("cvdCompReleaseOut1Exit", &TPages::Dynamics,
@@ -248,17 +249,21 @@ void TDynamicsPage::PublishEntry(TPagePublisher& b) {
                          &TDynamicsPage::cvdLimitReleaseOut1KeyDown);
     b.Forward<TNotifyEvent>("cvdLimitReleaseOut1Exit", &TPages::Dynamics,
                             &TDynamicsPage::cvdLimitReleaseOut1Exit);
-    b.Forward<TKeyEvent>("cvdGateAttackInAKeyDown", &TPages::Dynamics, &TDynamicsPage::cvdGateAttackInAKeyDown);
+    b.Forward<TKeyEvent>("cvdGateAttackInAKeyDown", &TPages::Dynamics,
+                         &TDynamicsPage::cvdGateAttackInAKeyDown);
     b.Forward<TNotifyEvent>("cvdGateAttackInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateAttackInAExit);
     b.Forward<TKeyEvent>("cvdGateReleaseInAKeyDown", &TPages::Dynamics,
                          &TDynamicsPage::cvdGateReleaseInAKeyDown);
-    b.Forward<TNotifyEvent>("cvdGateReleaseInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateReleaseInAExit);
+    b.Forward<TNotifyEvent>("cvdGateReleaseInAExit", &TPages::Dynamics,
+                            &TDynamicsPage::cvdGateReleaseInAExit);
     b.Forward<TKeyEvent>("cvdGateHoldInAKeyDown", &TPages::Dynamics, &TDynamicsPage::cvdGateHoldInAKeyDown);
     b.Forward<TNotifyEvent>("cvdGateHoldInAExit", &TPages::Dynamics, &TDynamicsPage::cvdGateHoldInAExit);
     b.Forward<TKeyEvent>("cvdCompKneeOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdCompKneeOut1KeyDown);
     b.Forward<TNotifyEvent>("cvdCompKneeOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompKneeOut1Exit);
-    b.Forward<TKeyEvent>("cvdLimitKneeOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdLimitKneeOut1KeyDown);
+    b.Forward<TKeyEvent>("cvdLimitKneeOut1KeyDown", &TPages::Dynamics,
+                         &TDynamicsPage::cvdLimitKneeOut1KeyDown);
     b.Forward<TNotifyEvent>("cvdLimitKneeOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdLimitKneeOut1Exit);
-    b.Forward<TKeyEvent>("cvdCompRatioOut1KeyDown", &TPages::Dynamics, &TDynamicsPage::cvdCompRatioOut1KeyDown);
+    b.Forward<TKeyEvent>("cvdCompRatioOut1KeyDown", &TPages::Dynamics,
+                         &TDynamicsPage::cvdCompRatioOut1KeyDown);
     b.Forward<TNotifyEvent>("cvdCompRatioOut1Exit", &TPages::Dynamics, &TDynamicsPage::cvdCompRatioOut1Exit);
 }

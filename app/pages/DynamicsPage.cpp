@@ -20,21 +20,28 @@ using namespace kv;
 void TDynamicsPage::Publish(TPagePublisher& b) {
     b.Forward<TNotifyEvent>("isCompThresholdOut1Change", &TPages::Dynamics,
                             &TDynamicsPage::isCompThresholdOut1Change);
-    b.Forward<TNotifyEvent>("isCompAttackOut1Change", &TPages::Dynamics, &TDynamicsPage::isCompAttackOut1Change);
-    b.Forward<TNotifyEvent>("isCompReleaseOut1Change", &TPages::Dynamics, &TDynamicsPage::isCompReleaseOut1Change);
+    b.Forward<TNotifyEvent>("isCompAttackOut1Change", &TPages::Dynamics,
+                            &TDynamicsPage::isCompAttackOut1Change);
+    b.Forward<TNotifyEvent>("isCompReleaseOut1Change", &TPages::Dynamics,
+                            &TDynamicsPage::isCompReleaseOut1Change);
     b.Forward<TUDChangingEventEx>("udCompRatioOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udCompRatioOut1ChangingEx);
     b.Forward<TUDChangingEventEx>("udCompKneeOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udCompKneeOut1ChangingEx);
     b.Forward<TNotifyEvent>("isLimitThresholdOut1Change", &TPages::Dynamics,
                             &TDynamicsPage::isLimitThresholdOut1Change);
-    b.Forward<TNotifyEvent>("isLimitAttackOut1Change", &TPages::Dynamics, &TDynamicsPage::isLimitAttackOut1Change);
-    b.Forward<TNotifyEvent>("isLimitReleaseOut1Change", &TPages::Dynamics, &TDynamicsPage::isLimitReleaseOut1Change);
+    b.Forward<TNotifyEvent>("isLimitAttackOut1Change", &TPages::Dynamics,
+                            &TDynamicsPage::isLimitAttackOut1Change);
+    b.Forward<TNotifyEvent>("isLimitReleaseOut1Change", &TPages::Dynamics,
+                            &TDynamicsPage::isLimitReleaseOut1Change);
     b.Forward<TUDChangingEventEx>("udLimitKneeOut1ChangingEx", &TPages::Dynamics,
                                   &TDynamicsPage::udLimitKneeOut1ChangingEx);
-    b.Forward<TNotifyEvent>("isGateThresholdInAChange", &TPages::Dynamics, &TDynamicsPage::isGateThresholdInAChange);
-    b.Forward<TNotifyEvent>("isGateAttackInAChange", &TPages::Dynamics, &TDynamicsPage::isGateAttackInAChange);
-    b.Forward<TNotifyEvent>("isGateReleaseInAChange", &TPages::Dynamics, &TDynamicsPage::isGateReleaseInAChange);
+    b.Forward<TNotifyEvent>("isGateThresholdInAChange", &TPages::Dynamics,
+                            &TDynamicsPage::isGateThresholdInAChange);
+    b.Forward<TNotifyEvent>("isGateAttackInAChange", &TPages::Dynamics,
+                            &TDynamicsPage::isGateAttackInAChange);
+    b.Forward<TNotifyEvent>("isGateReleaseInAChange", &TPages::Dynamics,
+                            &TDynamicsPage::isGateReleaseInAChange);
     b.Forward<TNotifyEvent>("isGateHoldInAChange", &TPages::Dynamics, &TDynamicsPage::isGateHoldInAChange);
     b.Forward<TMouseEvent>("isCompThresholdOut1MouseDown", &TPages::Dynamics,
                            &TDynamicsPage::isCompThresholdOut1MouseDown);

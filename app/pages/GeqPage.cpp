@@ -5,8 +5,8 @@
 #include "app/pages/LinkingPage.h"
 
 #include "app/pages/CurveGraphs.h"
-#include "editors/response/Plot.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
+#include "editors/response/Plot.h"
 #include "link/Scales.h"
 #include "panels/PkBmpButton.h"
 #include "panels/PkPanel.h"
@@ -202,9 +202,9 @@ void TGeqPage::ldbEqBypassGeqInAClick(TObject* sender) {
         }
     }
     model->SetGeqBypassMask(static_cast<uint16_t>(mask));
-    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_GEQ_BYPASS, static_cast<uint8_t>(a),
-                             bypass ? 1 : 0),
-                  false);
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_GEQ_BYPASS,
+                                  static_cast<uint8_t>(a), bypass ? 1 : 0),
+                       false);
 }
 
 void TGeqPage::ldbEqBypassInAClick(TObject* sender) {
@@ -230,9 +230,9 @@ void TGeqPage::ldbEqBypassInAClick(TObject* sender) {
     SetBypassLabel(*graph, bypass);
     model->SetEqBypassMask(c, static_cast<uint16_t>(mask));
     graph->Repaint();
-    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_EQ_BYPASS, static_cast<uint8_t>(c),
-                             bypass ? 1 : 0),
-                  false);
+    Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_EQ_BYPASS,
+                                  static_cast<uint8_t>(c), bypass ? 1 : 0),
+                       false);
 }
 
 // The reset dialog's target: the channel's PEQ (0..5), or the input's graphic EQ (6, 7).
@@ -263,7 +263,8 @@ void TGeqPage::SendAllGeqBands(int code) {
         // The fader's change stores, sends and draws the band; the forced frame makes sure the unit
         // gets it even when the fader already stood there.
         fader->SetPosition(level);
-        Host().SendCommand(CM_MCS_GEQ(id, static_cast<uint8_t>(input), static_cast<uint8_t>(band), level), true);
+        Host().SendCommand(CM_MCS_GEQ(id, static_cast<uint8_t>(input), static_cast<uint8_t>(band), level),
+                           true);
     }
 }
 
@@ -281,4 +282,3 @@ void TGeqPage::ComputeGeqCurve(LMyFFTDrawHpLp6dB* graph) {
     plot->DrawTotalCurve(g->Tag());
     g->UpdateCurvePage();
 }
-

@@ -37,7 +37,8 @@ void TLinkingPage::MirrorDelayToLinked(int channel, int samples, int indicatorLe
     TUpdatingView updating(ctx);
     const std::string text = DelayText(samples, Model()->GetDelayUnit());
     const std::string line = TDelayPage::DelayLineText(indicatorLeft);
-    ForGroup(channel, [&](int d) { return Pages().Delay().ShowDelay(d, samples, indicatorLeft, text, line); });
+    ForGroup(channel,
+             [&](int d) { return Pages().Delay().ShowDelay(d, samples, indicatorLeft, text, line); });
 }
 
 // The shared body of the three dynamics mirrors.

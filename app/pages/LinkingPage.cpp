@@ -64,8 +64,8 @@ void TLinkingPage::CopyChannelSettings(int source, int destination, bool full) {
         if (full)
             Host().SetTransferState(tsResync);
         Host().SendCommand(CM_MCS_CMD(static_cast<uint8_t>(Host().GetDeviceId()), MCS_COPY_CHANNEL,
-                                    static_cast<uint8_t>(source), static_cast<uint8_t>(destination)),
-                         true);
+                                      static_cast<uint8_t>(source), static_cast<uint8_t>(destination)),
+                           true);
         return;
     }
     if (!full) {
@@ -101,9 +101,8 @@ void TLinkingPage::ShowLinkCaption(int master, int channel) {
     auto* page = At(pageButtons, channel);
     if (!page)
         return;
-    const std::string caption = master == channel
-                                    ? ChannelSuffix(channel)
-                                    : ChannelMark(channel) + "=" + ChannelMark(master);
+    const std::string caption =
+        master == channel ? ChannelSuffix(channel) : ChannelMark(channel) + "=" + ChannelMark(master);
     page->SetCaption(caption);
     if (channel <= 1)
         if (auto* geq = At(geqButtons, channel))

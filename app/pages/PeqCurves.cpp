@@ -18,7 +18,8 @@ using namespace kv;
 void TPeqPage::Publish(TPagePublisher& b) {
     b.Forward<TNotifyEvent>("peqPeqInAChange", &TPages::Peq, &TPeqPage::peqPeqInAChange);
     b.Forward<TMouseEvent>("peqPeqInAEditMouseDown", &TPages::Peq, &TPeqPage::peqPeqInAEditMouseDown);
-    b.Forward<TMouseWheelEvent>("peqPeqInAPeqTypeMouseWheel", &TPages::Peq, &TPeqPage::peqPeqInAPeqTypeMouseWheel);
+    b.Forward<TMouseWheelEvent>("peqPeqInAPeqTypeMouseWheel", &TPages::Peq,
+                                &TPeqPage::peqPeqInAPeqTypeMouseWheel);
     b.Forward<TNotifyEvent>("pkbEq1InAClick", &TPages::Peq, &TPeqPage::pkbEq1InAClick);
     b.Forward<TNotifyEvent>("isEqFreqInAChange", &TPages::Peq, &TPeqPage::isEqFreqInAChange);
     b.Forward<TNotifyEvent>("isEqBwInAChange", &TPages::Peq, &TPeqPage::isEqBwInAChange);
@@ -34,8 +35,10 @@ void TPeqPage::Publish(TPagePublisher& b) {
     b.Forward<TNotifyEvent>("pkcHighCutSlopInAChange", &TPages::Peq, &TPeqPage::pkcHighCutSlopInAChange);
     b.Forward<TNotifyEvent>("pkbLowCutBypassInAClick", &TPages::Peq, &TPeqPage::pkbLowCutBypassInAClick);
     b.Forward<TNotifyEvent>("pkbHighCutBypassInAClick", &TPages::Peq, &TPeqPage::pkbHighCutBypassInAClick);
-    b.Forward<TMouseWheelEvent>("pkcLowCutSlopInAMouseWheel", &TPages::Peq, &TPeqPage::pkcLowCutSlopInAMouseWheel);
-    b.Forward<TMouseWheelEvent>("pkcHighCutSlopInAMouseWheel", &TPages::Peq, &TPeqPage::pkcHighCutSlopInAMouseWheel);
+    b.Forward<TMouseWheelEvent>("pkcLowCutSlopInAMouseWheel", &TPages::Peq,
+                                &TPeqPage::pkcLowCutSlopInAMouseWheel);
+    b.Forward<TMouseWheelEvent>("pkcHighCutSlopInAMouseWheel", &TPages::Peq,
+                                &TPeqPage::pkcHighCutSlopInAMouseWheel);
     b.Forward<TMouseEvent>("fftDrawInAMouseDown", &TPages::Peq, &TPeqPage::fftDrawInAMouseDown);
     b.Forward<TMouseMoveEvent>("fftDrawInAMouseMove", &TPages::Peq, &TPeqPage::fftDrawInAMouseMove);
     b.Forward<TMouseEvent>("fftDrawInAMouseUp", &TPages::Peq, &TPeqPage::fftDrawInAMouseUp);

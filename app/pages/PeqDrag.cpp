@@ -4,7 +4,6 @@
 
 #include "app/pages/PeqPage.h"
 
-
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "controls/MyPEQType8.h"
 #include "link/Scales.h"
@@ -180,8 +179,7 @@ void TPeqPage::fftDrawInAMouseMove(TObject* sender, TShiftState, int x, int y) {
     ctx.EnableTimer(tmMouseEqCurve, true);
     table->SetNowIndex(n);
     Model()->SetPeqBand(c, n, static_cast<uint16_t>(120 + steps), static_cast<uint16_t>(freqIndex),
-                                static_cast<uint8_t>(QToIndex(q)), static_cast<uint8_t>(std::max(type, 0)),
-                                bypass);
+                        static_cast<uint8_t>(QToIndex(q)), static_cast<uint8_t>(std::max(type, 0)), bypass);
 }
 
 void TPeqPage::fftDrawInAMouseUp(TObject* sender, TMouseButton, TShiftState, int, int) {

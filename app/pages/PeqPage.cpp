@@ -350,9 +350,9 @@ void TPeqPage::SendAllPeqBands(int channel) {
     table->SetNowIndex(0);
     for (int b = bands - 1; b >= 0; --b) {
         const PeqBand d = LUnitControl::GetDefaultPeqBand(channel, b);
-        Host().SendCommand(CM_MCS_PEQ(static_cast<uint8_t>(Host().GetDeviceId()), static_cast<uint8_t>(channel),
-                                 static_cast<uint8_t>(b), d, 0),
-                      true);
+        Host().SendCommand(CM_MCS_PEQ(static_cast<uint8_t>(Host().GetDeviceId()),
+                                      static_cast<uint8_t>(channel), static_cast<uint8_t>(b), d, 0),
+                           true);
         table->SetNowIndex(b);
         // The change event stores the band in the model and its linked channels and sends it again.
         table->SetEqParamValue(b, IndexToFreq(d.freq), d.q, IndexToGain(d.gain), d.type, false);

@@ -10,7 +10,7 @@
 namespace kv {
 class LMyFFTDrawHpLp6dB;
 class TMyPEQType8;
-}
+} // namespace kv
 
 // The curve graphs are changed many times over by a refresh or the window's start (views reset, bands,
 // filters, totals, overlays, labels); each draws once, when the last hold ends (one on a page not shown,

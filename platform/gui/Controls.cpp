@@ -628,7 +628,8 @@ void TControl::ApplyWidgetFont() {
     if (mayShare && FWidget->testAttribute(Qt::WA_SetPalette) &&
         FWidget->palette().resolveMask() == TextOnlyMask() && HasTextColour(host->palette(), colour))
         FWidget->setPalette(QPalette()); // back to what it inherits
-    if (!mayShare || FWidget->testAttribute(Qt::WA_SetPalette) || !HasTextColour(FWidget->palette(), colour)) {
+    if (!mayShare || FWidget->testAttribute(Qt::WA_SetPalette) ||
+        !HasTextColour(FWidget->palette(), colour)) {
         QPalette pal = FWidget->palette();
         for (QPalette::ColorRole r : TEXT_ROLES)
             pal.setColor(r, colour);

@@ -99,9 +99,7 @@ public:
             Fail("a name or value expected");
         return std::string(FS.substr(start, FPos - start));
     }
-    static int HexDigit(char c) {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    }
+    static int HexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
     // Pictures are stored as long texts of \x escapes: the plain text between escapes is taken in runs.
     std::string Quoted() {
         Expect('"');
@@ -545,7 +543,8 @@ private:
                                 {
                                     TPicture once;
                                     once.Assign(picture.get());
-                                    converted = once.Graphic()->ToImage().convertToFormat(QImage::Format_RGB32);
+                                    converted =
+                                        once.Graphic()->ToImage().convertToFormat(QImage::Format_RGB32);
                                 }
                                 ReleaseUnsharedDecodings();
                                 return converted;
@@ -591,7 +590,7 @@ private:
         if (fresh) {
             try {
                 it->second.picture->LoadFromBytes(v.picture == "resource" ? ResourceBytes(v.text)
-                                                                         : Base64Decode(v.text));
+                                                                          : Base64Decode(v.text));
             } catch (...) {
                 FPictures.erase(it);
                 throw;

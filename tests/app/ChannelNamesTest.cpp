@@ -154,7 +154,7 @@ TEST_F(ChannelNamesTest, NamesReachTheUnitInTheUsersCodePageCutAtACharacter) {
     struct Case {
         const char* codePage;
         const char* typed;
-        sim::Bytes sent;  // the 8 name bytes
+        sim::Bytes sent;   // the 8 name bytes
         const char* shown; // what the label shows afterwards
     };
     const Case cases[] = {

@@ -6,12 +6,12 @@
 
 #include "app/FInformation.h"
 #include "app/FMain.h"
-#include "app/link/MainLink.h"
 #include "app/FNetwork.h"
 #include "app/FProcess.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
 #include "app/TimerComponent.h"
+#include "app/link/MainLink.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/sys/HidApi.h"
@@ -169,7 +169,8 @@ protected:
             // when time goes on.
             if (busy && unit.HasPending() && !unit.HasDue())
                 busy = false;
-            if (tcp && main->MainLink().ClientSocket().Active() && !main->MainLink().ClientSocket().Connected())
+            if (tcp && main->MainLink().ClientSocket().Active() &&
+                !main->MainLink().ClientSocket().Connected())
                 busy = true;
             if (!busy)
                 return;

@@ -2,8 +2,8 @@
 // with a right, a wrong and an unanswered password; the lock dialog, also with a level poll in flight
 // and with an unacknowledged lock; the test signal's payloads and the refresh that sends nothing.
 
-#include "tests/app/LinkTestFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/app/LinkTestFixture.h"
 
 #include "app/FLockPassWord.h"
 #include "app/FLockSetup.h"
@@ -183,10 +183,11 @@ TEST_F(LockTest, NoVerdictTimesOutAfterTheLastCheckAndClosesTheLink) {
     // The unit answers, but for another of its locks: the panel's verdict never comes.
     unit.GarbleReply(6, 0x01, -1, sim::code::PassSubmit);
     actions.push_back([&] { Submit(unlock->edName, unlock->btnOK, "0000"); });
-    ASSERT_TRUE(RunUntil([&] { return !boxes.empty() && !main->MainLink().Link() && !unlock->Visible(); }, 30000))
-        << "boxes " << boxes.size() << " link " << (main->MainLink().Link() != nullptr) << " shown " << unlock->Visible()
-        << " state " << int(unlock->ReplyState()) << " checks " << unlock->CheckCount() << " ms "
-        << clock.Ms() << " messages " << messages.size() << " 45s "
+    ASSERT_TRUE(
+        RunUntil([&] { return !boxes.empty() && !main->MainLink().Link() && !unlock->Visible(); }, 30000))
+        << "boxes " << boxes.size() << " link " << (main->MainLink().Link() != nullptr) << " shown "
+        << unlock->Visible() << " state " << int(unlock->ReplyState()) << " checks " << unlock->CheckCount()
+        << " ms " << clock.Ms() << " messages " << messages.size() << " 45s "
         << ReceivedOf(sim::code::PassSubmit).size();
     EXPECT_EQ(boxes, std::vector<std::string>{"Check Time Out!"});
     // 31 checks, 100 ms apart.

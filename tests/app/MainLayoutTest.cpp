@@ -455,20 +455,42 @@ std::vector<FaderGroup> FaderGroups() {
         {"EQ bandwidth", Names("isEqBw", kAll), 26, 172, 0, 100, 5, {0}},
         {"high-cut frequency", Names("isHighCutFreq", kAll), 27, 115, 0, 300, 15, {300}},
         {"low-cut frequency", Names("isLowCutFreq", kAll), 27, 115, 0, 300, 15, {0}},
-        {"gain", Join({Names("isGainIn", {"A", "B"}), Names("isGainOut", {"1", "2", "3", "4"})}), 26, 155, -280,
-         120, 6, {0}},
+        {"gain",
+         Join({Names("isGainIn", {"A", "B"}), Names("isGainOut", {"1", "2", "3", "4"})}),
+         26,
+         155,
+         -280,
+         120,
+         6,
+         {0}},
         {"gain (second set)",
-         Join({Names("isGainBackupIn", {"A", "B"}), Names("isGainBackupOut", {"1", "2", "3", "4"})}), 26, 126,
-         -280, 120, 6, {0}},
+         Join({Names("isGainBackupIn", {"A", "B"}), Names("isGainBackupOut", {"1", "2", "3", "4"})}),
+         26,
+         126,
+         -280,
+         120,
+         6,
+         {0}},
         {"delay", Names("isDelay", kAll), 27, 180, 0, 65280, 6, {0}},
         {"compressor threshold", Names("isCompThreshold", outs), 27, 64, -180, 40, 10, {40, 40, 37, 37}},
         {"limiter threshold", Names("isLimitThreshold", outs), 27, 180, -180, 40, 10, {40}},
         {"gate threshold", Names("isGateThreshold", kIn), 27, 64, -180, 0, 10, {0}},
-        {"attack", Join({Names("isCompAttack", outs), Names("isLimitAttack", outs), Names("isGateAttack", kIn)}),
-         27, 64, 0, 998, 10, {50, 50, 50, 50, 50, 50, 50, 50, 1, 1}},
+        {"attack",
+         Join({Names("isCompAttack", outs), Names("isLimitAttack", outs), Names("isGateAttack", kIn)}),
+         27,
+         64,
+         0,
+         998,
+         10,
+         {50, 50, 50, 50, 50, 50, 50, 50, 1, 1}},
         {"release",
-         Join({Names("isCompRelease", outs), Names("isLimitRelease", outs), Names("isGateRelease", kIn)}), 27,
-         64, 9, 2999, 10, {499, 499, 499, 499, 499, 499, 499, 499, 99, 99}},
+         Join({Names("isCompRelease", outs), Names("isLimitRelease", outs), Names("isGateRelease", kIn)}),
+         27,
+         64,
+         9,
+         2999,
+         10,
+         {499, 499, 499, 499, 499, 499, 499, 499, 99, 99}},
         {"gate hold", Names("isGateHold", kIn), 27, 64, 9, 998, 10, {99}},
     };
 }
@@ -510,8 +532,8 @@ TEST_F(MainLayout, EveryFaderHasItsGroupsValues) {
             EXPECT_EQ(f->MoveOnClick(), TMoveOnClick::mcStep);
             EXPECT_FALSE(f->Buttons()->Visible());
             EXPECT_FALSE(f->TrackLabel()->Visible());
-            for (TColor c : {f->Color(), f->ColorTo(), f->ColorDisabled(), f->ColorDisabledTo(), f->BorderColor(),
-                             f->BorderColorDisabled()})
+            for (TColor c : {f->Color(), f->ColorTo(), f->ColorDisabled(), f->ColorDisabledTo(),
+                             f->BorderColor(), f->BorderColorDisabled()})
                 EXPECT_EQ(c, clNone);
             const TTrackBarSlider& sl = *f->Slider();
             EXPECT_EQ(sl.Size(), 3);
@@ -557,7 +579,7 @@ constexpr TColor kChannelColours[6] = {clPurple, clOlive, clRed, clLime, clYello
 
 TEST_F(MainLayout, EveryLedButtonHasTheWindowsValues) {
     std::vector<std::pair<std::string, int>> buttons; // name, width
-    for (const char* n : {"ldbShowBInA", "ldbShowAInB", "ldbShow2Out1", "ldbShow3Out1", "ldbShow4Out1",
+    for (const char* n : {"ldbShowBInA",  "ldbShowAInB",  "ldbShow2Out1", "ldbShow3Out1", "ldbShow4Out1",
                           "ldbShow1Out2", "ldbShow3Out2", "ldbShow4Out2", "ldbShow1Out3", "ldbShow2Out3",
                           "ldbShow4Out3", "ldbShow1Out4", "ldbShow2Out4", "ldbShow3Out4", "ldbShowAGain",
                           "ldbShowBGain", "ldbShow1Gain", "ldbShow2Gain", "ldbShow3Gain", "ldbShow4Gain"})
@@ -812,20 +834,24 @@ TEST_F(MainLayout, TheResizeRulesKeepTheLayoutAtTheDesignSize) {
             auto* c = dynamic_cast<TControl*>(form->FindComponent(rule.name));
             ASSERT_NE(c, nullptr) << rule.name;
             const int side = static_cast<int>(rule.side);
-            const int now = side == 0 ? c->Left() : side == 1 ? c->Top() : side == 2 ? c->Width() : c->Height();
+            const int now = side == 0   ? c->Left()
+                            : side == 1 ? c->Top()
+                            : side == 2 ? c->Width()
+                                        : c->Height();
             if (now == rule.value)
                 continue;
             bool listed = false;
             for (const Deviation& d : kDeviations)
                 listed |= rule.name == d.control && std::string(sides[side]) == d.side && now == d.layout &&
                           rule.value == d.atDesignSize;
-            EXPECT_TRUE(listed) << rule.name << " " << sides[side] << ": layout " << now << ", rule " << rule.value;
+            EXPECT_TRUE(listed) << rule.name << " " << sides[side] << ": layout " << now << ", rule "
+                                << rule.value;
             found.push_back(rule.name + "." + sides[side]);
         }
     EXPECT_EQ(found.size(), std::size(kDeviations)) << "a listed deviation is gone: drop it from the list";
     for (const Deviation& d : kDeviations)
-        std::printf("deviation: %s.%s %d in the layout, %d at the design size: %s\n", d.control, d.side, d.layout,
-                    d.atDesignSize, d.reason);
+        std::printf("deviation: %s.%s %d in the layout, %d at the design size: %s\n", d.control, d.side,
+                    d.layout, d.atDesignSize, d.reason);
 }
 
 // Component counts per kind against the original window's, with the reason for every difference.

@@ -4,8 +4,8 @@
 // unplugged USB unit closes the link; and the reply dispatch's rules on foreign, short and unexpected
 // replies, stale link events and transfer states.
 
-#include "tests/app/LinkTestFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/app/LinkTestFixture.h"
 
 #include "link/UnitImage.h"
 #include "platform/gui/Menus.h"
@@ -80,8 +80,9 @@ TEST_P(MainLinkWireTest, SearchFindsTheUnitAndTheReadBackCopiesItsImage) {
     ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000))
         << "codes: " << unit.ReceivedCodes().size() << " online " << main->IsOnline() << " connected "
         << main->IsConnected() << " status " << network->Status() << " messages " << messages.size()
-        << " link " << (main->MainLink().Link() != nullptr) << " hid " << (main->MainLink().HidDevice() != nullptr) << " shows "
-        << networkShows << " statuses " << dialogStatuses.size() << " ms " << clock.Ms();
+        << " link " << (main->MainLink().Link() != nullptr) << " hid "
+        << (main->MainLink().HidDevice() != nullptr) << " shows " << networkShows << " statuses "
+        << dialogStatuses.size() << " ms " << clock.Ms();
     ExpectReadBackMatchesUnit();
     EXPECT_EQ(network->SearchResult(), 1);
     EXPECT_FALSE(network->Visible());
@@ -130,7 +131,8 @@ TEST_F(MainLinkTest, WrongIdentityIsRefusedWithItsMessageAndReleased) {
             main->MainLink().pkbMenuLinkClick(nullptr);
         }
         first = false;
-        ASSERT_TRUE(RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 5000));
+        ASSERT_TRUE(
+            RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 5000));
         Step(200);
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(main->IsOnline());
@@ -214,7 +216,8 @@ TEST_F(MainLinkTest, UnpluggingTheUsbUnitClosesTheLinkAndShowsTheDialog) {
     change.Msg = kv::sys::WM_DEVICECHANGE;
     change.WParam = kv::sys::DBT_DEVNODES_CHANGED;
     ctl->EventPipe(change);
-    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && networkShows > shows && !AnyModal(); }, 5000));
+    ASSERT_TRUE(
+        RunUntil([&] { return !main->MainLink().Link() && networkShows > shows && !AnyModal(); }, 5000));
     EXPECT_EQ(main->MainLink().HidDevice(), nullptr);
     EXPECT_FALSE(main->IsOnline());
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
@@ -254,7 +257,8 @@ TEST_F(MainLinkTest, RepliesOnlineFollowTheDispatchRules) {
     main->MainLink().OnLinkFrame(Reply(id, MCS_READ_PARAMS, BSTM(19, 0xFF)));
     main->MainLink().OnLinkFrame(Reply(id, 36, {3, 1, 2}));
     main->MainLink().OnLinkFrame(Reply(id, MCS_PROBE));
-    main->MainLink().OnLinkFrame(Reply(id, MCS_IDENTITY, {'T', 'i', 'r', 'n', 'e', 'l', ' ', 'V', '0', '1', '0'}));
+    main->MainLink().OnLinkFrame(
+        Reply(id, MCS_IDENTITY, {'T', 'i', 'r', 'n', 'e', 'l', ' ', 'V', '0', '1', '0'}));
     for (uint8_t code : {2, 17, 39, 63})
         main->MainLink().OnLinkFrame(Reply(id, code, {0, 0, 0, 0, 0, 0}));
     main->MainLink().OnLinkFrame({0x10, 0x02, 0x01, 0x00, 0x05, 0x2C}); // cut short

@@ -4,11 +4,11 @@
 
 #include "app/FExit.h"
 #include "app/FMain.h"
-#include "app/link/MainLink.h"
 #include "app/FNetwork.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
 #include "app/TimerComponent.h"
+#include "app/link/MainLink.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/Product.h"
 #include "panels/PkBmpButton.h"
@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -481,14 +481,15 @@ TEST(SingleInstanceTest, SocketLivesInTheUsersOwnRuntimeFolder) {
                                                 QFile::WriteGroup | QFile::ExeGroup));
     ASSERT_TRUE(QFile::link(runtime.path(), link));
     const QByteArray openPath = open.toLocal8Bit(), linkPath = link.toLocal8Bit();
-    for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv", "",
-                               static_cast<const char*>(nullptr)}) {
+    for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv",
+                               "", static_cast<const char*>(nullptr)}) {
         ScopedEnv env{{"XDG_RUNTIME_DIR", folder}};
         EXPECT_EQ(TSingleInstance::RuntimeFolder(), "") << (folder ? folder : "(unset)");
         EXPECT_EQ(TSingleInstance::PlaceOf(name), name) << (folder ? folder : "(unset)");
     }
 
-    ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}, {"TMPDIR", shared.path().toLocal8Bit().constData()}};
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()},
+                  {"TMPDIR", shared.path().toLocal8Bit().constData()}};
     QLocalServer squatter; // the old place: the bare name in the temporary folder
     ASSERT_TRUE(squatter.listen(QString::fromStdString(name)));
     ASSERT_TRUE(squatter.fullServerName().startsWith(shared.path()));
@@ -536,7 +537,8 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     QTemporaryDir tmp("/tmp/korvane-shared-XXXXXX");
     ASSERT_TRUE(tmp.isValid());
     ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
-    ScopedEnv env{{"DISPLAY", ":94"}, {"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.path().toLocal8Bit().constData()}};
+    ScopedEnv env{
+        {"DISPLAY", ":94"}, {"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.path().toLocal8Bit().constData()}};
     TSingleInstance::SetKeyOverride("");
     const std::string key = TSingleInstance::KeyOf(PROGRAM_TITLE);
     TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));

@@ -1,8 +1,8 @@
 // The connection search dialog: its candidates in order, a fresh watchdog for each, the states it
 // ends in, and the demo button that stops everything the search still had running.
 
-#include "tests/app/LinkTestFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/app/LinkTestFixture.h"
 
 #include "platform/gui/Menus.h"
 

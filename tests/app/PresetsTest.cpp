@@ -1,8 +1,8 @@
 // The preset lists and the name dialog, and the preset bar's store and recall and the factory default
 // against the simulated unit.
 
-#include "tests/app/PresetsFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/app/PresetsFixture.h"
 
 #include "link/UnitImage.h"
 
@@ -56,7 +56,8 @@ TEST_F(PresetsTest, FreshListsHoldTheDefaultNamesAndRowsOutsideChangeNothing) {
     // Texts when shown.
     store->Show();
     EXPECT_EQ(store->Caption(), "Store Preset");
-    EXPECT_EQ(store->vledPresetName->TitleCaptions()->Strings(), (std::vector<std::string>{"Number", "Name"}));
+    EXPECT_EQ(store->vledPresetName->TitleCaptions()->Strings(),
+              (std::vector<std::string>{"Number", "Name"}));
     store->Hide();
     recall->Show();
     EXPECT_EQ(recall->lPresetSelect->Caption(), "Recall Preset");
@@ -133,7 +134,8 @@ TEST_F(PresetsTest, NameFieldIsCutAtACharacterBoundaryAndPadded) {
         {"CP1252", "Fifteen chars!!", "Fifteen chars!"},
         {"CP1252", "Caf\xC3\xA9", "Caf\xE9          "},
         // Eight characters of two bytes each: seven fit.
-        {"GBK", "\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97",
+        {"GBK",
+         "\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97",
          "\xBA\xBA\xD7\xD6\xBA\xBA\xD7\xD6\xBA\xBA\xD7\xD6\xBA\xBA"},
         // One byte, then double-byte characters: the seventh would end at byte 15 and stays out.
         {"GBK", "A\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89",
@@ -151,7 +153,8 @@ TEST_F(PresetsTest, NameFieldIsCutAtACharacterBoundaryAndPadded) {
     storeName->edName->SetText(cases[5].typed);
     storeName->btnOK->Click();
     EXPECT_EQ(store->PresetName(0), kv::FromAnsi(cases[5].field));
-    EXPECT_EQ(store->PresetName(0), "A\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97 ");
+    EXPECT_EQ(store->PresetName(0),
+              "A\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97\xE6\xB1\x89\xE5\xAD\x97 ");
 }
 
 class PresetsWireTest : public PresetsTest, public ::testing::WithParamInterface<int> {};
@@ -270,7 +273,8 @@ TEST_F(PresetsTest, FailedStoreLeavesThePresetBarAndListsAsTheyWere) {
     };
     PlanPick(store, 5, "Never stored");
     main->bStoreClick(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !dialogStatuses.empty() && !AnyModal(); }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return !main->MainLink().Link() && !dialogStatuses.empty() && !AnyModal(); }, 60000));
     onStep = nullptr;
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
     EXPECT_EQ(Caption("lbPstNum"), number);

@@ -632,7 +632,6 @@ protected:
             throw std::runtime_error("no control " + name);
         return *c;
     }
-
 };
 
 TEST_F(ResizeTest, EveryRuledControlTakesItsGeometryAtThreeSizesAndBack) {

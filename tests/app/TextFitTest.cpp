@@ -105,10 +105,11 @@ protected:
 
     static std::vector<TCustomForm*> Dialogs() {
         std::vector<TCustomForm*> forms = {
-            fmHidData, fmPeqRst,     fmAbout,      fmRs232Code, fmRs232CodeEnglish, fmLockPassWord,
-            fmLockSetup, fmNetwork,  fmProcess,    fmInformation, fmExit,           fmMemo,
-            fmRecallPreset, fmChannelName, fmStorePreset, fmFactory, fmTest,         fmLinkSel,
-            fmChNameList, fmStoreName, fmNetworkSetup, fmCopy};
+            fmHidData,      fmPeqRst,    fmAbout,        fmRs232Code,   fmRs232CodeEnglish,
+            fmLockPassWord, fmLockSetup, fmNetwork,      fmProcess,     fmInformation,
+            fmExit,         fmMemo,      fmRecallPreset, fmChannelName, fmStorePreset,
+            fmFactory,      fmTest,      fmLinkSel,      fmChNameList,  fmStoreName,
+            fmNetworkSetup, fmCopy};
         std::erase(forms, nullptr);
         return forms;
     }
@@ -210,8 +211,8 @@ protected:
             const QRect mapped(own->mapTo(outer, shown.topLeft()), shown.size());
             if (!outer->rect().contains(mapped)) {
                 faults[name] = "clipped by " + p->Name() + " (" + std::to_string(mapped.left()) + ".." +
-                               std::to_string(mapped.right()) + " in 0.." + std::to_string(outer->width() - 1) +
-                               ")";
+                               std::to_string(mapped.right()) + " in 0.." +
+                               std::to_string(outer->width() - 1) + ")";
                 break;
             }
             if (dynamic_cast<TCustomForm*>(p))
@@ -340,8 +341,9 @@ protected:
         }
         if (fmNetwork) {
             fmNetwork->Show();
-            for (const std::string& m : {text("SID_SCAN") + "ttyUSB10 ......", text("SID_SCAN_USB"),
-                                         text("SID_SCAN_NET"), text("SID_NO_DEVICE"), text("SID_LINK_BROKEN")}) {
+            for (const std::string& m :
+                 {text("SID_SCAN") + "ttyUSB10 ......", text("SID_SCAN_USB"), text("SID_SCAN_NET"),
+                  text("SID_NO_DEVICE"), text("SID_LINK_BROKEN")}) {
                 fmNetwork->SetStatus(m);
                 CheckForm(*fmNetwork, where + " fmNetwork");
             }
@@ -353,7 +355,7 @@ protected:
 };
 
 TEST_F(TextFitTest, EveryTextFitsWhereItIsDrawnInBothLanguages) {
-    const char* pages[] = {"InA", "InB",  "Out1",   "Out2", "Out3",  "Out4", "Comp",
+    const char* pages[] = {"InA",   "InB",  "Out1",   "Out2", "Out3",  "Out4", "Comp",
                            "Delay", "Gain", "Matrix", "Gate", "Limit", "Geq"};
     for (const auto& [item, language] : {std::pair{"English", "en"}, std::pair{"ChineseSimplified", "zh"}}) {
         Language(item);

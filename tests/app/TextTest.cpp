@@ -10,9 +10,9 @@
 #include "controls/PeqBandTable.h"
 #include "link/LUnitControl.h"
 #include "panels/PkBmpButton.h"
-#include "styled/StTrackBar.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdEdits.h"
+#include "styled/StTrackBar.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,6 @@ protected:
             throw std::runtime_error(std::string("no menu item ") + name);
         return *item;
     }
-
 };
 
 // Every name the language pass composes, in its order; a missing one would end the pass there.

@@ -2,9 +2,9 @@
 // download into another unit, against the simulated unit; an upload or download that the unit stops
 // answering ends with a message, a usable window and nothing written.
 
+#include "app/link/MainLink.h"
 #include "tests/app/PresetsFixture.h"
 #include "tests/app/UnitFileOf.h"
-#include "app/link/MainLink.h"
 
 #include "app/FExit.h"
 #include "app/TimerComponent.h"
@@ -265,10 +265,12 @@ TEST_F(TransfersTest, ReadBackDrawsEachCurveGraphOnceWithTheFinalPicture) {
             const size_t at = peq + band * sim::off::PeqBandSize;
             const int step = (ch % 2 ? -1 : 1) * static_cast<int>(8 + 4 * band);
             sim::PutWord(settings, at, static_cast<unsigned>(sim::GetWord(settings, at) + step));
-            sim::PutWord(settings, at + 2, sim::GetWord(settings, at + 2) + 20u * static_cast<unsigned>(band));
+            sim::PutWord(settings, at + 2,
+                         sim::GetWord(settings, at + 2) + 20u * static_cast<unsigned>(band));
         }
         const size_t highPass = record + (ch < 2 ? sim::off::InHighPass : sim::off::OutHighPass);
-        sim::PutWord(settings, highPass, sim::GetWord(settings, highPass) + 30u + 5u * static_cast<unsigned>(ch));
+        sim::PutWord(settings, highPass,
+                     sim::GetWord(settings, highPass) + 30u + 5u * static_cast<unsigned>(ch));
         if (ch < 2)
             for (size_t band = 0; band < sim::off::GeqBands; band += 5) {
                 const size_t at = record + sim::off::InGeq + 2 * band;
@@ -496,7 +498,8 @@ TEST_P(TransferInterruptTest, EndsWithAMessageAUsableWindowAndNothingWritten) {
         main->MainLink().UploadClick(nullptr);
     else
         main->MainLink().DownloadClick(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !dialogStatuses.empty() && !AnyModal(); }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return !main->MainLink().Link() && !dialogStatuses.empty() && !AnyModal(); }, 60000));
     onStep = nullptr;
     EXPECT_EQ(unplugged, unplug);
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
@@ -616,7 +619,8 @@ TEST_P(SlowUnitTest, EveryTransferCompletesAndTheUnitEqualsTheEditor) {
     case Transfer::Store:
         PlanPick(store, 4, "Slow store");
         main->bStoreClick(nullptr);
-        ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && !AnyModal(); }, longest));
+        ASSERT_TRUE(
+            RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && !AnyModal(); }, longest));
         EXPECT_TRUE(unit.SlotUsed(4));
         EXPECT_TRUE(main->UnitControl()->IsPresetSlotUsed(3));
         EXPECT_EQ(Caption("lbPstNum"), "U04");
@@ -873,7 +877,8 @@ TEST_F(TransfersTest, CloseRequestOnTheProgressWindowDuringATransferDoesNothing)
     onStep = nullptr;
     EXPECT_EQ(requests, 3);
     EXPECT_TRUE(stayed);
-    ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && !AnyModal(); }, 20000));
+    ASSERT_TRUE(
+        RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && !AnyModal(); }, 20000));
     EXPECT_TRUE(unit.SlotUsed(2));
     EXPECT_EQ(Caption("lbPstNum"), "U02");
     EXPECT_EQ(process->ProgressBar->Position(), 2);

@@ -14,8 +14,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QtGlobal>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <cmath>
 #include <functional>
@@ -210,7 +210,8 @@ TEST(LMyFFTDrawTest, AGraphReadFromALayoutHasThePagesOfOneSetUpInCode) {
         EXPECT_EQ(shown, read.Paint());
         for (int role = 0; role < LMyFFTDrawBase::PAGE_COUNT; ++role) {
             const auto page = static_cast<Page>(role);
-            EXPECT_EQ(graph->Page(page).Bitmap()->Image(), made->Page(page).Bitmap()->Image()) << "page " << role;
+            EXPECT_EQ(graph->Page(page).Bitmap()->Image(), made->Page(page).Bitmap()->Image())
+                << "page " << role;
         }
         read.graph = graph;
     }
@@ -552,8 +553,8 @@ TEST(LMyFFTDrawTest, BandFillShapes) {
     fill(0, 9.0, bump);
     // Between the curve and 0 dB, left of the band's value texts.
     EXPECT_NEAR(Grey(f.PlotPixel(x1k - 30, y(4.5))), grey, 2);
-    EXPECT_EQ(f.PlotPixel(x1k + 2, y(10.5)), clBlack);        // above the curve
-    EXPECT_EQ(f.PlotPixel(x1k + 2, y(-7.5)), clBlack);        // below 0 dB
+    EXPECT_EQ(f.PlotPixel(x1k + 2, y(10.5)), clBlack); // above the curve
+    EXPECT_EQ(f.PlotPixel(x1k + 2, y(-7.5)), clBlack); // below 0 dB
     Save(f.graph->Page(LMyFFTDrawBase::prPlot).Bitmap()->Image(), "fill-peak");
 
     fill(1, 9.0, shelf);

@@ -560,12 +560,12 @@ std::string RowState(const TPeqBandTable& t, int r) {
         const TRect b = c->BoundsRect();
         out += std::to_string(b.Left) + "," + std::to_string(b.Top) + "," + std::to_string(b.Right) + "," +
                std::to_string(b.Bottom) + (c->Visible() ? " shown" : " hidden") + " colour " +
-               std::to_string(c->Color()) + " font " + c->Font()->Name() + "/" + std::to_string(c->Font()->Height()) +
-               "/" + std::to_string(c->Font()->Color()) + " tag " + std::to_string(c->Tag()) + "; ";
+               std::to_string(c->Color()) + " font " + c->Font()->Name() + "/" +
+               std::to_string(c->Font()->Height()) + "/" + std::to_string(c->Font()->Color()) + " tag " +
+               std::to_string(c->Tag()) + "; ";
     };
-    for (const TControl* c : std::initializer_list<const TControl*>{t.FreqEdit(r), t.QEdit(r), t.GainEdit(r),
-                                                                     t.NumberLabel(r), t.TypeList(r),
-                                                                     t.BypassButton(r)})
+    for (const TControl* c : std::initializer_list<const TControl*>{
+             t.FreqEdit(r), t.QEdit(r), t.GainEdit(r), t.NumberLabel(r), t.TypeList(r), t.BypassButton(r)})
         add(c);
     out += t.FreqEdit(r)->Text() + "|" + t.QEdit(r)->Text() + "|" + t.GainEdit(r)->Text() + "|" +
            t.NumberLabel(r)->Caption() + "|" + t.BypassButton(r)->Caption() + "|" +
@@ -648,7 +648,8 @@ TEST(MyPEQType8Test, ALayoutsTableMakesItsRowsWhenFirstShownWithWhatWasSetBefore
         {"Font.Height", "-13"},
         {"Font.Color", "clWindowText"},
     };
-    std::string text = "object fmPeq: TForm\n  Width = 600\n  Height = 320\n  object peqPeqOut2: TMyPEQType8\n";
+    std::string text =
+        "object fmPeq: TForm\n  Width = 600\n  Height = 320\n  object peqPeqOut2: TMyPEQType8\n";
     for (const auto& [name, value] : props)
         text += "    " + name + " = " + (name == "Font.Name" ? "\"" + value + "\"" : value) + "\n";
     text += "  end\n  object edAfter: TEdit\n  end\nend\n";

@@ -2,8 +2,8 @@
 // offline and against the simulated unit (the commands in their order, then the read-back), the grid
 // loaded from the model by a refresh, and the copy buttons with their lists.
 
-#include "tests/editors/EditorFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/EditorFixture.h"
 
 #include "app/FCopy.h"
 #include "app/FLinkSel.h"
@@ -259,7 +259,8 @@ TEST_F(LinkDialogTest, SetOnlineSendsCopiesAndMasksThenReadsTheUnitBack) {
     EXPECT_FALSE(Poll().Enabled());
     // The model keeps its channels until the unit's own copies come back.
     EXPECT_EQ(Model().GetGain(3), 280);
-    ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && Poll().Enabled(); }, 30000));
+    ASSERT_TRUE(
+        RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && Poll().Enabled(); }, 30000));
     std::vector<std::pair<uint8_t, std::vector<uint8_t>>> got;
     for (const auto& c : unit.Received())
         if (c.code != sim::code::Levels)
@@ -337,7 +338,8 @@ TEST_F(LinkDialogTest, CopyOnlineSendsOneCommandAndTheReadBackFollows) {
     EXPECT_EQ(main->MainLink().GetTransferState(), tsResync);
     EXPECT_FALSE(Poll().Enabled());
     EXPECT_EQ(Model().GetGain(5), 280);
-    ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && Poll().Enabled(); }, 30000));
+    ASSERT_TRUE(
+        RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && Poll().Enabled(); }, 30000));
     const auto copies = ReceivedOf(sim::code::CopyChannel);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].payload, (std::vector<uint8_t>{2, 5}));

@@ -2,8 +2,8 @@
 // member taken off every graph, and channel copies offline (onto a linked group, or onto the joining
 // channel alone) and online (one command, the model left to the read-back).
 
-#include "tests/editors/EditorFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/EditorFixture.h"
 
 #include "app/pages/LinkingPage.h"
 #include "app/pages/OverlaysPage.h"

@@ -3,8 +3,8 @@
 // edited through its fader reaches the unit, whose image then equals the model's; the bypass toggles
 // send one frame each; the level poll asks every 300 ms while online and the bars follow the levels.
 
-#include "tests/editors/EditorFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/EditorFixture.h"
 
 #include "controls/LProgressBar.h"
 #include "panels/led/LdDemoButton.h"

@@ -1,8 +1,8 @@
 // The refresh of every page from the model: a crafted model gives the controls' states and texts, the
 // updating-view flag is put back as it was, and linked inputs keep their own graphic-EQ bands.
 
-#include "tests/editors/PanelsFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/PanelsFixture.h"
 
 #include "app/FTest.h"
 #include "controls/MyPEQType8.h"

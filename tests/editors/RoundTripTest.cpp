@@ -1,8 +1,8 @@
 // Every kind of channel edit, made through the controls as a user makes it, against the simulated unit:
 // afterwards the unit's image equals the model's, and a preset file saved then holds every edit.
 
-#include "tests/editors/EditorFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/EditorFixture.h"
 
 #include "app/FLinkSel.h"
 #include "app/TimerComponent.h"
@@ -53,7 +53,8 @@ TEST_F(RoundTripTest, EditsThroughTheControlsReachTheUnitAndTheSavedFile) {
     Click(*dynamic_cast<TPkBmpButton*>(links->FindComponent("bnSet")));
     auto& poll = Get<kv::TTimer>("tmInLevelDet");
     ASSERT_EQ(main->MainLink().GetTransferState(), tsResync);
-    ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && poll.Enabled(); }, 30000));
+    ASSERT_TRUE(
+        RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && poll.Enabled(); }, 30000));
     main->StopLevelPoll();
     Step(50);
     ASSERT_EQ(main->GetChannelLinkMask(2), 0x3);

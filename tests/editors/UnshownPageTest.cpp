@@ -3,8 +3,8 @@
 // 8-row table as in an output's 9-row one, and in its slope lists. The user acts as with the mouse: the
 // copy dialog's list and button and the page button are clicked through the window system's path.
 
-#include "tests/editors/EditorFixture.h"
 #include "app/link/MainLink.h"
+#include "tests/editors/EditorFixture.h"
 
 #include "app/FCopy.h"
 #include "link/LUnitControl.h"

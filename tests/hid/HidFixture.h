@@ -16,9 +16,9 @@
 #include "hid/HidControllerClass.h"
 #include "hid/Setupapi.h"
 #include "platform/sys/HidApi.h"
-#include "tests/support/HidFake.h"
 #include "platform/sys/Modules.h"
 #include "tests/support/GuiThread.h"
+#include "tests/support/HidFake.h"
 #include "tests/support/TempFiles.h"
 
 namespace hidtest {

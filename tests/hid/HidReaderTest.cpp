@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/VirtualClock.h"
 #include "tests/hid/HidFixture.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 

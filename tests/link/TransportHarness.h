@@ -14,8 +14,8 @@
 #include "link/LComm.h"
 #include "link/LNet.h"
 #include "link/LUsb.h"
-#include "tests/support/VirtualClock.h"
 #include "tests/link/TransportFixtures.h"
+#include "tests/support/VirtualClock.h"
 
 class TransportHarness {
 public:

@@ -267,8 +267,9 @@ TEST(TransportQueue, CommandsQueuedForAnUnawaitedFrameAreEachWrittenAndAwaited) 
             // As the owner does, inside the handler: the worker still waits for it to return.
             if (h.owner.frames.size() == 2)
                 for (const BSTM& f : {Gain(2, 1), Gain(3, 1)})
-                    h.com ? h.com->QueueFrame(f, false)
-                          : h.usb ? h.usb->QueueFrame(f, false) : h.net->QueueFrame(f, false);
+                    h.com   ? h.com->QueueFrame(f, false)
+                    : h.usb ? h.usb->QueueFrame(f, false)
+                            : h.net->QueueFrame(f, false);
         };
         h.Receive(Ack());
         const BSTM g2 = Gain(2, 1), g3 = Gain(3, 1);
@@ -430,8 +431,8 @@ TEST(TransportQueue, InputOnTheGuiThreadReachesTheOwnerAtOnceAndTheWorkerStillWr
     EXPECT_FALSE(h.owner.offGuiThread);
 }
 
-// What the GUI thread does with the network's input keeps the order the worker gives: a link event already on its
-// way comes first, input that arrives while a frame is being handled (from a nested message loop) waits
+// What the GUI thread does with the network's input keeps the order the worker gives: a link event already on
+// its way comes first, input that arrives while a frame is being handled (from a nested message loop) waits
 // for that handler, and a handler that destroys the transport ends the delivery.
 TEST(TransportQueue, InputHandledOnTheGuiThreadKeepsTheWorkersOrder) {
     {

@@ -427,7 +427,9 @@ TEST(PkBmpButtonLayout, PngFacesAreConvertedOnceWhenFirstShown) {
     face->Canvas()->SetPixel(2, 3, clBlue);
     const auto png = EncodePng(face->Image());
     const std::string data =
-        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<int>(png.size())).toBase64().toStdString();
+        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<int>(png.size()))
+            .toBase64()
+            .toStdString();
     std::string layout = "object fmFaces: TForm\n  Width = 200\n  Height = 100\n";
     for (const char* name : {"pkbA", "pkbB"})
         layout += std::string("  object ") + name + ": TPkBmpButton\n    Width = 40\n    Height = 30\n" +

@@ -125,9 +125,7 @@ public:
     void DoBeforeDataCursorUpdate(kv::TgPlotDataCursor* cursor) override {
         log.push_back("before " + cursor->Name());
     }
-    void DoDataCursorChange(kv::TgPlotObject* cursor) override {
-        log.push_back("change " + cursor->Name());
-    }
+    void DoDataCursorChange(kv::TgPlotObject* cursor) override { log.push_back("change " + cursor->Name()); }
 
     std::unique_ptr<kv::TgPlotObjectManagerCustom> channels, xAxes, yAxes, legends, cursors, dataViews;
     kv::TgPlotDataView* dataView = nullptr;

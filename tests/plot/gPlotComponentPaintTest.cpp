@@ -1,9 +1,9 @@
 #include "plot/gPlotComponent.h"
 
+#include "platform/gui/Forms.h"
 #include "plot/gDraw.h"
 #include "plot/gPlotLayoutManager.h"
 #include "plot/gXYPlot.h"
-#include "platform/gui/Forms.h"
 #include "tests/plot/PlotMainWindowSetup.h"
 
 #include <gtest/gtest.h>
@@ -123,23 +123,29 @@ TEST(PlotPaint, TheScreenShowsAFullPaintAfterEveryKindOfChange) {
     };
     const std::vector<Change> changes = {
         {"a channel's points", [&] { plot.GetXYChannel(0)->AddXY(-40, -60); }, true},
-        {"the threshold point", [&] {
+        {"the threshold point",
+         [&] {
              plot.GetXYChannel(1)->DeletePoints(1);
              plot.GetXYChannel(1)->AddXY(-70, -75);
-         }, true},
+         },
+         true},
         {"the grid colour", [&] { plot.GetDataView(0)->SetGridLineColor(clRed); }, false},
-        {"the data view's colour", [&] {
+        {"the data view's colour",
+         [&] {
              plot.GetDataView(0)->SetBackgroundTransparent(false);
              plot.GetDataView(0)->SetBackgroundColor(clNavy);
-         }, false},
+         },
+         false},
         {"the plot's background", [&] { plot.SetBackGroundColor(clTeal); }, false},
         {"an axis range", [&] { plot.GetXAxis(0)->SetMin(-90); }, false},
         {"the size", [&] { plot.SetBounds(0, 0, 600, 200); }, false},
         {"a channel's colour", [&] { plot.GetXYChannel(0)->SetColor(clYellow); }, true},
-        {"a channel's points moving its axis", [&] {
+        {"a channel's points moving its axis",
+         [&] {
              plot.GetXAxis(0)->SetTrackingEnabled(true);
              plot.GetXYChannel(0)->AddXY(-150, -60);
-         }, false},
+         },
+         false},
     };
     for (const auto& [what, change, keepsLayer] : changes) {
         change();

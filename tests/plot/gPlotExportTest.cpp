@@ -539,8 +539,8 @@ TEST(PlotPrint, ThreePagesGoToAPdfWithoutAPrinter) {
     if (rasteriser.isEmpty())
         GTEST_SKIP() << "no pdftoppm to read the PDF back";
     const std::string out = dir / "page";
-    const std::string command = rasteriser.toStdString() + " -r 30 -png '" + (dir / "Three pages.pdf") +
-                                "' '" + out + "'";
+    const std::string command =
+        rasteriser.toStdString() + " -r 30 -png '" + (dir / "Three pages.pdf") + "' '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (int page = 1; page <= 4; ++page) {
         const QImage image(QString::fromStdString(out + "-" + std::to_string(page) + ".png"));

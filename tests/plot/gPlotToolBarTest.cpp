@@ -253,8 +253,7 @@ TEST_F(ToolBar, AxesModeButtonsReleaseEachOtherAndSetEveryAxis) {
     EXPECT_FALSE(B(BT::iptbbtScrollAxesMode)->Down());
     for (TgPlotAxis* a : {x, y1, y2})
         EXPECT_EQ(a->Mode(), TgPlotAxisMode::ipamZoom);
-    EXPECT_EQ(TakeLog(),
-              (std::vector<std::string>{"before ZoomAxesMode 0", "after ZoomAxesMode 0"}));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"before ZoomAxesMode 0", "after ZoomAxesMode 0"}));
 
     Click(B(BT::iptbbtZoomAxesMode));
     EXPECT_TRUE(B(BT::iptbbtZoomAxesMode)->Down());

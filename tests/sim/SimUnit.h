@@ -181,7 +181,7 @@ public:
     void GarbleReply(int offset, std::uint8_t mask = 0xFF, int times = 1, int onlyCode = -1);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);
-    void SetSilent(bool silent); // receive and change state, send nothing
+    void SetSilent(bool silent);    // receive and change state, send nothing
     void SilenceAfter(int replies); // goes silent once this many more replies have gone out
     void ClearFaults();
 

@@ -401,4 +401,3 @@ TEST(RoundEditTest, BoxFreedWhileItHasTheFocus) {
 }
 
 } // namespace
-

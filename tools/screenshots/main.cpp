@@ -15,26 +15,26 @@
 #include "app/FExit.h"
 #include "app/FFactory.h"
 #include "app/FHidData.h"
-#include "app/FRecallPreset.h"
-#include "app/FStoreName.h"
-#include "app/FStorePreset.h"
 #include "app/FInformation.h"
 #include "app/FLinkSel.h"
 #include "app/FLockPassWord.h"
 #include "app/FLockSetup.h"
 #include "app/FMain.h"
-#include "app/pages/DynamicsPage.h"
 #include "app/FMemo.h"
 #include "app/FNetwork.h"
 #include "app/FNetworkSetup.h"
 #include "app/FPeqRst.h"
 #include "app/FProcess.h"
+#include "app/FRecallPreset.h"
 #include "app/FRs232CodeDoc.h"
 #include "app/FRs232CodeDocEnglish.h"
+#include "app/FStoreName.h"
+#include "app/FStorePreset.h"
 #include "app/FTest.h"
 #include "app/LangTables.h"
 #include "app/Registration.h"
 #include "app/SingleInstance.h"
+#include "app/pages/DynamicsPage.h"
 #include "link/Product.h"
 #include "platform/core/CodePage.h"
 #include "platform/gui/LayeredWindow.h"
@@ -45,10 +45,10 @@
 #include "plot/editors/gPlotEditorForm.h"
 #include "plot/gPlotChannel.h"
 #include "plot/gXYPlot.h"
-#include "styled/StTrackBar.h"
 #include "styled/StOfficeImage.h"
 #include "styled/StProgressBar.h"
 #include "styled/StSmoothSplashScreen.h"
+#include "styled/StTrackBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -265,7 +265,8 @@ void ShootLanguage(const std::string& language) {
             if (fmInformation->lbMessage)
                 fmInformation->lbMessage->SetCaption(UiText(key));
             ShootDialog(*fmInformation, language,
-                        key[9] == 'D' ? "dialog-information-download-incomplete" : "dialog-information-load-incomplete");
+                        key[9] == 'D' ? "dialog-information-download-incomplete"
+                                      : "dialog-information-load-incomplete");
         }
     }
     if (fmFactory)
@@ -291,8 +292,8 @@ void ShootLanguage(const std::string& language) {
     fmMain->SetBounds(left, top, 1118, 720);
 
     // The preset lists with one stored name, and the name dialog over each, as a pick opens it.
-    for (TPresetListForm* list : {static_cast<TPresetListForm*>(fmStorePreset),
-                                  static_cast<TPresetListForm*>(fmRecallPreset)}) {
+    for (TPresetListForm* list :
+         {static_cast<TPresetListForm*>(fmStorePreset), static_cast<TPresetListForm*>(fmRecallPreset)}) {
         if (!list || !fmStoreName)
             continue;
         const bool recall = list == fmRecallPreset;
@@ -388,7 +389,8 @@ void ShootPlots() {
             continue;
         TBitmap bitmap(plot->Width(), plot->Height());
         plot->gPaint(*bitmap.Canvas());
-        const QString file = gOut + QStringLiteral("/en/plot-") + QLatin1String(shot.plot) + QStringLiteral(".png");
+        const QString file =
+            gOut + QStringLiteral("/en/plot-") + QLatin1String(shot.plot) + QStringLiteral(".png");
         if (!bitmap.Image().save(file, "PNG")) {
             std::fprintf(stderr, "korvane-screenshots: cannot write %s\n", qPrintable(file));
             std::exit(EXIT_FAILURE);
@@ -448,18 +450,28 @@ int main(int argc, char** argv) {
     // so stopping it here is in time.
     if (auto* timer = fmMain->Find<kv::TTimer>("tmStartConnect"))
         timer->SetEnabled(false);
-    for (TCustomForm* f : {static_cast<TCustomForm*>(fmMain), static_cast<TCustomForm*>(fmNetwork),
-                           static_cast<TCustomForm*>(fmProcess), static_cast<TCustomForm*>(fmInformation),
-                           static_cast<TCustomForm*>(fmExit), static_cast<TCustomForm*>(fmFactory),
-                           static_cast<TCustomForm*>(fmNetworkSetup), static_cast<TCustomForm*>(fmChannelName),
-                           static_cast<TCustomForm*>(fmChNameList), static_cast<TCustomForm*>(fmStorePreset),
-                           static_cast<TCustomForm*>(fmRecallPreset), static_cast<TCustomForm*>(fmStoreName),
-                           static_cast<TCustomForm*>(fmPeqRst), static_cast<TCustomForm*>(fmLinkSel),
+    for (TCustomForm* f : {static_cast<TCustomForm*>(fmMain),
+                           static_cast<TCustomForm*>(fmNetwork),
+                           static_cast<TCustomForm*>(fmProcess),
+                           static_cast<TCustomForm*>(fmInformation),
+                           static_cast<TCustomForm*>(fmExit),
+                           static_cast<TCustomForm*>(fmFactory),
+                           static_cast<TCustomForm*>(fmNetworkSetup),
+                           static_cast<TCustomForm*>(fmChannelName),
+                           static_cast<TCustomForm*>(fmChNameList),
+                           static_cast<TCustomForm*>(fmStorePreset),
+                           static_cast<TCustomForm*>(fmRecallPreset),
+                           static_cast<TCustomForm*>(fmStoreName),
+                           static_cast<TCustomForm*>(fmPeqRst),
+                           static_cast<TCustomForm*>(fmLinkSel),
                            static_cast<TCustomForm*>(fmCopy),
                            static_cast<TCustomForm*>(fmLockSetup),
-                           static_cast<TCustomForm*>(fmLockPassWord), static_cast<TCustomForm*>(fmTest),
-                           static_cast<TCustomForm*>(fmAbout), static_cast<TCustomForm*>(fmHidData),
-                           static_cast<TCustomForm*>(fmMemo), static_cast<TCustomForm*>(fmRs232Code),
+                           static_cast<TCustomForm*>(fmLockPassWord),
+                           static_cast<TCustomForm*>(fmTest),
+                           static_cast<TCustomForm*>(fmAbout),
+                           static_cast<TCustomForm*>(fmHidData),
+                           static_cast<TCustomForm*>(fmMemo),
+                           static_cast<TCustomForm*>(fmRs232Code),
                            static_cast<TCustomForm*>(fmRs232CodeEnglish)})
         if (f)
             for (const std::string& e : f->LayoutErrors())

@@ -51,7 +51,8 @@ TEST(ComponentTest, FindingByNameFollowsRenamesMovesAndFrees) {
         SCOPED_TRACE(count);
         auto form = std::make_unique<TComponent>(nullptr);
         struct Asker : TComponent {
-            Asker(TComponent* owner, TComponent*& looked) : TComponent(owner), FForm(owner), FLooked(looked) {}
+            Asker(TComponent* owner, TComponent*& looked)
+                : TComponent(owner), FForm(owner), FLooked(looked) {}
             ~Asker() override { FLooked = FForm->FindComponent("lbCtl4"); }
             TComponent* FForm;
             TComponent*& FLooked;
@@ -65,7 +66,8 @@ TEST(ComponentTest, FindingByNameFollowsRenamesMovesAndFrees) {
                 kids.back()->SetName("lbCtl" + std::to_string(i));
         }
         EXPECT_EQ(form->FindComponent("LBCTL1"), kids[1]);
-        EXPECT_EQ(form->FindComponent("lbctl" + std::to_string(count - 2)), kids[static_cast<size_t>(count - 2)]);
+        EXPECT_EQ(form->FindComponent("lbctl" + std::to_string(count - 2)),
+                  kids[static_cast<size_t>(count - 2)]);
         EXPECT_EQ(form->FindComponent("lbCtl2"), nullptr);
         EXPECT_EQ(form->FindComponent("lbCtl1\xC9"), nullptr);
 

@@ -47,7 +47,7 @@ TEST(CodePage, CutNeverSplitsACharacter) {
         size_t max;
         std::string bytes;
     } cases[] = {
-        {"abc" + zhong, 4, "abc"},                         // the pair does not fit in the last byte
+        {"abc" + zhong, 4, "abc"}, // the pair does not fit in the last byte
         {"abc" + zhong, 5, "abc\xD6\xD0"},
         {zhong + zhong + zhong, 5, "\xD6\xD0\xD6\xD0"},
         {"abcdefgh", 8, "abcdefgh"},

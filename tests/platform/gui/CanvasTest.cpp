@@ -353,9 +353,12 @@ TEST(CanvasTest, SystemColoursAndFontSubstitutesAreFixed) {
     EXPECT_EQ(ColorToRGB(clWindow), clWhite);
     EXPECT_EQ(ColorToRGB(clRed), clRed);
     const std::pair<const char*, const char*> substitutes[] = {
-        {"tahoma", "Liberation Sans"},   {"MS Sans Serif", "Liberation Sans"},
-        {"Arial", "Liberation Sans"},    {"Verdana", "DejaVu Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"SimSun", "WenQuanYi Micro Hei"},
+        {"tahoma", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Verdana", "DejaVu Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"SimSun", "WenQuanYi Micro Hei"},
         {"", "Liberation Sans"},
     };
     for (const auto& [name, family] : substitutes)
@@ -428,7 +431,8 @@ TEST(CanvasTest, PackedBitmapKeepsEveryPixel) {
                      img.setPixel(x, y, qRgb(y % 256, y / 256, x / 100));
          },
          true},
-        {"noise", [](QImage& img) {
+        {"noise",
+         [](QImage& img) {
              unsigned v = 12345;
              for (int y = 0; y < img.height(); ++y)
                  for (int x = 0; x < img.width(); ++x) {

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <utility>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -28,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include <malloc.h>
 
@@ -363,7 +363,8 @@ TEST(FormsTest, KeysHandlersPreviewAndDialogButtons) {
         QKeyEvent down(QEvent::KeyPress, qtKey, mods, QString());
         QApplication::sendEvent(edit->Widget(), &down);
     }
-    EXPECT_EQ(keys, (std::vector<std::uint16_t>{VK_OEM_PLUS, VK_OEM_PLUS, VK_OEM_MINUS, VK_ADD, VK_SUBTRACT}));
+    EXPECT_EQ(keys,
+              (std::vector<std::uint16_t>{VK_OEM_PLUS, VK_OEM_PLUS, VK_OEM_MINUS, VK_ADD, VK_SUBTRACT}));
 }
 
 TEST(FormsTest, AlignAndAnchorsFollowTheParent) {

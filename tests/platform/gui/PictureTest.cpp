@@ -113,8 +113,10 @@ std::uint32_t Crc(const std::uint8_t* data, std::size_t size) {
 // Where the IDAT chunk's data starts.
 std::size_t IdatData(const std::vector<std::uint8_t>& png) {
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
-        if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8, "IDAT"))
+        const std::size_t length =
+            (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8,
+                       "IDAT"))
             return at + 8;
         at += 12 + length;
     }
@@ -154,9 +156,9 @@ TEST(PictureTest, DamagedPngFailsAtLoadingAsTheDecoderDoes) {
     const std::size_t idat = IdatData(good);
     ASSERT_GT(idat, 0u);
     std::vector<std::vector<std::uint8_t>> damaged(3, good);
-    damaged[0].resize(good.size() - 20);   // cut inside the data
-    damaged[1][idat + 5] ^= 0x55;          // a changed byte under the checksum
-    damaged[2][good.size() - 5] ^= 0x01;   // the end chunk's checksum
+    damaged[0].resize(good.size() - 20); // cut inside the data
+    damaged[1][idat + 5] ^= 0x55;        // a changed byte under the checksum
+    damaged[2][good.size() - 5] ^= 0x01; // the end chunk's checksum
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         const auto& bytes = damaged[i];
         std::string decoderSays;

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "platform/sys/HidApi.h"
-#include "tests/support/HidFake.h"
 #include "platform/sys/Messages.h"
 #include "platform/sys/Modules.h"
 #include "tests/platform/sys/SysTestApp.h"
+#include "tests/support/HidFake.h"
 
 using namespace kv::sys;
 using Bytes = std::vector<std::uint8_t>;

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "platform/sys/HidApi.h"
-#include "tests/support/HidFake.h"
 #include "platform/sys/Modules.h"
+#include "tests/support/HidFake.h"
 
 using namespace kv::sys;
 

@@ -13,8 +13,8 @@
 
 #include "platform/sys/Scheduler.h"
 #include "platform/sys/Thread.h"
-#include "tests/support/VirtualClock.h"
 #include "tests/platform/sys/SysTestApp.h"
+#include "tests/support/VirtualClock.h"
 
 TEST(Wait, EventsResetWhenReportedAndLowestIndexWins) {
     TEvent a, b;
