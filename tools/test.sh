@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Three builds, each doing what only it can:
+# Installs what is missing, checks the code's layout (clang-format), builds and runs every test. Three
+# builds, each doing what only it can:
 #   build       every file compiled on its own (no unity batches), optimised (-O2), warnings as errors:
 #               the program, the tests, the benchmarks and the tools. A file that leans on an include
 #               of ours it does not make fails here. Each target precompiles the library headers that
@@ -25,6 +26,13 @@ started=$SECONDS
 took() { echo "-- $1: $((SECONDS - started)) s"; started=$SECONDS; }
 bash tools/deps.sh --tests
 took "dependencies"
+
+echo "== formatting: every C++ file as .clang-format lays it out"
+# The build folders hold generated sources (moc, rcc): only the checked-in folders are looked at.
+find app bench controls editors hid link panels platform plot styled tests tools \
+     \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.c' \) -type f -print0 |
+    xargs -0 -n 50 -P "$(nproc)" clang-format-14 --dry-run -Werror
+took "formatting"
 export KORVANE_LOOPBACK_ONLY=1
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
