@@ -22,13 +22,8 @@ void TFFTFreeText::Draw(TFFTPlotPainter& p) const {
 }
 
 void TFFTFreeText::Paint(TFFTPlotPainter& p) const {
-    TCanvas& c = p.Canvas();
-    c.Font()->SetSize(FSize);
-    c.Font()->SetColor(FColour);
-    c.Font()->SetName(FFont);
-    c.SetBkMode(false, p.Background());
-    if (!FText.empty())
-        p.Text(FX, FY, FText);
+    p.Canvas().Font()->SetColor(FColour);
+    Draw(p);
 }
 
 } // namespace kv

@@ -188,7 +188,11 @@ std::optional<int> TypedQIndex(const std::string& text) {
     return std::clamp(QToIndex(v), 0, 100);
 }
 
-std::optional<int> TypedGainStep(const std::string& text) {
+namespace {
+
+// A typed gain without its "dB": digits, at most one point and one minus (and commas where allowed),
+// with a digit after the point; none otherwise.
+std::optional<std::string> GainEntry(const std::string& text, bool allowComma) {
     std::string s = text;
     for (const char* unit : {"DB", "Db", "dB", "db"})
         if (Contains(s, unit))
@@ -196,43 +200,43 @@ std::optional<int> TypedGainStep(const std::string& text) {
     if (s.empty() || s == "-" || s == ".")
         return std::nullopt;
     for (char c : s)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ',' || c == '-'))
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || (allowComma && c == ',') ||
+              c == '-'))
             return std::nullopt;
     if (std::count(s.begin(), s.end(), '.') > 1 || std::count(s.begin(), s.end(), '-') > 1)
         return std::nullopt;
     const auto point = s.find('.');
-    if (point != std::string::npos) {
-        if (point + 1 >= s.size())
-            return std::nullopt;
-        s.erase(point + 2); // one decimal kept, not rounded
-    }
-    const double v = std::clamp(LeadingNumber(s), -12.0, 12.0);
+    if (point != std::string::npos && point + 1 >= s.size())
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
+std::optional<int> TypedGainStep(const std::string& text) {
+    auto s = GainEntry(text, true);
+    if (!s)
+        return std::nullopt;
+    const auto point = s->find('.');
+    if (point != std::string::npos)
+        s->erase(point + 2); // one decimal kept, not rounded
+    const double v = std::clamp(LeadingNumber(*s), -12.0, 12.0);
     return static_cast<int>(std::lround(v * 10.0));
 }
 
 std::optional<int> TypedHalfDbGainStep(const std::string& text) {
-    std::string s = text;
-    for (const char* unit : {"DB", "Db", "dB", "db"})
-        if (Contains(s, unit))
-            DropLast(s, 2);
-    if (s.empty() || s == "-" || s == ".")
+    auto s = GainEntry(text, false);
+    if (!s)
         return std::nullopt;
-    for (char c : s)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-'))
-            return std::nullopt;
-    if (std::count(s.begin(), s.end(), '.') > 1 || std::count(s.begin(), s.end(), '-') > 1)
-        return std::nullopt;
-    const auto point = s.find('.');
+    const auto point = s->find('.');
     if (point != std::string::npos) {
-        if (point + 1 >= s.size())
-            return std::nullopt;
-        const char first = s[point + 1];
+        const char first = (*s)[point + 1];
         if (first >= '6' && first <= '9')
-            s.erase(point + 2);
+            s->erase(point + 2);
         else if (first != '5')
-            s.erase(point); // a missing whole number (".3") reads as 0
+            s->erase(point); // a missing whole number (".3") reads as 0
     }
-    const double v = std::clamp(LeadingNumber(s), -12.0, 12.0);
+    const double v = std::clamp(LeadingNumber(*s), -12.0, 12.0);
     return TruncatedSteps(v, 2.0);
 }
 
