@@ -117,8 +117,9 @@ TPkShapeButton::TPkShapeButton(TComponent* owner)
     : TGraphicControl(owner), FAboutInfo(std::make_unique<TPkAboutInfo>()),
       FBitmap(std::make_unique<TBitmap>()), FBitmapUp(std::make_unique<TBitmap>()),
       FBitmapDown(std::make_unique<TBitmap>()) {
-    // The button raises its own clicks, only for releases on its shape.
+    // The button raises its own clicks, only for releases on its shape, one for each press.
     FClickOnMouseUp = false;
+    FDoubleClicks = false;
     SetBounds(0, 0, 80, 80);
     FBitmap->OnChange = [this](TObject*) {
         if (!IsLoading())

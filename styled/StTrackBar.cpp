@@ -6,7 +6,6 @@
 #include "platform/sys/Scheduler.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,23 +33,13 @@ TRect Inflate(TRect r, int d) {
 
 const TRect kNoRect{-1, -1, -1, -1};
 
-// Hands the widget's leave event to the fader, and turns a double click into a second press: the
-// fader takes no double clicks, so quick presses on the track each step.
+// Hands the widget's leave event to the fader.
 class FaderEventFilter : public QObject {
 public:
     FaderEventFilter(QObject* parent, TCustomTrackBar* bar) : QObject(parent), FBar(bar) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Leave) {
+        if (e->type() == QEvent::Leave)
             FBar->MouseLeave();
-        } else if (e->type() == QEvent::MouseButtonDblClick && FBar->Enabled()) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            TMouseButton button = m->button() == Qt::RightButton    ? TMouseButton::mbRight
-                                  : m->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
-                                                                    : TMouseButton::mbLeft;
-            FBar->MouseDown(button, ShiftStateOf(m->modifiers(), m->buttons() | m->button()),
-                            static_cast<int>(m->position().x()), static_cast<int>(m->position().y()));
-            return true;
-        }
         return false;
     }
 
@@ -135,6 +124,8 @@ KV_REGISTER_CLASS(TStTrackBar, TCustomTrackBar, b) {
 // Life cycle
 
 TCustomTrackBar::TCustomTrackBar(TComponent* owner) : TCustomControl(owner) {
+    // The fader takes no double clicks: quick presses on the track or an arrow each step.
+    FDoubleClicks = false;
     SetBounds(Left(), Top(), 150, 26);
     SetTabStop(true);
     SetColor(clNone);

@@ -109,6 +109,8 @@ KV_REGISTER_CLASS(TLdButtonControl, TLdCustomImageControl, b) {}
 
 TLdButtonControl::TLdButtonControl(TComponent* owner) : TLdCustomImageControl(owner) {
     FClickOnMouseUp = false;
+    // A quick second press presses again: every click toggles or clicks.
+    FDoubleClicks = false;
     FColor = clBtnFace;
     FParentColor = false;
 }

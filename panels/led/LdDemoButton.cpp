@@ -118,11 +118,6 @@ void TLdDemoButton::MouseDown(TMouseButton button, TShiftState shift, int x, int
         PressAt(x, y);
 }
 
-void TLdDemoButton::DblClick() {
-    TLdCustomImageControl::DblClick();
-    PressAt(0, 0);
-}
-
 void TLdDemoButton::MouseMove(TShiftState shift, int x, int y) {
     TLdCustomImageControl::MouseMove(shift, x, y);
     if (FPressed) {

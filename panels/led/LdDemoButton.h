@@ -36,7 +36,6 @@ public:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
-    void DblClick() override;
     bool KeyDown(std::uint16_t& key, TShiftState shift) override;
     bool KeyUp(std::uint16_t& key, TShiftState shift) override;
 

@@ -243,6 +243,9 @@ protected:
     virtual void ParentColorChanged();
     // A click on a control that raises OnClick from mouse up (graphic controls, panels).
     bool FClickOnMouseUp = false;
+    // Whether a quick second press reaches the control as a double click (DblClick). A control that
+    // takes none gets it as one more press, so that every click steps or toggles it.
+    bool FDoubleClicks = true;
 
     friend class TWinControl;
     friend class TControlBridge;

@@ -43,6 +43,8 @@ KV_REGISTER_CLASS(TUpDown, TCustomControl, b) {
 
 TUpDown::TUpDown(TComponent* owner) : TCustomControl(owner) {
     FClickOnMouseUp = false;
+    // Each press steps, however quickly it follows the last.
+    FDoubleClicks = false;
     SetBounds(0, 0, 16, 24);
 }
 

@@ -98,6 +98,8 @@ TComboBox::TComboBox(TComponent* owner, TComboBoxStyle style)
     FColor = clWindow;
     SetTabStop(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's own default is ten rows; the layouts store only counts that differ from ours.
+    SetDropDownCount(FDropDownCount);
     FItems->OnChange = [this](TObject*) { ItemsChanged(); };
     // Only a user's pick arrives here; selections made by code are silent.
     QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), cb, [this](int index) {

@@ -42,6 +42,7 @@ public:
     static void MouseRelease(TControl* c, QMouseEvent* e);
     static void MouseMove(TControl* c, QMouseEvent* e);
     static void DoubleClick(TControl* c);
+    static bool TakesDoubleClicks(const TControl* c) { return c->FDoubleClicks; }
     static bool Wheel(TControl* c, QWheelEvent* e);
     static bool KeyPress(TControl* c, QKeyEvent* e);
     static bool KeyRelease(TControl* c, QKeyEvent* e);
@@ -127,10 +128,13 @@ protected:
             TControlBridge::MouseMove(FControl, e);
         });
     }
+    // Qt sends the second press of a double click only as this event.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         Guarded([&] {
             if (!Alive())
                 return W::mouseDoubleClickEvent(e);
+            if (!TControlBridge::TakesDoubleClicks(FControl))
+                return mousePressEvent(e);
             if (!FControl->IsSelfPainted())
                 W::mouseDoubleClickEvent(e);
             TControlBridge::DoubleClick(FControl);

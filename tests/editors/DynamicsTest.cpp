@@ -9,6 +9,7 @@
 #include "app/pages/DynamicsPage.h"
 #include "platform/gui/StdBars.h"
 #include "platform/gui/StdPanels.h"
+#include "tests/support/QuickClicks.h"
 
 namespace {
 
@@ -136,6 +137,28 @@ TEST_F(DynamicsTest, UpDownsShowStoreAndIgnoreValuesBeyondTheirRange) {
     }
     EXPECT_EQ(BoxText("cvdLimitKneeOut1"), "7dB");
     EXPECT_EQ(main->Dynamics().LimitPageChannel(), 2);
+}
+
+// Two clicks on a ratio arrow as quick as a double click are two steps, each sent to the unit.
+TEST_F(DynamicsTest, QuickClicksOnARatioArrowSendAStepEach) {
+    Connect();
+    ShowPage("Comp");
+    auto& ratio = UpDown("udCompRatioOut2");
+    ratio.SetPosition(3);
+    Step(50);
+    unit.ClearReceived();
+    ASSERT_EQ(kvtest::QuickClicks(ratio.Widget(), {ratio.Width() / 2, 3}, 2), 1);
+    EXPECT_EQ(ratio.Position(), 5);
+    EXPECT_EQ(BoxText("cvdCompRatioOut2"), "1:2.0");
+    Step(50);
+    const auto frames = ReceivedOf(sim::code::Comp);
+    ASSERT_EQ(frames.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frames[i].payload.at(0), 3); // Out2
+        EXPECT_EQ(frames[i].payload.at(1), 4 + i);
+    }
+    EXPECT_EQ(unit.Word(off::ChannelRecord(3) + off::OutComp), 5);
+    EXPECT_TRUE(ImagesAgree());
 }
 
 TEST_F(DynamicsTest, UnderTheUpdatingFlagAMoveChangesOnlyTheControl) {

@@ -3,14 +3,18 @@
 // a pick sends, the wheel changes nothing.
 
 #include "tests/editors/EditorFixture.h"
+#include "tests/support/QuickClicks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +102,45 @@ TEST_F(ListClicksTest, EscapeClosesAndTheWheelChangesNothing) {
     }
     EXPECT_EQ(slope.ItemIndex(), before);
     EXPECT_TRUE(Sent().empty());
+}
+
+// A list drops down eight rows and scrolls to the rest, the type lists' nine items too. Quick clicks
+// count one each: on the drop arrow they open and close the list by turns, on the list's scroll arrow
+// each scrolls a row.
+TEST_F(ListClicksTest, ListsDropEightRowsAndTakeQuickClicksOnTheirArrows) {
+    ShowPage("InA");
+    const std::pair<const char*, kv::TPkComboBox*> lists[] = {
+        {"slope", &Get<kv::TPkComboBox>("pkcLowCutSlopInA")}, {"type", Table("InA").TypeList(0)}};
+    for (auto [name, list] : lists) {
+        SCOPED_TRACE(name);
+        auto* combo = static_cast<QComboBox*>(list->Widget());
+        const QPoint arrow(combo->width() - 8, combo->height() / 2);
+        ClickAt(combo, arrow);
+        ASSERT_TRUE(list->DroppedDown());
+        QAbstractItemView* view = combo->view();
+        int shown = 0;
+        for (int row = 0; row < combo->count(); ++row)
+            shown += view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+        EXPECT_EQ(shown, 8);
+
+        QScrollBar* bar = view->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->maximum(), combo->count() - 8);
+        bar->setValue(0);
+        EXPECT_EQ(kvtest::QuickClicks(bar, {bar->width() / 2, bar->height() - bar->width() / 2}, 2), 1);
+        EXPECT_EQ(bar->value(), std::min(2, bar->maximum()));
+        EXPECT_TRUE(list->DroppedDown());
+        QTest::keyClick(view->window()->windowHandle(), Qt::Key_Escape);
+        ASSERT_FALSE(list->DroppedDown());
+
+        int drops = 0;
+        list->OnDropDown = [&](kv::TObject*) { ++drops; };
+        kvtest::QuickClicks(combo, arrow, 3);
+        EXPECT_EQ(drops, 2);
+        EXPECT_TRUE(list->DroppedDown());
+        QTest::keyClick(view->window()->windowHandle(), Qt::Key_Escape);
+        list->OnDropDown = nullptr;
+    }
 }
 
 } // namespace

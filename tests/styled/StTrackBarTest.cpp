@@ -3,6 +3,7 @@
 #include "styled/StDragHint.h"
 
 #include "platform/gui/Forms.h"
+#include "tests/support/QuickClicks.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -598,25 +599,34 @@ TEST(StTrackBarTest, ComponentStyleResetsPicturesAndShapes) {
     EXPECT_NE(f->Thumb()->Color(), clRed);
 }
 
-TEST(StTrackBarTest, QuickSecondPressIsAPress) {
-    TVirtualClock clock;
-    auto f = GeqFader();
-    f->SetScheduler(&clock);
-    auto press = [&](QEvent::Type type) {
-        QMouseEvent e(type, QPointF(14, 20), QPointF(14, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f->Widget(), &e);
+// The fader takes no double clicks: clicks 0.25 s apart, the second of which Qt hands over as a double
+// click, step once each, on the track and on either arrow.
+TEST(StTrackBarTest, QuickClicksStepOnceEach) {
+    const struct {
+        const char* part;
+        bool geq; // the graphic EQ's fader, else a horizontal one with arrows
+        QPoint at;
+        int start, step;
+    } parts[] = {
+        {"track", true, {14, 20}, 0, 6},
+        {"max arrow", false, {130, 10}, 5, 1},
+        {"min arrow", false, {10, 10}, 5, -1},
     };
-    auto release = [&] {
-        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(14, 20), QPointF(14, 20), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f->Widget(), &e);
-    };
-    f->SetEnabled(true);
-    press(QEvent::MouseButtonPress);
-    release();
-    press(QEvent::MouseButtonDblClick);
-    release();
-    EXPECT_EQ(f->Position(), 12);
+    for (const auto& p : parts)
+        for (int clicks : {2, 3}) {
+            SCOPED_TRACE(std::string(p.part) + ", clicks " + std::to_string(clicks));
+            TVirtualClock clock;
+            TForm form(nullptr);
+            form.SetBounds(0, 0, 200, 220);
+            std::unique_ptr<TStTrackBar> f = p.geq ? GeqFader(&form) : std::make_unique<TStTrackBar>(&form);
+            f->SetScheduler(&clock);
+            f->Buttons()->SetVisible(!p.geq);
+            f->SetParent(&form);
+            f->SetPosition(p.start);
+            form.Show();
+            EXPECT_EQ(kvtest::QuickClicks(f->Widget(), p.at, clicks), 1);
+            EXPECT_EQ(f->Position(), p.start + clicks * p.step);
+        }
 }
 
 // Pictures are made when given: a fader used with the mouse and painted makes none of the pictures it

@@ -1,11 +1,14 @@
 #include "plot/editors/gEditorControls.h"
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "tests/support/QuickClicks.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,24 @@ TEST(gEditorCheckBox, UserInputTogglesOnlyWhereItShould) {
         EXPECT_EQ(box.log, c.toggles ? "protected(Checked);change;user;" : "");
         EXPECT_FALSE(box.MousePressed());
         EXPECT_FALSE(box.KeyPressed());
+    }
+}
+
+// Clicks 0.25 s apart, the second of which Qt hands over as a double click, toggle once each.
+TEST(gEditorCheckBox, QuickClicksToggleOnceEach) {
+    for (int clicks : {2, 3}) {
+        SCOPED_TRACE(clicks);
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 200, 100);
+        auto box = std::make_unique<EctCheckBox>();
+        box->SetParent(&form);
+        form.Show();
+        EXPECT_EQ(kvtest::QuickClicks(box->Widget(), {5, 8}, clicks), 1);
+        std::string toggles;
+        for (int i = 0; i < clicks; ++i)
+            toggles += "protected(Checked);change;user;";
+        EXPECT_EQ(box->log, toggles);
+        EXPECT_EQ(box->Checked(), clicks % 2 == 1);
     }
 }
 

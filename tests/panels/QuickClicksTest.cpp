@@ -1,0 +1,153 @@
+// Quick clicks on every clickable kind of the windows, through the window system's path: clicks 0.25 s
+// apart fall within the double-click interval, so Qt hands the second press over as a double-click
+// event; each click must still step, toggle or click once.
+
+#include "panels/PkBmpButton.h"
+#include "panels/PkButton.h"
+#include "panels/PkComboBox.h"
+#include "panels/PkShapeButton.h"
+#include "panels/led/LdDemoButton.h"
+#include "panels/led/LdPowerButton.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdBars.h"
+#include "platform/gui/StdButtons.h"
+
+#include "tests/support/QuickClicks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace kv;
+
+namespace {
+
+// A control on a shown form, where to click it, and how many times it has acted so far.
+struct Made {
+    TControl* control;
+    QPoint at;
+    std::function<int()> acted;
+};
+
+template <class T> T* Place(TForm& form, int width, int height) {
+    auto* c = new T(&form);
+    c->SetParent(&form);
+    c->SetBounds(10, 10, width, height);
+    return c;
+}
+
+// Counts the clicks that changed `state` from what the last click saw: a click that fires but does not
+// toggle counts for nothing.
+template <class T, class S> std::function<int()> CountToggles(T* c, S state) {
+    auto n = std::make_shared<int>(0);
+    c->OnClick = [n, c, state, last = state(c)](TObject*) mutable {
+        if (state(c) != last)
+            ++*n;
+        last = state(c);
+    };
+    return [n] { return *n; };
+}
+
+template <class T> std::function<int()> CountClicks(T* c) {
+    auto n = std::make_shared<int>(0);
+    c->OnClick = [n](TObject*) { ++*n; };
+    return [n] { return *n; };
+}
+
+struct Kind {
+    const char* name;
+    std::function<Made(TForm&)> make;
+};
+
+const Kind kKinds[] = {
+    {"up-down arrow",
+     [](TForm& f) {
+         auto* c = Place<TUpDown>(f, 17, 22);
+         c->SetMax(15);
+         return Made{c, {8, 4}, [c] { return c->Position(); }};
+     }},
+    {"push button",
+     [](TForm& f) {
+         auto* c = Place<TButton>(f, 75, 25);
+         return Made{c, {30, 12}, CountClicks(c)};
+     }},
+    {"check box",
+     [](TForm& f) {
+         auto* c = Place<TCheckBox>(f, 97, 17);
+         return Made{c, {6, 8}, CountToggles(c, [](TCheckBox* b) { return b->Checked(); })};
+     }},
+    {"band-table button",
+     [](TForm& f) {
+         auto* c = Place<TPkButton>(f, 40, 18);
+         c->SetThemeAware(false);
+         return Made{c, {20, 9}, CountClicks(c)};
+     }},
+    {"bitmap button",
+     [](TForm& f) {
+         auto* c = Place<TPkBmpButton>(f, 60, 24);
+         c->SetButtonSize(TBtnSize::bszNeither);
+         return Made{c, {30, 12}, CountClicks(c)};
+     }},
+    {"bitmap toggle",
+     [](TForm& f) {
+         auto* c = Place<TPkBmpButton>(f, 60, 24);
+         c->SetButtonSize(TBtnSize::bszNeither);
+         c->SetGroupIndex(1);
+         c->SetAllowAllUp(true);
+         return Made{c, {30, 12}, CountToggles(c, [](TPkBmpButton* b) { return b->Down(); })};
+     }},
+    {"shape button",
+     [](TForm& f) {
+         auto* c = Place<TPkShapeButton>(f, 40, 40);
+         return Made{c, {20, 20}, CountClicks(c)};
+     }},
+    {"LED button",
+     [](TForm& f) {
+         auto* c = Place<TLdPowerButton>(f, 47, 16);
+         return Made{c, {20, 8}, CountToggles(c, [](TLdPowerButton* b) { return b->Active(); })};
+     }},
+    {"hover button",
+     [](TForm& f) {
+         auto* c = Place<TLdDemoButton>(f, 65, 17);
+         return Made{c, {30, 8}, CountClicks(c)};
+     }},
+};
+
+TEST(QuickClicksTest, EveryClickWithinTheDoubleClickIntervalCountsOnce) {
+    for (const Kind& kind : kKinds)
+        for (int clicks : {2, 3}) {
+            SCOPED_TRACE(std::string(kind.name) + ", clicks " + std::to_string(clicks));
+            TForm form(nullptr);
+            form.SetBounds(0, 0, 200, 120);
+            Made m = kind.make(form);
+            form.Show();
+            Application->ProcessMessages();
+            // Qt made the second press a double click: the path under test was taken.
+            EXPECT_EQ(kvtest::QuickClicks(m.control->Widget(), m.at, clicks), 1);
+            EXPECT_EQ(m.acted(), clicks);
+        }
+}
+
+// A control that takes double clicks gets its double-click handler once, and the press it stands for
+// once: a down bitmap toggle runs OnDblClick, and its click still toggles it.
+TEST(QuickClicksTest, BitmapToggleRunsItsDoubleClickHandlerOnce) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 120);
+    auto* b = Place<TPkBmpButton>(form, 60, 24);
+    b->SetButtonSize(TBtnSize::bszNeither);
+    b->SetGroupIndex(1);
+    b->SetAllowAllUp(true);
+    int doubles = 0, downs = 0;
+    b->OnDblClick = [&](TObject*) { ++doubles; };
+    b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    const auto toggles = CountToggles(b, [](TPkBmpButton* x) { return x->Down(); });
+    form.Show();
+    ASSERT_EQ(kvtest::QuickClicks(b->Widget(), {30, 12}, 2), 1);
+    EXPECT_EQ(toggles(), 2);
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(doubles, 1);
+}
+
+} // namespace
