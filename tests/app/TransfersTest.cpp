@@ -130,6 +130,19 @@ protected:
             2000);
     }
 
+    // A preset-file load that the unit stopped answering: the user reads that the unit holds an
+    // incomplete copy, the link is closed, and nothing looks finished.
+    void ExpectLoadCutOff() {
+        ASSERT_TRUE(
+            RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
+        onStep = nullptr;
+        EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
+        ASSERT_FALSE(dialogStatuses.empty());
+        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
+        EXPECT_FALSE(process->Visible());
+    }
+
     // The unit's current settings from the preset name on equal the editor's image.
     void ExpectUnitIsImage() {
         const auto& image = main->UnitControl()->Image();
@@ -684,13 +697,7 @@ TEST_P(SilentLateUnitTest, PresetFileCutOffSaysTheUnitHoldsAnIncompleteCopy) {
             unitSilent = true;
     };
     OpenPresetFileOnline(File("late.prs"));
-    ASSERT_TRUE(
-        RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
-    onStep = nullptr;
-    EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
-    EXPECT_EQ(dialogStatuses.back(), "Link Broken");
-    EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
-    EXPECT_FALSE(process->Visible());
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadCutOff());
     // Record 100 was the last the unit got; the transport resent it.
     const auto got = unit.Received();
     ASSERT_GE(got.size(), 101u);
@@ -765,13 +772,7 @@ TEST_P(GarbledAckTest, EndsCompleteUnlessTheUnitFallsSilent) {
     ChooseFileOpen(File("garbled.prs"));
 
     if (c.silentFrom > 0) {
-        ASSERT_TRUE(
-            RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
-        onStep = nullptr;
-        EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
-        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
-        EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
-        EXPECT_FALSE(process->Visible());
+        ASSERT_NO_FATAL_FAILURE(ExpectLoadCutOff());
         // The record the unit left unanswered was the last it got; the transport resent it.
         const auto got = Records();
         const size_t last = static_cast<size_t>(c.silentFrom - 1);
