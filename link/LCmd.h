@@ -63,6 +63,8 @@ enum : uint8_t {
 
 // Frame layout: 10 02, sender, receiver, length (code + payload), code, payload, 10 03, XOR check.
 inline constexpr size_t kFrameOverhead = 8; // frame length = length byte + 8
+// A level reply: ten values of three bytes, then the activity word.
+inline constexpr size_t kLevelsPayload = 32;
 
 class LCmd {
 public:

@@ -229,8 +229,8 @@ private:
     // The progress window's status, range and position, before it is shown.
     void PrepareProgress(const std::string& status, int max);
     void AdvanceProgress(int step);
-    // One of a preset file's records acknowledged: the bar moves, and after the last the levels are asked.
-    void FileRecordAcknowledged();
+    // One of a preset file's records answered: the bar moves, and after the last the levels are asked.
+    void FileRecordAnswered();
     void RequestPreset(int n);
     void DownloadNextPreset();
     void FinishDownload();
@@ -254,8 +254,8 @@ private:
     uint32_t linkGeneration_ = 0;
     TransferState transferState_ = tsIdle;
     int postOpenState_ = 0;
-    // The unit's acknowledgements since a connected preset-file load began: its records go through.
-    int postOpenAcks_ = 0;
+    // The unit's answers to a connected preset-file load's records since it began.
+    int postOpenAnswers_ = 0;
     int currentPreset_ = 0;
     int uploadPreset_ = 0;
     int downloadRecord_ = 0;

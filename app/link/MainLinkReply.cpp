@@ -30,7 +30,7 @@ const TMainLink::ReplyRoute TMainLink::kReplyRoutes[] = {
     {MCS_READ_PRESET_BLOCK, kBlockReplyBytes, true, &TMainLink::OnPresetBlockReply},
     {MCS_DOWNLOAD, 1, true, &TMainLink::OnDownloadAck},
     {MCS_PASS_SUBMIT, 2, false, &TMainLink::OnPasswordReply},
-    {MCS_LEVELS, 0, false, &TMainLink::OnLevelsReply},
+    {MCS_LEVELS, kLevelsPayload, false, &TMainLink::OnLevelsReply},
 };
 
 const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
@@ -53,17 +53,23 @@ void TMainLink::OnLinkFrame(const BSTM& frame) {
     }
     const uint8_t code = reply.Code();
     const ReplyRoute* route = RouteOf(code);
-    if (route && reply.Payload().size() < route->leastPayload)
+    const bool whole = !route || reply.Payload().size() >= route->leastPayload;
+    // While a preset file goes out, every reply but a level reply answers one of its records, whatever
+    // its code byte came to read on the line (the check byte is not verified): the transport has taken
+    // it as that record's answer and will not send the record again.
+    const bool fileRecord =
+        postOpenState_ == kPostOpenSendingFile && connected_ && !(code == MCS_LEVELS && whole);
+    if (!whole && !fileRecord)
         return;
 
     // Every reply of a running transfer, acknowledgements included, shows that the unit still answers
     // it; level replies and a keep-alive's acknowledgement do not. Decided before the handlers change
     // the state; the watchdog restarts after them, with the timeout they set.
-    const bool progress = code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep());
-    if (code == MCS_ACK && postOpenState_ == kPostOpenSendingFile && connected_)
-        FileRecordAcknowledged();
+    const bool progress = fileRecord || (code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep()));
+    if (fileRecord)
+        FileRecordAnswered();
 
-    if (route && (!route->onlineOnly || online_))
+    if (whole && route && (!route->onlineOnly || online_))
         (this->*route->handler)(reply);
     if (progress && transferWatchdog_->Enabled())
         KickTransferWatchdog();
@@ -135,19 +141,19 @@ void TMainLink::OnPasswordReply(const LCmd& reply) {
         view_.PasswordVerdict(reply.Payload()[1]);
 }
 
-// A level request queued once the unit has acknowledged as many frames as the file has records waits
+// A level request queued once the unit has answered as many frames as the file has records waits
 // behind whatever of the file is still unanswered, so its reply follows the last record and ends the
 // load; a poll sent before the file was opened is answered before the file's first record.
-void TMainLink::FileRecordAcknowledged() {
+void TMainLink::FileRecordAnswered() {
     AdvanceProgress(1);
-    if (++postOpenAcks_ == kPresetFileRecords)
+    if (++postOpenAnswers_ == kPresetFileRecords)
         SendCommand(CM_MCS_CMD(Id(), MCS_LEVELS), false);
 }
 
 void TMainLink::OnLevelsReply(const LCmd& reply) {
     view_.ShowLevels(reply.Payload());
     // The post-open step is the send path's.
-    if (postOpenState_ == kPostOpenSendingFile && postOpenAcks_ >= kPresetFileRecords) {
+    if (postOpenState_ == kPostOpenSendingFile && postOpenAnswers_ >= kPresetFileRecords) {
         postOpenState_ = 0;
         SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
         view_.CloseProgressWindow();
@@ -156,9 +162,6 @@ void TMainLink::OnLevelsReply(const LCmd& reply) {
 }
 
 bool TMainLink::AckIsTransferStep() const {
-    // A preset file being sent: every record is acknowledged.
-    if (postOpenState_ == kPostOpenSendingFile && connected_)
-        return true;
     return transferState_ != tsIdle && transferState_ != tsUnlockWait;
 }
 
@@ -170,10 +173,10 @@ void TMainLink::SetTransferState(TransferState state) {
 
 void TMainLink::SetPostOpenState(int state) {
     postOpenState_ = state;
-    postOpenAcks_ = 0;
+    postOpenAnswers_ = 0;
     if (state != kPostOpenSendingFile || !connected_)
         return;
-    // The bar counts the file's records as the unit acknowledges them; it is full only when all are.
+    // The bar counts the file's records as the unit answers them; it is full only when all are.
     view_.SetProgressRange(kPresetFileRecords);
     KickTransferWatchdog();
 }

@@ -41,8 +41,6 @@ namespace {
 // The reply's value index of each channel InA, InB, Out1..Out4; values 2, 3, 8 and 9 show nowhere.
 constexpr int kLevelValueOfChannel[6] = {0, 1, 4, 5, 6, 7};
 
-constexpr size_t kLevelsPayload = 32;
-
 } // namespace
 
 float TMetersPage::DecodeLevel(uint8_t b0, uint8_t b1, uint8_t b2) {

@@ -12,10 +12,13 @@
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/PresetFiles.h"
 #include "platform/core/FileIO.h"
+#include "platform/gui/Menus.h"
 #include "styled/StTrackBar.h"
 
 #include <QCloseEvent>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -125,6 +128,19 @@ protected:
                 return !codes.empty() && codes.back() == sim::code::Levels && unit.HasPending();
             },
             2000);
+    }
+
+    // A preset-file load that the unit stopped answering: the user reads that the unit holds an
+    // incomplete copy, the link is closed, and nothing looks finished.
+    void ExpectLoadCutOff() {
+        ASSERT_TRUE(
+            RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
+        onStep = nullptr;
+        EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
+        ASSERT_FALSE(dialogStatuses.empty());
+        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
+        EXPECT_FALSE(process->Visible());
     }
 
     // The unit's current settings from the preset name on equal the editor's image.
@@ -681,13 +697,7 @@ TEST_P(SilentLateUnitTest, PresetFileCutOffSaysTheUnitHoldsAnIncompleteCopy) {
             unitSilent = true;
     };
     OpenPresetFileOnline(File("late.prs"));
-    ASSERT_TRUE(
-        RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
-    onStep = nullptr;
-    EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
-    EXPECT_EQ(dialogStatuses.back(), "Link Broken");
-    EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
-    EXPECT_FALSE(process->Visible());
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadCutOff());
     // Record 100 was the last the unit got; the transport resent it.
     const auto got = unit.Received();
     ASSERT_GE(got.size(), 101u);
@@ -697,6 +707,107 @@ TEST_P(SilentLateUnitTest, PresetFileCutOffSaysTheUnitHoldsAnIncompleteCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, SilentLateUnitTest, ::testing::Values(20, 200, 900),
                          [](const auto& param) { return std::to_string(param.param) + "ms"; });
+
+// A preset file chosen from the File menu, on a unit that answers late, where the acknowledgement of one
+// record comes with its code byte garbled on the line. The check byte is not verified and the transport
+// takes the reply as the record's answer, so the record is not sent again: the load ends complete and
+// the link stays up, whatever the garbled code reads as. A unit that later falls silent still leaves
+// the user told of an incomplete copy.
+struct GarbledAck {
+    const char* name;
+    int record;     // 1-based record of the load whose acknowledgement is garbled
+    uint8_t mask;   // XORed into that reply's code byte
+    int silentFrom; // the first record the unit leaves unanswered; 0: it answers every one
+};
+
+class GarbledAckTest : public TransfersTest, public ::testing::WithParamInterface<GarbledAck> {
+protected:
+    // The File menu's Open, chosen on the main window's menu bar.
+    void ChooseFileOpen(const std::string& path) {
+        chosenFile = path;
+        const QString open = QString::fromStdString(main->Find<kv::TMenuItem>("Open")->Caption());
+        auto* bar = main->Widget()->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (QAction* item : bar->actions())
+            if (QMenu* menu = item->menu<QMenu*>())
+                for (QAction* action : menu->actions())
+                    if (action->text() == open) {
+                        action->trigger();
+                        return;
+                    }
+        FAIL() << "no Open item on the menu bar";
+    }
+
+    // The file's records as the unit received them (a level request or a keep-alive is not one).
+    std::vector<sim::Command> Records() const {
+        std::vector<sim::Command> out = unit.Received();
+        std::erase_if(out, [](const sim::Command& c) {
+            return c.code == sim::code::Levels || c.code == sim::code::KeepAlive;
+        });
+        return out;
+    }
+};
+
+TEST_P(GarbledAckTest, EndsCompleteUnlessTheUnitFallsSilent) {
+    const GarbledAck c = GetParam();
+    unitOnVirtualClock = true;
+    ConnectAndReadBack();
+    const std::string file = PresetFileOf(Distinct("Garbled ack"));
+    ASSERT_TRUE(kv::WriteFileAtomic(File("garbled.prs"), file));
+    unit.DelayReplies(20, -1);
+    // Each reply is made as its record arrives: the fault is set once the record before has arrived.
+    bool garbleSet = false;
+    onStep = [&] {
+        const int got = static_cast<int>(Records().size());
+        if (!garbleSet && got >= c.record - 1) {
+            unit.GarbleReply(5, c.mask, 1, sim::code::Ack);
+            garbleSet = true;
+        }
+        if (c.silentFrom > 0 && !unitSilent && got >= c.silentFrom - 1) {
+            unit.SetSilent(true);
+            unitSilent = true;
+        }
+    };
+    onStep();
+    ChooseFileOpen(File("garbled.prs"));
+
+    if (c.silentFrom > 0) {
+        ASSERT_NO_FATAL_FAILURE(ExpectLoadCutOff());
+        // The record the unit left unanswered was the last it got; the transport resent it.
+        const auto got = Records();
+        const size_t last = static_cast<size_t>(c.silentFrom - 1);
+        ASSERT_GT(got.size(), last);
+        for (size_t i = last; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].code, got[last].code);
+            EXPECT_EQ(got[i].payload, got[last].payload);
+        }
+        return;
+    }
+    onStep = nullptr;
+    EXPECT_TRUE(garbleSet);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(dialogStatuses.empty());
+    EXPECT_FALSE(process->Visible());
+    EXPECT_EQ(process->ProgressBar->Position(), kPresetFileRecords);
+    EXPECT_EQ(main->MainLink().PostOpenState(), 0);
+    // Every record went once: the garbled one was not sent again.
+    EXPECT_EQ(Records().size(), static_cast<size_t>(kPresetFileRecords));
+    ExpectUnitAndImageHoldFile(file);
+    // Nothing is left to close the link: for longer than the watchdog would wait, it stays up.
+    EXPECT_FALSE(main->MainLink().TransferWatchdogRunning());
+    const uint32_t watchdogMs = main->MainLink().TransferWatchdogMs();
+    EXPECT_FALSE(RunUntil([&] { return !main->IsOnline() || !messages.empty(); }, watchdogMs));
+    EXPECT_TRUE(main->MainLink().Link());
+}
+
+// 1 ^ mask: 0xFE is no reply the editor knows; 64 a level reply without levels; 36 a block of the
+// settings without its bytes.
+INSTANTIATE_TEST_SUITE_P(Transfers, GarbledAckTest,
+                         ::testing::Values(GarbledAck{"FirstRecordUnknownCode", 1, 0xFF, 0},
+                                           GarbledAck{"Record100AsLevels", 100, 0x41, 0},
+                                           GarbledAck{"LastRecordAsShortBlock", kPresetFileRecords, 0x25, 0},
+                                           GarbledAck{"SilentAtRecord100", 50, 0xFF, 100}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The unit falls silent part-way into a preset file or a download: it holds part of it now, and the
 // user is told so within the transport's give-up time, in a window that stays usable; nothing looks
