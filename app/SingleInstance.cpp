@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -25,6 +27,10 @@ TSingleInstance::~TSingleInstance() {
 }
 
 std::string TSingleInstance::KeyOf(const std::string& title) {
+    return KeyOf(title, getuid());
+}
+
+std::string TSingleInstance::KeyOf(const std::string& title, uid_t user) {
     if (!gKeyOverride.empty())
         return gKeyOverride;
     std::string key;
@@ -34,7 +40,7 @@ std::string TSingleInstance::KeyOf(const std::string& title) {
         else if (!key.empty() && key.back() != '-')
             key += '-';
     }
-    key += "-" + std::to_string(getuid());
+    key += "-" + std::to_string(user);
     const std::string display = DisplayOf();
     return display.empty() ? key : key + "-" + display;
 }
@@ -70,22 +76,41 @@ void TSingleInstance::SetKeyOverride(const std::string& key) {
     gKeyOverride = key;
 }
 
-std::string TSingleInstance::RuntimeFolder() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || dir[0] != '/')
-        return {};
+bool TSingleInstance::IsOwnClosedFolder(const std::string& path) {
     // lstat: a link there could lead into a folder that others share.
     struct stat st {};
-    if (lstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string TSingleInstance::RuntimeFolder() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || dir[0] != '/' || !IsOwnClosedFolder(dir))
         return {};
     return dir;
+}
+
+std::string TSingleInstance::TemporaryFolder() {
+    return QFile::encodeName(QDir::tempPath()).toStdString() + "/korvane-editor-" + std::to_string(getuid());
+}
+
+std::string TSingleInstance::SocketFolder() {
+    if (std::string runtime = RuntimeFolder(); !runtime.empty())
+        return runtime;
+    // Any account may create names in the temporary folder: a folder of that name that is already
+    // there counts only when it is this user's own and closed to others, as a new one is.
+    const std::string folder = TemporaryFolder();
+    mkdir(folder.c_str(), 0700);
+    return IsOwnClosedFolder(folder) ? folder : std::string();
 }
 
 std::string TSingleInstance::PlaceOf(const std::string& key) {
     if (key.find('/') != std::string::npos)
         return key;
-    const std::string folder = RuntimeFolder();
-    return folder.empty() ? key : folder + (folder.back() == '/' ? "" : "/") + key;
+    const std::string folder = SocketFolder();
+    if (folder.empty())
+        return {};
+    return folder + (folder.back() == '/' ? "" : "/") + key;
 }
 
 bool TSingleInstance::PeerIsUser(int fd, uid_t uid) {
@@ -101,8 +126,12 @@ bool TSingleInstance::AskRunningToComeForward(const std::string& key) {
 }
 
 bool TSingleInstance::AskRunningToComeForward(const std::string& key, uid_t user) {
+    // Without a folder of the user's own no editor of this user listens anywhere.
+    const std::string place = PlaceOf(key);
+    if (place.empty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(PlaceOf(key)));
+    socket.connectToServer(QString::fromStdString(place));
     if (!socket.waitForConnected(kAskTimeoutMs))
         return false;
     // Another account listening under the name keeps nobody from starting.
@@ -120,9 +149,19 @@ bool TSingleInstance::AskRunningToComeForward(const std::string& key, uid_t user
 
 bool TSingleInstance::Listen(const std::string& key, std::function<void()> onComeForward) {
     onComeForward_ = std::move(onComeForward);
+    const std::string place = PlaceOf(key);
+    if (place.empty()) {
+        // Another account made the folder, or it is open to others: a socket there could be taken or
+        // answered by them. This editor runs without being found by the next start.
+        std::fprintf(stderr,
+                     "korvane-editor: %s is not a folder of this user closed to others; a second start on "
+                     "this display will not find this editor.\n",
+                     TemporaryFolder().c_str());
+        return false;
+    }
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(PlaceOf(key));
+    const QString name = QString::fromStdString(place);
     if (!server_->listen(name)) {
         // No editor of this user answered under this name a moment ago: what is there was left by an
         // editor that ended without closing it.

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -43,6 +45,39 @@ public:
 
 private:
     int fd_;
+};
+
+// Past the user's file-size limit (ulimit -f) a write fails with EFBIG, and the kernel also sends the
+// writing thread SIGXFSZ, whose default action ends the process with everything not yet saved. Held
+// back while the file is written and then discarded, the limit fails a save the way a full disk does.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &old_);
+        sigset_t pending;
+        sigpending(&pending);
+        // One that was already waiting is not ours to discard.
+        pendingBefore_ = sigismember(&pending, SIGXFSZ) == 1;
+    }
+    ~FileSizeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!pendingBefore_ && sigismember(&pending, SIGXFSZ) == 1) {
+            const timespec now{};
+            while (sigtimedwait(&signal_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t signal_;
+    sigset_t old_;
+    bool pendingBefore_ = false;
 };
 
 bool WriteAll(int fd, std::string_view data) {
@@ -166,8 +201,14 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         ::unlink(temp.c_str());
         return false;
     };
-    if (!WriteAll(fd.get(), data))
-        return fail("cannot write " + path, errno);
+    int writeError = 0;
+    {
+        const FileSizeSignalHeld held;
+        if (!WriteAll(fd.get(), data))
+            writeError = errno;
+    }
+    if (writeError != 0)
+        return fail("cannot write " + path, writeError);
     // An existing file keeps its mode; best effort, the data matter more.
     if (exists && S_ISREG(st.st_mode))
         static_cast<void>(::fchmod(fd.get(), st.st_mode & 07777));

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -41,6 +42,8 @@
 #include <tuple>
 #include <vector>
 
+#include <grp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -414,7 +417,8 @@ private:
 
 // Runs the real program with `env` over this process's environment; it must paint its main window
 // and end by itself, cleanly.
-void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env) {
+void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env,
+                          std::string* standardError = nullptr) {
     QProcess editor;
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : env)
@@ -428,8 +432,10 @@ void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env
     ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor.exitCode(), 0);
-    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n")
-        << editor.readAllStandardError().toStdString();
+    const std::string said = editor.readAllStandardError().toStdString();
+    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n") << said;
+    if (standardError)
+        *standardError = said;
 }
 
 // The display part of the key: the X display without its screen, else the Wayland display, else the
@@ -461,52 +467,131 @@ TEST(SingleInstanceTest, KeyNamesTheDisplay) {
     TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
 }
 
-// The socket lives in the user's runtime folder when that is the user's own and closed to others; a
-// socket under the same name in the shared temporary folder, where any account may put one, is
-// neither asked nor in the way.
-TEST(SingleInstanceTest, SocketLivesInTheUsersOwnRuntimeFolder) {
+// The socket lives in the user's runtime folder when that is the user's own and closed to others, else
+// in a folder of the user's own in the temporary folder; a socket under the bare name in the shared
+// temporary folder, where any account may put one, is neither asked nor in the way.
+TEST(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
     QTemporaryDir runtime, shared; // both made for this user alone (0700)
     ASSERT_TRUE(runtime.isValid() && shared.isValid());
     const std::string name = "korvane-editor-place-" + std::to_string(getpid());
-    const QByteArray runtimePath = runtime.path().toLocal8Bit();
+    const QByteArray runtimePath = runtime.path().toLocal8Bit(), sharedPath = shared.path().toLocal8Bit();
     {
         ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}};
         EXPECT_EQ(TSingleInstance::PlaceOf(name), runtime.path().toStdString() + "/" + name);
         EXPECT_EQ(TSingleInstance::PlaceOf("/elsewhere/editor"), "/elsewhere/editor");
     }
-    // Folders another account could have put a socket in, or none: the bare name (temporary folder).
+    // Runtime folders another account could have put a socket in, or none: the user's folder in the
+    // temporary folder, made for the user alone.
     const QString open = runtime.path() + "/open", link = runtime.path() + "/link";
     ASSERT_TRUE(QDir().mkdir(open));
     ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::WriteGroup | QFile::ExeGroup));
     ASSERT_TRUE(QFile::link(runtime.path(), link));
     const QByteArray openPath = open.toLocal8Bit(), linkPath = link.toLocal8Bit();
+    const std::string own = sharedPath.toStdString() + "/korvane-editor-" + std::to_string(getuid());
     for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv",
                                "", static_cast<const char*>(nullptr)}) {
-        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}};
+        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}, {"TMPDIR", sharedPath.constData()}};
         EXPECT_EQ(TSingleInstance::RuntimeFolder(), "") << (folder ? folder : "(unset)");
-        EXPECT_EQ(TSingleInstance::PlaceOf(name), name) << (folder ? folder : "(unset)");
+        EXPECT_EQ(TSingleInstance::PlaceOf(name), own + "/" + name) << (folder ? folder : "(unset)");
     }
+    struct stat st {};
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
 
-    ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()},
-                  {"TMPDIR", shared.path().toLocal8Bit().constData()}};
-    QLocalServer squatter; // the old place: the bare name in the temporary folder
-    ASSERT_TRUE(squatter.listen(QString::fromStdString(name)));
-    ASSERT_TRUE(squatter.fullServerName().startsWith(shared.path()));
-    EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(name));
-    int comeForward = 0;
-    TSingleInstance editor;
-    ASSERT_TRUE(editor.Listen(name, [&] { ++comeForward; }));
-    EXPECT_TRUE(QFileInfo::exists(runtime.path() + "/" + QString::fromStdString(name)));
-    EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(name));
-    EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(squatter.hasPendingConnections());
+    for (const char* folder : {runtimePath.constData(), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(folder ? "runtime folder" : "no runtime folder");
+        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}, {"TMPDIR", sharedPath.constData()}};
+        QLocalServer squatter; // the bare name in the temporary folder
+        ASSERT_TRUE(squatter.listen(QString::fromStdString(name)));
+        ASSERT_TRUE(squatter.fullServerName().startsWith(shared.path() + "/korvane-editor-place"));
+        EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(name));
+        int comeForward = 0;
+        TSingleInstance editor;
+        ASSERT_TRUE(editor.Listen(name, [&] { ++comeForward; }));
+        EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(name));
+        EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(squatter.hasPendingConnections());
+    }
 }
 
+// A listening socket that every account may reach, made with plain system calls (also safe in a child
+// after a fork); -1 when it cannot be made.
+int ListenAt(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    path.copy(address.sun_path, path.size());
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        chmod(path.c_str(), 0777) == 0 && listen(s, 4) == 0)
+        return s;
+    if (s >= 0)
+        close(s);
+    return -1;
+}
+
+// Whether a connection waits on a listening socket.
+bool HasCaller(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+// Another account's listener: a child process that gives up root for `uid`, listens at `path` until
+// the object goes and, asked, tells whether anyone has connected.
+class ForeignListener {
+public:
+    ForeignListener(const std::string& path, uid_t uid) {
+        if (pipe(ask_) != 0 || pipe(answer_) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            // Only calls safe after a fork in a threaded process.
+            close(ask_[1]);
+            close(answer_[0]);
+            const bool user = setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+            const int s = user ? ListenAt(path) : -1;
+            char byte = s >= 0 ? 1 : 0;
+            (void)!write(answer_[1], &byte, 1);
+            while (read(ask_[0], &byte, 1) == 1) {
+                byte = s >= 0 && HasCaller(s) ? 1 : 0;
+                (void)!write(answer_[1], &byte, 1);
+            }
+            _exit(0);
+        }
+        close(ask_[0]);
+        close(answer_[1]);
+        char byte = 0;
+        struct stat st {};
+        listening_ = child_ > 0 && read(answer_[0], &byte, 1) == 1 && byte == 1 &&
+                     lstat(path.c_str(), &st) == 0 && st.st_uid == uid;
+    }
+    ~ForeignListener() {
+        close(ask_[1]); // the child ends
+        if (child_ > 0)
+            waitpid(child_, nullptr, 0);
+        close(answer_[0]);
+    }
+    ForeignListener(const ForeignListener&) = delete;
+    ForeignListener& operator=(const ForeignListener&) = delete;
+
+    bool Listening() const { return listening_; }
+    bool Called() {
+        char byte = '?';
+        return write(ask_[1], &byte, 1) == 1 && read(answer_[0], &byte, 1) == 1 && byte == 1;
+    }
+
+private:
+    int ask_[2] = {-1, -1}, answer_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool listening_ = false;
+};
+
 // A start defers only to an editor of its own user, told by the peer's credentials on the socket.
-// Run as root, a child process listens under the editor's name as another user in a shared folder:
-// the real program starts and paints its window all the same.
 TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -530,57 +615,145 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(path, getuid() + 1));
     EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(path));
     EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+}
 
+// No runtime folder, and another account listens first under the user's editor name in the shared
+// temporary folder, where the sticky bit keeps the user from removing it. Run as root, the user's
+// starts run as a third account: the first editor runs, a second start on its display defers to it,
+// and the other account's socket is never asked.
+TEST(SingleInstanceTest, OneEditorPerUserWithoutARuntimeFolderWhileAnotherAccountListens) {
     if (getuid() != 0)
-        GTEST_SKIP() << "listening as another user needs root";
-    // A shared folder as the temporary folder is, and no runtime folder: the old place.
+        GTEST_SKIP() << "running as two other accounts needs root";
+    constexpr uid_t kUser = 65533, kOther = 65534;
     QTemporaryDir tmp("/tmp/korvane-shared-XXXXXX");
     ASSERT_TRUE(tmp.isValid());
     ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
-    ScopedEnv env{
-        {"DISPLAY", ":94"}, {"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.path().toLocal8Bit().constData()}};
-    TSingleInstance::SetKeyOverride("");
-    const std::string key = TSingleInstance::KeyOf(PROGRAM_TITLE);
-    TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = QFile::encodeName(tmp.path()).toStdString() + "/" + key;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Only calls safe after a fork in a threaded process.
-        char byte = 0;
-        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (setgid(65534) == 0 && setuid(65534) == 0 && s >= 0 &&
-            bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(s, 4) == 0)
-            byte = 1;
-        (void)!write(ready[1], &byte, 1);
-        (void)!read(done[0], &byte, 1);
-        _exit(0);
+    std::string key;
+    {
+        ScopedEnv display{{"DISPLAY", ":94"}};
+        TSingleInstance::SetKeyOverride("");
+        key = TSingleInstance::KeyOf(PROGRAM_TITLE, kUser);
+        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
     }
-    char listening = 0;
-    ASSERT_EQ(read(ready[0], &listening, 1), 1);
-    const auto endChild = [&] {
-        (void)!write(done[1], "x", 1);
-        int status = 0;
-        waitpid(child, &status, 0);
-        for (int fd : {ready[0], ready[1], done[0], done[1]})
-            close(fd);
-    };
-    struct stat st {};
-    if (listening != 1 || lstat(socketPath.c_str(), &st) != 0 || st.st_uid != 65534u) {
-        endChild();
-        GTEST_SKIP() << "no other user could listen in " << socketPath;
-    }
+    ForeignListener squatter(QFile::encodeName(tmp.path()).toStdString() + "/" + key, kOther);
+    if (!squatter.Listening())
+        GTEST_SKIP() << "no other account could listen in " << tmp.path().toStdString();
 
-    EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(key));
-    ExpectPaintsAndQuits({}); // this process's environment: the shared folder, no runtime folder
-    endChild();
+    struct Start {
+        QProcess process;
+        QByteArray out;
+        bool Painted() { return (out += process.readAllStandardOutput()).contains("painted"); }
+    };
+    auto start = [&](Start& s) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
+        env.insert("HOME", tmp.path());
+        env.insert("DISPLAY", ":94");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KORVANE_LOOPBACK_ONLY", "1");
+        env.insert("KORVANE_QUIT_AFTER_PAINT", "600000"); // says "painted"; ended by the test
+        s.process.setProcessEnvironment(env);
+        s.process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0)
+                _exit(126);
+        });
+        s.process.start(KV_EDITOR_PROGRAM, {});
+        return s.process.waitForStarted();
+    };
+    Start first, second;
+    ASSERT_TRUE(start(first));
+    ASSERT_TRUE(
+        PumpUntil([&] { return first.Painted() || first.process.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(first.Painted()) << first.process.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(start(second));
+    ASSERT_TRUE(
+        PumpUntil([&] { return second.process.state() == QProcess::NotRunning || second.Painted(); }, 60000));
+    EXPECT_EQ(second.process.state(), QProcess::NotRunning);
+    EXPECT_FALSE(second.Painted());
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_NE(second.process.readAllStandardError().indexOf("already running on this display"), -1);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_FALSE(squatter.Called());
+    for (Start* s : {&second, &first}) {
+        s->process.kill();
+        s->process.waitForFinished();
+    }
+}
+
+// Without a runtime folder, a folder under the user's name in the temporary folder that is open to
+// others, a link, or made by another account is refused: nothing there is asked, taken over or added
+// to, and the real program starts all the same and says why.
+TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool link, otherAccount, program;
+    } cases[] = {
+        {"open to its group", 0770, false, false, false},
+        {"open to all", 0777, false, false, true},
+        {"a link to a closed folder", 0700, true, false, false},
+        {"made by another account", 0700, false, true, false},
+    };
+    std::string key;
+    {
+        ScopedEnv display{{"DISPLAY", ":95"}};
+        TSingleInstance::SetKeyOverride("");
+        key = TSingleInstance::KeyOf(PROGRAM_TITLE);
+        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherAccount && getuid() != 0)
+            continue; // giving a folder to another account needs root
+        QTemporaryDir shared;
+        ASSERT_TRUE(shared.isValid());
+        const QByteArray sharedPath = QFile::encodeName(shared.path());
+        ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", sharedPath.constData()}};
+        const std::string folder = TSingleInstance::TemporaryFolder();
+        ASSERT_EQ(folder, sharedPath.toStdString() + "/korvane-editor-" + std::to_string(getuid()));
+        const std::string real = c.link ? sharedPath.toStdString() + "/elsewhere" : folder;
+        ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+        if (c.link) {
+            ASSERT_EQ(symlink(real.c_str(), folder.c_str()), 0);
+        }
+        // Someone's socket under the editor's name in there.
+        const std::string socketPath = real + "/" + key;
+        const int inside = ListenAt(socketPath);
+        ASSERT_GE(inside, 0);
+        if (c.otherAccount) {
+            ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(socketPath.c_str(), &before), 0);
+
+        EXPECT_EQ(TSingleInstance::SocketFolder(), "");
+        EXPECT_EQ(TSingleInstance::PlaceOf(key), "");
+        EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(key));
+        {
+            TSingleInstance editor;
+            EXPECT_FALSE(editor.Listen(key, [] {}));
+            EXPECT_FALSE(editor.Listening());
+        }
+        if (c.program) {
+            std::string said;
+            ExpectPaintsAndQuits({{"TMPDIR", shared.path()}, {"DISPLAY", ":95"}}, &said);
+            EXPECT_NE(said.find("not a folder of this user closed to others"), std::string::npos) << said;
+        }
+        EXPECT_FALSE(HasCaller(inside));
+        close(inside);
+        struct stat after {};
+        ASSERT_EQ(lstat(socketPath.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(lstat(real.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(real), std::filesystem::directory_iterator()),
+            1);
+    }
 }
 
 // Real programs: an editor started on a second display runs beside the one on the first; a second

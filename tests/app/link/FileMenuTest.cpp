@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -356,6 +357,31 @@ TEST_F(UnitFileTest, SavedFileHoldsInfoAndEverySlot) {
     host.messages.clear();
     EXPECT_FALSE(files.SaveUnitFile());
     EXPECT_TRUE(host.messages.empty());
+}
+
+// An upload's presets saved past the user's file-size limit (ulimit -f): the save fails like one on a
+// full disk, with the message and the name asked again, instead of the limit's signal ending the
+// editor; the older file stays whole, no temporary file is left, and a file that fits is saved after.
+using UnitFileDeathTest = UnitFileTest;
+
+TEST_F(UnitFileDeathTest, SavePastTheFileSizeLimitIsReportedAndTheEditorGoesOn) {
+    FillModel();
+    const std::string older(kUnitFileSize, '\x64');
+    WriteAll(dir / "venue.unt", older);
+    const auto saveUnderTheLimit = [&] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        host.dialogAnswers = {dir / "venue.unt"}; // then cancelled
+        const bool saved = files.SaveUnitFile();
+        for (const std::string& m : host.messages)
+            std::fprintf(stderr, "%s\n", m.c_str());
+        const bool askedAgain = host.dialogsRun == std::vector{FileDialog::SaveUnit, FileDialog::SaveUnit};
+        host.dialogAnswers = {dir / "room"};
+        std::exit(!saved && askedAgain && host.messages.size() == 1 && files.SavePresetFile() ? 0 : 1);
+    };
+    EXPECT_EXIT(saveUnderTheLimit(), testing::ExitedWithCode(0), "Save File Error !!");
+    EXPECT_EQ(ReadAll(dir / "venue.unt"), older);
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"room.prs", "venue.unt"}));
 }
 
 TEST_F(UnitFileTest, DownloadLoadsTheBuffersAndStartsTheTransfer) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/core/FileIO.h"
@@ -100,6 +101,28 @@ TEST(FileIOTest, FailedWritesAreReportedAndLeaveNothingBehind) {
     }
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_EQ(ReadAll(dir / "taken/inside"), "keep");
+}
+
+// Under the user's file-size limit (ulimit -f) a file too large for it fails to write like one on a
+// full disk: the reason told, the old file whole, no temporary file, and the process goes on, where the
+// limit's signal would end it; what fits is written as before.
+TEST(FileIODeathTest, FileSizeLimitFailsTheWriteAndTheProcessGoesOn) {
+    TempDir dir;
+    const std::string path = dir / "f.unt";
+    const std::string old(3000, 'o');
+    ASSERT_TRUE(kv::WriteFileAtomic(path, old));
+    const auto save = [&] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool tooLarge = kv::WriteFileAtomic(path, std::string(14514, 'n'), &error);
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(!tooLarge && kv::WriteFileAtomic(dir / "small", kBinary) ? 0 : 1);
+    };
+    EXPECT_EXIT(save(), testing::ExitedWithCode(0), "cannot write .*f\\.unt: File too large");
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"f.unt", "small"}));
+    EXPECT_EQ(ReadAll(dir / "small"), kBinary);
 }
 
 } // namespace
