@@ -78,7 +78,7 @@ void TPeqPage::Bind() {
             f.box = ctx.Companion<TRoundEdit>("cvd" + word + "Freq", c);
             f.slope = ctx.Companion<TPkComboBox>("pkc" + word + "Slop", c);
             f.bypass = ctx.Companion<TPkBmpButton>("pkb" + word + "Bypass", c);
-            BindSlopeList(f, high);
+            BindSlopeList(f, c, high);
         }
     }
     tmEqCurve = ctx.Find<kv::TComponent>("tmEqCurve");
