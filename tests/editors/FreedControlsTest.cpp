@@ -57,8 +57,8 @@ TEST_F(FreedControlsTest, APageSkipsAControlFreedAfterItFoundIt) {
         EXPECT_TRUE(ImagesAgree());
     }
 
-    // The button that shows InB's curve on InA's graph is missing: showing InA's page leaves InB's curve
-    // to copy when the button is back, as it does for any graph without its buttons.
+    // The button that shows InB's curve on InA's graph is missing: InA's page is shown without it, and InB's
+    // curve stays marked for copying, as on a graph whose buttons the layout lacks.
     ClickControl(Get<kv::TPkBmpButton>("pkbMenuInB"));
     pageUp("isLowCutFreqInB")();
     Step(50);

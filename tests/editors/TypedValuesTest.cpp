@@ -199,7 +199,7 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
     auto& fader = Fader("isLowCutFreqInA");
     // The high-pass starts bypassed: the user switches it on first.
     ClickControl(Get<kv::TPkBmpButton>("pkbLowCutBypassInA"));
-    // A refresh from a model that holds `slope` for InA's high-pass: the list is set without a sound.
+    // A refresh from a model (and unit) that holds `slope` for InA's high-pass: the list is set silently.
     const auto refreshTo = [&](std::uint8_t slope) {
         FilterRecord record = Model().GetFilters(0);
         record.hpSlope = slope;
