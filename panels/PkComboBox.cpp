@@ -339,6 +339,12 @@ void TPkCustomComboBox::ForceText(const std::string& text) {
     FTyping = false;
 }
 
+void TPkCustomComboBox::RestartTyping() {
+    FSearchString.clear();
+    if (QLineEdit* e = Edit())
+        e->selectAll();
+}
+
 void TPkCustomComboBox::SetText(const std::string& v) {
     TComboBox::SetText(v);
     if (FTyping || IsLoading() || !FAutoComplete || Style() != TComboBoxStyle::csDropDown || DroppedDown())

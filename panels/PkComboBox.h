@@ -79,6 +79,9 @@ public:
     bool FindItem(const std::string& text);
     bool FindClosestItem(const std::string& text);
     void ClearSearchString() { FSearchString.clear(); }
+    // Typing starts over: the search text is dropped and the edit part's whole text selected, so the next
+    // key types a new text over it, as when the box has just taken the focus from the keyboard.
+    void RestartTyping();
     virtual void ForceText(const std::string& text);
     const std::string& SearchString() const { return FSearchString; }
     virtual int FindStringIndex(const std::string& text) const;

@@ -46,19 +46,18 @@ void TGeqPage::Bind() {
     for (int i = 0; i <= 1; ++i) {
         Input& k = inputs[static_cast<size_t>(i)];
         for (int band = 0; band < kGeqBands; ++band) {
-            k.faders[static_cast<size_t>(band)] = ctx.Find<TStTrackBar>(GeqFaderName(i, band));
-            k.gainLabels[static_cast<size_t>(band)] = ctx.Find<TLabel>(GeqBandName("lbGeqGainCh", band, i));
+            BindOne(k.faders[static_cast<size_t>(band)], GeqFaderName(i, band));
+            BindOne(k.gainLabels[static_cast<size_t>(band)], GeqBandName("lbGeqGainCh", band, i));
         }
         const std::string s = ChannelSuffix(i);
-        k.graph = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[static_cast<size_t>(kGeqPlotInA + i)]);
-        k.graphGroup = ctx.Find<TPkGroupBox>("pkgFftGeq" + s);
-        k.faderGroup = ctx.Find<TPkGroupBox>("pkgGeq" + s);
-        k.graphTitle = ctx.Find<TLabel>("lbFftChGeq" + s);
-        k.faderTitle = ctx.Find<TLabel>("lbGeq" + s);
+        BindOne(k.graph, kCurveGraphNames[static_cast<size_t>(kGeqPlotInA + i)]);
+        BindOne(k.graphGroup, "pkgFftGeq" + s);
+        BindOne(k.faderGroup, "pkgGeq" + s);
+        BindOne(k.graphTitle, "lbFftChGeq" + s);
+        BindOne(k.faderTitle, "lbGeq" + s);
     }
-    for (int c = 0; c <= 5; ++c)
-        channelGraphs[static_cast<size_t>(c)] = ctx.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
-    tmGeqCurve = ctx.Find<kv::TComponent>("tmGeqCurve");
+    BindSix(channelGraphs, "fftDraw");
+    BindOne(tmGeqCurve, "tmGeqCurve");
 }
 
 const TGeqPage::Input& TGeqPage::InputAt(int input) const {

@@ -39,19 +39,20 @@ CurveColour ChannelColour(int channel) {
 
 void TOverlaysPage::Bind() {
     for (size_t g = 0; g < graphs.size(); ++g)
-        graphs[g] = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[g]);
+        BindOne(graphs[g], kCurveGraphNames[g]);
     for (int c = 0; c <= 5; ++c) {
         const std::string mark = ChannelMark(c);
-        gainButtons[static_cast<size_t>(c)] = ctx.Find<TLdPowerButton>("ldbShow" + mark + "Gain");
+        BindOne(gainButtons[static_cast<size_t>(c)], "ldbShow" + mark + "Gain");
         for (int p = 0; p <= 5; ++p)
             if (p != c)
-                channelButtons[static_cast<size_t>(p)][static_cast<size_t>(c)] =
-                    ctx.Find<TLdPowerButton>("ldbShow" + mark + ChannelSuffix(p));
+                BindOne(channelButtons[static_cast<size_t>(p)][static_cast<size_t>(c)],
+                        "ldbShow" + mark + ChannelSuffix(p));
         ModeControls& m = modes[static_cast<size_t>(c)];
-        m.table = ctx.Companion<TMyPEQType8>("peqPeq", c);
-        m.group = ctx.Companion<TPkGroupBox>("pkgFft", c);
-        m.magnitude = ctx.Companion<TRadioButton>("rbShowGain", c);
-        m.phase = ctx.Companion<TRadioButton>("rbShowPhase", c);
+        const std::string s = ChannelSuffix(c);
+        BindOne(m.table, "peqPeq" + s);
+        BindOne(m.group, "pkgFft" + s);
+        BindOne(m.magnitude, "rbShowGain" + s);
+        BindOne(m.phase, "rbShowPhase" + s);
     }
 }
 

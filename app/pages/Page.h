@@ -84,9 +84,10 @@ protected:
     Plot* CurvePlot(int index) const;
 
     TPageContext& ctx;
+    // `clear` runs when the window lets go of `component`: it drops what the page keeps of it.
+    void Remember(kv::TComponent* component, std::function<void()> clear);
 
 private:
-    void Remember(kv::TComponent* component, std::function<void()> clear);
     std::unordered_multimap<kv::TComponent*, std::function<void()>> bound_;
 };
 

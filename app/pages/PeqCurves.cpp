@@ -50,40 +50,42 @@ TPeqPage::TPeqPage(TPageContext& context) : TPage(context) {}
 TPeqPage::~TPeqPage() = default;
 
 void TPeqPage::Bind() {
-    // The ten response engines on their graphs, in magnitude mode.
+    // The ten response engines on their graphs, in magnitude mode; a graph's engine goes with it.
     for (size_t i = 0; i < plots.size(); ++i) {
         if (auto* graph = ctx.Find<LMyFFTDrawHpLp6dB>(kCurveGraphNames[i])) {
             plots[i] = std::make_unique<Plot>(&graph->Graph());
             plots[i]->SetCurveMode(0);
+            Remember(graph, [this, i] { plots[i].reset(); });
         }
     }
     for (int c = 0; c <= 5; ++c) {
         Controls& k = channels[static_cast<size_t>(c)];
-        k.graph = ctx.Companion<LMyFFTDrawHpLp6dB>("fftDraw", c);
-        k.table = ctx.Companion<TMyPEQType8>("peqPeq", c);
+        const std::string s = ChannelSuffix(c);
+        BindOne(k.graph, "fftDraw" + s);
+        BindOne(k.table, "peqPeq" + s);
         for (size_t n = 0; n < k.bandButtons.size(); ++n)
-            k.bandButtons[n] = ctx.Companion<TPkBmpButton>("pkbEq" + std::to_string(n + 1), c);
-        k.hint = ctx.Companion<TControl>("lbFftParam", c);
-        k.group = ctx.Companion<TControl>("pkgFft", c);
-        k.eqFreq = ctx.Companion<TStTrackBar>("isEqFreq", c);
-        k.eqBw = ctx.Companion<TStTrackBar>("isEqBw", c);
-        k.eqGain = ctx.Companion<TStTrackBar>("isEqGain", c);
-        k.eqFreqBox = ctx.Companion<TRoundEdit>("cvdEqFreq", c);
-        k.eqBwBox = ctx.Companion<TRoundEdit>("cvdEqBw", c);
-        k.eqGainBox = ctx.Companion<TRoundEdit>("cvdEqGain", c);
+            BindOne(k.bandButtons[n], "pkbEq" + std::to_string(n + 1) + s);
+        BindOne(k.hint, "lbFftParam" + s);
+        BindOne(k.group, "pkgFft" + s);
+        BindOne(k.eqFreq, "isEqFreq" + s);
+        BindOne(k.eqBw, "isEqBw" + s);
+        BindOne(k.eqGain, "isEqGain" + s);
+        BindOne(k.eqFreqBox, "cvdEqFreq" + s);
+        BindOne(k.eqBwBox, "cvdEqBw" + s);
+        BindOne(k.eqGainBox, "cvdEqGain" + s);
         for (const bool high : {true, false}) {
             const std::string word = high ? "LowCut" : "HighCut";
             FilterControls& f = high ? k.highPass : k.lowPass;
-            f.fader = ctx.Companion<TStTrackBar>("is" + word + "Freq", c);
-            f.box = ctx.Companion<TRoundEdit>("cvd" + word + "Freq", c);
-            f.slope = ctx.Companion<TPkComboBox>("pkc" + word + "Slop", c);
-            f.bypass = ctx.Companion<TPkBmpButton>("pkb" + word + "Bypass", c);
-            BindSlopeList(f, high);
+            BindOne(f.fader, "is" + word + "Freq" + s);
+            BindOne(f.box, "cvd" + word + "Freq" + s);
+            BindOne(f.slope, "pkc" + word + "Slop" + s);
+            BindOne(f.bypass, "pkb" + word + "Bypass" + s);
+            BindSlopeList(f, c, high);
         }
     }
-    tmEqCurve = ctx.Find<kv::TComponent>("tmEqCurve");
-    tmHpLpCurve = ctx.Find<kv::TComponent>("tmHpLpCurve");
-    tmMouseEqCurve = ctx.Find<kv::TComponent>("tmMouseEqCurve");
+    BindOne(tmEqCurve, "tmEqCurve");
+    BindOne(tmHpLpCurve, "tmHpLpCurve");
+    BindOne(tmMouseEqCurve, "tmMouseEqCurve");
     dragBlock = -1;
 }
 
@@ -129,7 +131,8 @@ void TPeqPage::ComputeFilterOf(LMyFFTDrawHpLp6dB* graph, bool highPass) {
     const FilterRecord f = model->GetFilters(ch);
     ComputeFilterCurve(highPass, highPass ? f.hpSlope : f.lpSlope,
                        IndexToFreq(highPass ? f.hpFreq : f.lpFreq), SECTION_HIGH_PASS, ch);
-    CurvePlot(ch)->DrawTotalCurve(ch);
+    if (Plot* plot = CurvePlot(ch))
+        plot->DrawTotalCurve(ch);
 }
 
 void TPeqPage::ComputeHighPassCurve(LMyFFTDrawHpLp6dB* graph) {

@@ -45,14 +45,26 @@ int TPeqPage::SlopeCodeOf(const TPkBmpButton* bypass, const TPkComboBox* slope) 
     int item = NamedSlope(*slope);
     if (item < 0) {
         const FilterControls* f = FilterOfList(slope);
-        item = f ? f->confirmedSlope : slope->ItemIndex();
+        item = f ? SlopeInForce(*f) : slope->ItemIndex();
     }
     return std::clamp(item, 0, 19) + 1;
 }
 
-void TPeqPage::BindSlopeList(FilterControls& f, bool highPass) {
+int TPeqPage::SlopeInForce(const FilterControls& f) const {
+    if (Model()) {
+        const FilterRecord held = Model()->GetFilters(f.channel);
+        const int code = f.highPass ? held.hpSlope : held.lpSlope;
+        if (code >= 1 && code <= 20)
+            return code - 1;
+    }
+    return f.confirmedSlope;
+}
+
+void TPeqPage::BindSlopeList(FilterControls& f, int channel, bool highPass) {
     if (!f.slope)
         return;
+    f.channel = channel;
+    f.highPass = highPass;
     f.confirmedSlope = std::clamp(f.slope->ItemIndex(), 0, 19);
     // The layout binds the list's change and wheel; typing into it is confirmed like a value box's entry.
     f.slope->OnEnter = [this](TObject* sender) {
@@ -73,7 +85,10 @@ void TPeqPage::ConfirmTypedSlope(TObject* sender, bool highPass) {
     TPkComboBox& list = *f->slope;
     const int named = NamedSlope(list);
     if (named < 0) {
+        f->confirmedSlope = SlopeInForce(*f);
         list.SetItemIndex(f->confirmedSlope);
+        // The refused text is gone: the next keys start a text of their own.
+        list.RestartTyping();
         return;
     }
     // The item's own text and selection ("bw -12" typed reads "BW -12").

@@ -113,7 +113,10 @@ private:
         kv::TRoundEdit* box = nullptr;
         kv::TPkComboBox* slope = nullptr;
         kv::TPkBmpButton* bypass = nullptr;
-        // The slope item in force while the list's text is being typed and names none.
+        // Whose filter this is.
+        int channel = 0;
+        bool highPass = true;
+        // The slope item the list showed last; it stays in force while the filter is bypassed.
         int confirmedSlope = 19;
     };
     // A channel page's controls.
@@ -164,8 +167,11 @@ private:
     // The high- or low-pass curve of a channel graph from the model.
     void ComputeFilterOf(kv::LMyFFTDrawHpLp6dB* graph, bool highPass);
     // The slope code of a filter from its bypass button and slope list (0 when bypassed). While text typed
-    // into the list names no slope, the slope in force before it counts.
+    // into the list names no slope, the slope in force counts.
     int SlopeCodeOf(const kv::TPkBmpButton* bypass, const kv::TPkComboBox* slope) const;
+    // The slope item in force: the model's, which a refresh may have set under a list being typed into; a
+    // bypassed filter's is the one its list showed last.
+    int SlopeInForce(const FilterControls& filter) const;
     // The filter whose slope list this is, null for any other control.
     FilterControls* FilterOfList(const kv::TObject* list);
     const FilterControls* FilterOfList(const kv::TObject* list) const;
@@ -173,7 +179,7 @@ private:
     // picks it, any other puts the slope in force back and sends nothing.
     void ConfirmTypedSlope(kv::TObject* list, bool highPass);
     // Binds the list's focus and Enter to the typed-text rules above.
-    void BindSlopeList(FilterControls& filter, bool highPass);
+    void BindSlopeList(FilterControls& filter, int channel, bool highPass);
     // The channel of a channel graph when `sender` is one (not a gain-page graph), else -1.
     int DragChannel(kv::TObject* sender) const;
     // Whether handle n of a channel's graph lies under the pointer (x, y in the graph's pixels). Only

@@ -1,6 +1,7 @@
 // The File menu's preset file sent to a connected unit, and the whole-unit upload into a unit file and
 // download into another unit, against the simulated unit; an upload or download that the unit stops
-// answering ends with a message, a usable window and nothing written.
+// answering ends with a message, a usable window and nothing written; the gate page keeps its input
+// through the refreshes that follow a read-back, a preset file and a recall.
 
 #include "app/link/MainLink.h"
 #include "tests/app/PresetsFixture.h"
@@ -8,17 +9,20 @@
 
 #include "app/FExit.h"
 #include "app/TimerComponent.h"
+#include "app/pages/DynamicsPage.h"
 #include "app/pages/LinkingPage.h"
 #include "controls/LMyFFTDrawHpLp6dB.h"
 #include "link/PresetFiles.h"
 #include "platform/core/FileIO.h"
 #include "platform/gui/Menus.h"
+#include "plot/gXYPlot.h"
 #include "styled/StTrackBar.h"
 
 #include <QCloseEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -959,6 +963,89 @@ TEST_F(TransfersTest, PresetFileOverOtherLinksLeavesTheUnitEqualToTheFile) {
         EXPECT_EQ(unit.RejectedCount(), 0);
         ExpectUnitAndImageHoldFile(file);
     }
+}
+
+// The gate page shows one input. With InB chosen there, the read-back after a connect, a preset file
+// opened and a recall fill both inputs' gates from the unit; the page's title, its meter head and its
+// curve stay InB's, and the next edit on the page goes to InB.
+TEST_F(TransfersTest, GatePageKeepsShowingInBThroughEveryRefresh) {
+    // Shown, so that clicks and keys reach the page; hidden before the fixture frees it, however the test
+    // ends.
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    // Settings whose two inputs' gate thresholds differ: the curve tells the inputs apart.
+    const auto gates = [](sim::Dump d, unsigned thresholdA, unsigned thresholdB) {
+        sim::PutWord(d, sim::off::ChannelRecord(0) + sim::off::InGate + 6, thresholdA);
+        sim::PutWord(d, sim::off::ChannelRecord(1) + sim::off::InGate + 6, thresholdB);
+        return d;
+    };
+    const auto click = [this](const char* name) {
+        auto* c = main->Find<kv::TControl>(name);
+        ASSERT_NE(c, nullptr) << name;
+        const QPoint at = c->Widget()->mapTo(c->Widget()->window(), QPoint(c->Width() / 2, c->Height() / 2));
+        QTest::mouseClick(c->Widget()->window()->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    const auto expectInB = [this](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(Caption("lbGateName"), "In B  Gate");
+        EXPECT_EQ(Caption("lbHeadGateIn"), "In B");
+        EXPECT_EQ(main->Dynamics().GatePageChannel(), 1);
+        ASSERT_NE(main->UnitControl()->GetGate(0).threshold, main->UnitControl()->GetGate(1).threshold);
+        // The curve falls at InB's threshold; the threshold point sits beside it.
+        const double t = (main->UnitControl()->GetGate(1).threshold - 180) * 0.5;
+        auto* plot = main->Find<kv::TgXYPlot>("ipGate");
+        ASSERT_NE(plot, nullptr);
+        const kv::TgXYPlotChannel& curve = *plot->GetXYChannel(0);
+        const kv::TgXYPlotChannel& point = *plot->GetXYChannel(1);
+        ASSERT_EQ(curve.Count(), 3);
+        EXPECT_EQ(curve.GetDataX(1), t);
+        EXPECT_EQ(curve.GetDataY(1), t);
+        EXPECT_EQ(curve.GetDataX(2), t);
+        ASSERT_EQ(point.Count(), 1);
+        EXPECT_FLOAT_EQ(point.GetDataX(0), t + 0.2);
+    };
+    // The next edit on the page: InB's threshold fader one page up. InB's gate alone is sent, and the
+    // page shows InB's new threshold.
+    const auto editInB = [&](const char* after) {
+        SCOPED_TRACE(after);
+        unit.ClearReceived();
+        const unsigned before = main->UnitControl()->GetGate(1).threshold;
+        auto* fader = main->Find<kv::TStTrackBar>("isGateThresholdInB");
+        ASSERT_NE(fader, nullptr);
+        QTest::keyClick(fader->Widget(), Qt::Key_PageUp);
+        Step(50);
+        EXPECT_NE(main->UnitControl()->GetGate(1).threshold, before);
+        const auto sent = ReceivedOf(sim::code::Gate);
+        ASSERT_FALSE(sent.empty());
+        for (const auto& frame : sent)
+            EXPECT_EQ(frame.payload.at(0), 1);
+        ExpectUnitIsImage();
+        expectInB(after);
+    };
+
+    click("pkbMenuGate");
+    click("lbGateInB");
+    ASSERT_EQ(Caption("lbGateName"), "In B  Gate");
+
+    unit.SetCurrent(gates(sim::DefaultDump(), 20, 100));
+    ConnectAndReadBack();
+    expectInB("read-back");
+    editInB("read-back");
+
+    const std::string path = File("gates.prs");
+    ASSERT_TRUE(kv::WriteFileAtomic(path, PresetFileOf(gates(sim::DefaultDump(), 150, 40))));
+    OpenPresetFileOnline(path);
+    ASSERT_TRUE(RunUntil([&] { return !AnyModal() && main->MainLink().PostOpenState() == 0; }, 10000));
+    expectInB("preset file");
+    editInB("preset file");
+
+    unit.SetStored(6, gates(StoredPreset(6, "Gates"), 60, 130));
+    PlanPick(recall, 7);
+    main->bRecallClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ReadBackEnded(unit); }, 10000));
+    ASSERT_EQ(main->CurrentPreset(), 6);
+    expectInB("recall");
+    editInB("recall");
 }
 
 // The progress window cannot be closed while its transfer runs: the window manager's close request

@@ -190,6 +190,87 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     }
 }
 
+// Texts typed one after another into a slope list that keeps the focus, each confirmed with Enter. A
+// refused text puts the model's slope back (also one that a refresh set under the focused list) and
+// leaves the list as if just focused, so the next text is read on its own.
+TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
+    ShowPage("InA");
+    auto& list = Get<kv::TPkComboBox>("pkcLowCutSlopInA");
+    auto& fader = Fader("isLowCutFreqInA");
+    // The high-pass starts bypassed: the user switches it on first.
+    ClickControl(Get<kv::TPkBmpButton>("pkbLowCutBypassInA"));
+    // A refresh from a model (and unit) that holds `slope` for InA's high-pass: the list is set silently.
+    const auto refreshTo = [&](std::uint8_t slope) {
+        FilterRecord record = Model().GetFilters(0);
+        record.hpSlope = slope;
+        {
+            TfmMain::UpdatingViewGuard quiet(*main);
+            Model().SetHighPass(0, record);
+        }
+        unit.SetWord(kv::sim::off::ChannelRecord(0) + kv::sim::off::InHighSlope, slope | record.lpSlope << 8);
+        main->RefreshAllPanels();
+    };
+    struct Entry {
+        const char* typed; // null: a key moves the high-pass fader instead
+        const char* shown; // the list afterwards
+        std::uint8_t sent; // the slope code of the last frame the unit got, 0 for none
+    };
+    const struct {
+        const char* name;
+        std::uint8_t start;     // the slope before the list takes the focus
+        std::uint8_t refreshed; // the slope a refresh sets once it has the focus, 0 for none
+        std::vector<Entry> entries;
+    } sequences[] = {
+        {"matching", 20, 0, {{"BW -18", "BW -18", 6}}},
+        {"refused", 20, 0, {{"Q", "LK -48", 0}, {"zz", "LK -48", 0}}},
+        {"refused then matching",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6}, {"Q", "BW -18", 0}, {"BL -12", "BL -12", 4}}},
+        {"twice refused then matching",
+         9,
+         0,
+         {{"X1", "BL -24", 0}, {"-6", "BL -24", 0}, {"lk -36", "LK -36", 15}}},
+        {"after a silent refresh",
+         20,
+         9,
+         {{"ZZ", "BL -24", 0}, {nullptr, "BL -24", 9}, {"BW -30", "BW -30", 11}}},
+    };
+    for (const auto& s : sequences) {
+        SCOPED_TRACE(s.name);
+        fader.SetFocus();
+        refreshTo(s.start);
+        list.SetFocus();
+        if (s.refreshed)
+            refreshTo(s.refreshed);
+        Step(50);
+        unit.ClearReceived();
+        for (const Entry& e : s.entries) {
+            SCOPED_TRACE(e.typed ? e.typed : "fader");
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, list.Widget());
+            if (e.typed) {
+                QTest::keyClicks(focused, e.typed);
+                QTest::keyClick(focused, Qt::Key_Return);
+            } else {
+                QTest::keyClick(fader.Widget(), Qt::Key_PageUp);
+            }
+            Step(50);
+            EXPECT_EQ(list.Text(), e.shown);
+            EXPECT_EQ(Model().GetFilters(0).hpSlope, list.ItemIndex() + 1);
+            // InA's high-pass frames only; the last one holds the slope.
+            const auto received = unit.Received();
+            for (const auto& r : received) {
+                EXPECT_EQ(r.code, code::HighPass);
+                EXPECT_EQ(r.payload.at(0), 0);
+            }
+            EXPECT_EQ(received.empty() ? 0 : received.back().payload.back(), e.sent);
+            unit.ClearReceived();
+            EXPECT_TRUE(ImagesAgree());
+        }
+    }
+}
+
 // The band table's cells: frequency, Q and gain of a row, clamped to the band's grids; a malformed entry
 // shows the row's value again (the row's change then sends the band as it stands).
 TEST_F(TypedValuesTest, BandRowCellsAndReadOnlyBoxes) {
