@@ -52,16 +52,6 @@ struct OrderOwner : FakeOwner {
     }
 };
 
-// The main window's side of the HID device: status and dialogs go nowhere.
-struct QuietHidHost : LHidHost {
-    std::string status;
-    std::string StatusText() const override { return status; }
-    void SetStatusText(const std::string& text) override { status = text; }
-    bool MainWindowVisible() const override { return true; }
-    void StartLinkBrokenTimer() override {}
-    void ShowInformation(const std::string&) override {}
-};
-
 // The owner window whose port write is the HID handlers' one.
 struct HidOwner : OrderOwner {
     LMainHid* main = nullptr;
