@@ -253,3 +253,172 @@ TEST(TransportInput, FramesThatArriveTogetherAnswerNoCommandQueuedForThem) {
         }
     }
 }
+
+namespace {
+
+// This process's end of a loopback connection to `port` (the socket the editor writes on), or -1.
+int EditorSideOf(uint16_t port) {
+    DIR* d = opendir("/proc/self/fd");
+    int found = -1;
+    while (dirent* e = d && found < 0 ? readdir(d) : nullptr) {
+        const int fd = atoi(e->d_name);
+        struct stat st {};
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            found = fd;
+    }
+    if (d)
+        closedir(d);
+    return found;
+}
+
+// A unit that answers until it is told to stall; then it reads nothing more and keeps sending short
+// writes (its request to repeat the last frame) and acknowledgements nobody asked for.
+class StallingUnit {
+public:
+    ~StallingUnit() { Stop(); }
+    void Start(int fd) {
+        thread_ = std::thread([this, fd] {
+            PeerFrames frames;
+            uint8_t buf[512];
+            for (int i = 0; !stop_; ++i) {
+                if (!stalled_) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (poll(&p, 1, 10) <= 0)
+                        continue;
+                    const ssize_t n = read(fd, buf, sizeof buf);
+                    for (const BSTM& f : frames.Push(buf, n > 0 ? static_cast<size_t>(n) : 0))
+                        WriteAllTo(fd, PeerReply(f));
+                    continue;
+                }
+                const uint8_t repeat[5] = {0x10, 0x02, 0x01, 0x00, 0x00};
+                [[maybe_unused]] ssize_t w = send(fd, repeat, sizeof repeat, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (i % 4 == 0) {
+                    const BSTM ack = Ack();
+                    w = send(fd, ack.data(), ack.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                }
+                // About a thousand a second: most arrive as reads of their own.
+                poll(nullptr, 0, 1);
+            }
+        });
+    }
+    void Stall() { stalled_ = true; }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false}, stalled_{false};
+};
+
+bool HasEvent(const FakeOwner& owner, int code) {
+    return std::any_of(owner.events.begin(), owner.events.end(),
+                       [&](const auto& e) { return e.first == code; });
+}
+
+long MsSince(Clock::time_point t) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+} // namespace
+
+// A unit that keeps its connection open but stops reading, while it keeps asking for repeats and sending
+// acknowledgements: the edit that cannot go out is a lost frame, resent and then reported as no reply;
+// closing ends the worker at once, also while a write waits for room; and the next unit that answers
+// works on the same socket.
+TEST(TransportInput, APeerThatStopsReadingBreaksTheLinkAndClosingEndsTheWorker) {
+    EnsureApp();
+    FakeOwner owner;
+    LNetSocket net(&owner);
+    owner.net = &net;
+    for (const bool closeWhileWriting : {false, true}) {
+        SCOPED_TRACE(closeWhileWriting ? "closed while a write waits for room"
+                                       : "closed after the link event");
+        owner.events.clear();
+        owner.frames.clear();
+        LoopbackListener listener(2048);
+        const int conn = ConnectedLoopbackPeer(net, listener);
+        ASSERT_GE(conn, 0);
+        // The editor's side takes little before it is full too.
+        const int mine = EditorSideOf(listener.Port());
+        ASSERT_GE(mine, 0);
+        const int small = 4096;
+        setsockopt(mine, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        StallingUnit unit;
+        unit.Start(conn);
+        auto link = std::make_unique<LNetProc>(&owner);
+        net.SetLink(link.get());
+        ASSERT_TRUE(link->Open());
+        link->SetKeepAliveSuspended(true);
+        link->SetTimeout(300);
+        link->SetRetryLimit(1);
+        link->QueueFrame(Probe(), true);
+        ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 1 && !link->IsAwaiting(); }));
+
+        // The unit stops reading and asks for repeats, which fill the connection; the test tops it up to
+        // the last byte (the unit reads none of it).
+        unit.Stall();
+        ASSERT_TRUE(PumpUntil([&] {
+            const uint8_t filler[64] = {};
+            return send(mine, filler, sizeof filler, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+                   (errno == EAGAIN || errno == EWOULDBLOCK);
+        }));
+        const size_t writesBefore = owner.Written().size();
+        const auto queued = Clock::now();
+        if (closeWhileWriting)
+            link->SetTimeout(10000); // as during a transfer: the write may wait that long
+        link->QueueFrame(Gain(2, 7), false);
+        if (!closeWhileWriting) {
+            ASSERT_TRUE(PumpUntil([&] { return HasEvent(owner, LINK_NO_REPLY); }, 20000))
+                << "the link never broke";
+            std::printf(
+                "[ measured ] link event %ld ms after the edit was queued (timeout 300 ms, one resend)\n",
+                MsSince(queued));
+            // The edit went out (or tried to) once and was resent once.
+            const auto written = owner.Written();
+            EXPECT_EQ(written.size(), writesBefore + 2);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return owner.Written().size() > writesBefore; }));
+        }
+        EXPECT_TRUE(link->IsOpen());
+        const auto closing = Clock::now();
+        link->Close();
+        std::printf("[ measured ] Close returned after %ld ms\n", MsSince(closing));
+        EXPECT_FALSE(link->IsOpen());
+        net.SetLink(nullptr);
+        link.reset();
+        PumpUntil([] { return TMessageBridge::PendingCount() == 0; });
+        EXPECT_FALSE(HasEvent(owner, LINK_STOP_TIMEOUT));
+        net.Socket.SetActive(false);
+        unit.Stop();
+        close(conn);
+    }
+
+    // A unit that answers, on the same socket.
+    owner.frames.clear();
+    owner.events.clear();
+    LoopbackListener listener;
+    const int conn = ConnectedLoopbackPeer(net, listener);
+    ASSERT_GE(conn, 0);
+    PeerThread unit;
+    unit.Start(conn, [](int fd, const BSTM& f) { WriteAllTo(fd, PeerReply(f)); });
+    LNetProc link(&owner);
+    net.SetLink(&link);
+    ASSERT_TRUE(link.Open());
+    link.QueueFrame(Probe(), true);
+    link.QueueFrame(Gain(2, 7), false);
+    ASSERT_TRUE(PumpUntil([&] { return owner.frames.size() == 2 && !link.IsAwaiting(); }));
+    EXPECT_EQ(unit.Received(), (std::vector<BSTM>{Probe(), Gain(2, 7)}));
+    EXPECT_TRUE(owner.events.empty());
+    link.Close();
+    net.SetLink(nullptr);
+    net.Socket.SetActive(false);
+    unit.Stop();
+    close(conn);
+}
