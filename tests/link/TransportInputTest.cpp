@@ -422,3 +422,62 @@ TEST(TransportInput, APeerThatStopsReadingBreaksTheLinkAndClosingEndsTheWorker) 
     unit.Stop();
     close(conn);
 }
+
+namespace {
+
+// The real clock, counting the transport worker's waits: each wait that returns is one wake-up.
+class CountingClock : public TScheduler {
+public:
+    std::atomic<int> waits{0};
+    int64_t Counter() override { return Real().Counter(); }
+    int64_t CounterFrequency() override { return Real().CounterFrequency(); }
+    TWaitResult Wait(const TWaitItem* items, size_t count, uint32_t timeoutMs) override {
+        ++waits;
+        return Real().Wait(items, count, timeoutMs);
+    }
+    std::unique_ptr<TTimerBackend> NewTimer(std::function<void()> onFire) override {
+        return Real().NewTimer(std::move(onFire));
+    }
+    void ThreadStarting() override { Real().ThreadStarting(); }
+    void ThreadEnded() override { Real().ThreadEnded(); }
+    void ThreadEntered() override { Real().ThreadEntered(); }
+};
+
+} // namespace
+
+// A modal window inside a TCP frame handler (a message box the handshake shows) runs its own loop while
+// the GUI thread is still inside the read it handles: the worker sleeps through it as it does while the
+// link is idle.
+TEST(TransportInput, TheNetworkWorkerSleepsWhileAModalLoopRunsInsideAFrameHandler) {
+    EnsureApp();
+    AnsweringLoopbackUnit u;
+    ASSERT_TRUE(u.Start());
+    CountingClock clock;
+    LNetProc link(&u.owner, &clock);
+    u.net.SetLink(&link);
+    ASSERT_TRUE(link.Open());
+    link.SetKeepAliveSuspended(true);
+    link.SetTimeout(50);
+    link.QueueFrame(Probe(), true);
+    ASSERT_TRUE(PumpUntil([&] { return u.owner.frames.size() == 1 && !link.IsAwaiting(); }));
+
+    // A window open for a while: the user reads it.
+    auto wakeUpsDuringAWindow = [&] {
+        const int before = clock.waits.load();
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+        return clock.waits.load() - before;
+    };
+    const int idle = wakeUpsDuringAWindow();
+    int modal = -1;
+    u.owner.onFrame = [&](const BSTM&) { modal = wakeUpsDuringAWindow(); };
+    link.QueueFrame(Gain(2, 1), false);
+    ASSERT_TRUE(PumpUntil([&] { return modal >= 0 && !link.IsAwaiting(); }));
+    std::printf("[ measured ] worker wake-ups in 500 ms: idle %d, modal window in a frame handler %d\n", idle,
+                modal);
+    EXPECT_LE(modal, idle + 2);
+    EXPECT_TRUE(u.owner.events.empty());
+    link.Close();
+    u.net.SetLink(nullptr);
+}
