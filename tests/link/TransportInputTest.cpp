@@ -3,10 +3,8 @@
 // the window runs a nested loop inside a frame handler.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -21,6 +19,7 @@
 #include "tests/hid/HidFixture.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -256,25 +255,6 @@ TEST(TransportInput, FramesThatArriveTogetherAnswerNoCommandQueuedForThem) {
 
 namespace {
 
-// This process's end of a loopback connection to `port` (the socket the editor writes on), or -1.
-int EditorSideOf(uint16_t port) {
-    DIR* d = opendir("/proc/self/fd");
-    int found = -1;
-    while (dirent* e = d && found < 0 ? readdir(d) : nullptr) {
-        const int fd = atoi(e->d_name);
-        struct stat st {};
-        sockaddr_in peer{};
-        socklen_t len = sizeof peer;
-        if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) &&
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
-            ntohs(peer.sin_port) == port)
-            found = fd;
-    }
-    if (d)
-        closedir(d);
-    return found;
-}
-
 // A unit that answers until it is told to stall; then it reads nothing more and keeps sending short
 // writes (its request to repeat the last frame) and acknowledgements nobody asked for.
 class StallingUnit {
@@ -346,7 +326,7 @@ TEST(TransportInput, APeerThatStopsReadingBreaksTheLinkAndClosingEndsTheWorker) 
         const int conn = ConnectedLoopbackPeer(net, listener);
         ASSERT_GE(conn, 0);
         // The editor's side takes little before it is full too.
-        const int mine = EditorSideOf(listener.Port());
+        const int mine = kvtest::ConnectionTo(listener.Port());
         ASSERT_GE(mine, 0);
         const int small = 4096;
         setsockopt(mine, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
@@ -364,11 +344,7 @@ TEST(TransportInput, APeerThatStopsReadingBreaksTheLinkAndClosingEndsTheWorker) 
         // The unit stops reading and asks for repeats, which fill the connection; the test tops it up to
         // the last byte (the unit reads none of it).
         unit.Stall();
-        ASSERT_TRUE(PumpUntil([&] {
-            const uint8_t filler[64] = {};
-            return send(mine, filler, sizeof filler, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
-                   (errno == EAGAIN || errno == EWOULDBLOCK);
-        }));
+        ASSERT_TRUE(PumpUntil([&] { return kvtest::FillConnection(mine); }));
         const size_t writesBefore = owner.Written().size();
         const auto queued = Clock::now();
         if (closeWhileWriting)
