@@ -274,6 +274,7 @@ public:
                         WriteAllTo(fd, PeerReply(f));
                     continue;
                 }
+                reading_ = false;
                 const uint8_t repeat[5] = {0x10, 0x02, 0x01, 0x00, 0x00};
                 [[maybe_unused]] ssize_t w = send(fd, repeat, sizeof repeat, MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (i % 4 == 0) {
@@ -285,7 +286,11 @@ public:
             }
         });
     }
-    void Stall() { stalled_ = true; }
+    // Returns once the unit reads no more.
+    void Stall() {
+        stalled_ = true;
+        SpinUntil([&] { return !reading_; });
+    }
     void Stop() {
         stop_ = true;
         if (thread_.joinable())
@@ -294,7 +299,7 @@ public:
 
 private:
     std::thread thread_;
-    std::atomic<bool> stop_{false}, stalled_{false};
+    std::atomic<bool> stop_{false}, stalled_{false}, reading_{true};
 };
 
 bool HasEvent(const FakeOwner& owner, int code) {

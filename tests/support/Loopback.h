@@ -81,19 +81,20 @@ inline int ConnectionTo(uint16_t port) {
     return found;
 }
 
-// Writes filler onto a connection whose peer reads nothing, until neither side takes any more; true once
-// full.
+// Writes filler onto a connection whose peer reads nothing, until neither side takes any more, not even
+// one byte; true once full.
 inline bool FillConnection(int fd) {
     const uint8_t filler[1024] = {};
+    auto sent = [&](size_t n) { return send(fd, filler, n, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0; };
     for (int i = 0; i < (1 << 16); ++i) {
-        if (send(fd, filler, sizeof filler, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0)
+        if (sent(sizeof filler) || sent(1))
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
-        // Full here; the peer's side may still be taking what waits here.
+        // Full here; what is on its way to the peer may still free some room.
         pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 100) == 0)
-            return true;
+        if (poll(&p, 1, 100) == 0 && !sent(1))
+            return errno == EAGAIN || errno == EWOULDBLOCK;
     }
     return false;
 }
