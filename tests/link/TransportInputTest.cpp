@@ -187,18 +187,24 @@ const char* KindName(Kind k) {
 
 } // namespace
 
-// Frames nobody asked for arrive together (in one write, or a byte a write, but all of them before the
-// transport takes any), and each one's handler queues a command for another target: the first handler's
-// command is written once the worker goes on, every later one waits its turn, and each goes out only
-// after the reply to the one before, exactly once, in order.
+// Frames nobody asked for arrive together, and each one's handler queues a command for another target:
+// the first handler's command is written once the worker goes on, every later one waits its turn, and
+// each goes out only after the reply to the one before, exactly once, in order. They arrive in one
+// write, or a byte a write, all before the transport takes any; or the rest of them while the first
+// one is being handled, before its command can go out (the network's socket is read by the window's
+// thread, which is inside that handler: there the rest is read after the command went out, so it may
+// be its reply).
 TEST(TransportInput, FramesThatArriveTogetherAnswerNoCommandQueuedForThem) {
+    enum Delivery { OneWrite, ByteByByte, WhileTheFirstIsHandled };
+    const char* names[] = {"one write", "a byte a write", "the rest while the first is handled"};
     for (const Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         for (const int n : {2, 3, 10}) {
-            for (const bool byteByByte : {false, true}) {
-                if (kind == Kind::Usb && byteByByte)
-                    continue; // a report holds one frame
-                SCOPED_TRACE(std::string(KindName(kind)) + ", " + std::to_string(n) + " frames" +
-                             (byteByByte ? ", a byte a write" : ", one write"));
+            for (const Delivery delivery : {OneWrite, ByteByByte, WhileTheFirstIsHandled}) {
+                if ((kind == Kind::Usb && delivery == ByteByByte) ||
+                    (kind == Kind::Net && delivery == WhileTheFirstIsHandled))
+                    continue; // a report holds one frame; see above
+                SCOPED_TRACE(std::string(KindName(kind)) + ", " + std::to_string(n) + " frames, " +
+                             names[delivery]);
                 Wire w(kind);
                 ASSERT_TRUE(w.Opened());
                 LPacketLink& link = w.Link();
@@ -215,23 +221,30 @@ TEST(TransportInput, FramesThatArriveTogetherAnswerNoCommandQueuedForThem) {
                     burst.insert(burst.end(), f.begin(), f.end());
                     commands.push_back(CommandFor(i));
                 }
-                // While the hold frame is handled, the transport's worker waits: the unit's frames all
-                // reach the transport before it takes any.
+                // While a frame is handled the transport's worker waits: what the unit sends meanwhile
+                // reaches the transport before it takes any of it.
+                auto sendAndHold = [&](const BSTM& bytes, bool byteByByte) {
+                    const size_t total = w.Send(bytes, byteByByte);
+                    return SpinUntil([&] { return w.AllAtTheTransport(total); });
+                };
+                const BSTM first = Unasked(0);
+                const BSTM rest(burst.begin() + static_cast<long>(first.size()), burst.end());
                 bool together = false;
                 w.owner.onFrame = [&](const BSTM& f) {
-                    if (f == kHold) {
-                        const size_t total = w.Send(burst, byteByByte);
-                        together = SpinUntil([&] { return w.AllAtTheTransport(total); });
-                        return;
-                    }
+                    if (f == kHold)
+                        together = sendAndHold(burst, delivery == ByteByByte);
+                    else if (f == first && delivery == WhileTheFirstIsHandled)
+                        together = sendAndHold(rest, kind == Kind::Serial);
                     for (int i = 0; i < n; ++i)
                         if (f == Unasked(i))
                             link.QueueFrame(CommandFor(i), false);
                 };
-                w.Send(kHold, false);
+                const size_t framesBefore =
+                    w.owner.frames.size() + (delivery == WhileTheFirstIsHandled ? 0 : 1);
+                w.Send(delivery == WhileTheFirstIsHandled ? first : kHold, false);
                 for (int k = 0; k < n; ++k) {
                     ASSERT_TRUE(PumpUntil([&] {
-                        return w.owner.frames.size() >= static_cast<size_t>(2 + n + k) &&
+                        return w.owner.frames.size() >= framesBefore + static_cast<size_t>(n + k) &&
                                w.Received().size() >= static_cast<size_t>(2 + k);
                     })) << "command "
                         << k << " never reached the unit";
