@@ -148,14 +148,7 @@ public:
         return false;
     }
 
-    struct Owner : FakeOwner {
-        LMainHid* main = nullptr;
-        void HidWrite(const uint8_t* bytes, uint32_t length) override {
-            FakeOwner::HidWrite(bytes, length);
-            if (main)
-                main->HidWrite(bytes, length);
-        }
-    } owner;
+    WithHidWrite<FakeOwner> owner;
 
 private:
     static BSTM Report(const BSTM& frame) {

@@ -268,3 +268,13 @@ struct QuietHidHost : LHidHost {
     void StartLinkBrokenTimer() override {}
     void ShowInformation(const std::string&) override {}
 };
+
+// An owner window whose port write also goes to the unit's HID device through the HID handlers.
+template <class Owner> struct WithHidWrite : Owner {
+    LMainHid* main = nullptr;
+    void HidWrite(const uint8_t* bytes, uint32_t length) override {
+        Owner::HidWrite(bytes, length);
+        if (main)
+            main->HidWrite(bytes, length);
+    }
+};

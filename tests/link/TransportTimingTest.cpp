@@ -53,14 +53,7 @@ struct OrderOwner : FakeOwner {
 };
 
 // The owner window whose port write is the HID handlers' one.
-struct HidOwner : OrderOwner {
-    LMainHid* main = nullptr;
-    void HidWrite(const uint8_t* bytes, uint32_t length) override {
-        OrderOwner::HidWrite(bytes, length);
-        if (main)
-            main->HidWrite(bytes, length);
-    }
-};
+using HidOwner = WithHidWrite<OrderOwner>;
 
 // When the window queued each command and when the unit wrote its reply, by the command's tag.
 struct Timeline {
