@@ -58,7 +58,7 @@ public:
         if (next)
             next();
     }
-    void NetWrite(const uint8_t* bytes, uint32_t length) override { net->NetWrite(bytes, length); }
+    bool NetWrite(const uint8_t* bytes, uint32_t length) override { return net->NetWrite(bytes, length); }
 };
 
 // Runs one command per iteration: the first is queued here, every next one by the handler of the reply

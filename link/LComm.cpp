@@ -43,13 +43,13 @@ void LComm::InputStep() {
     }
 }
 
-bool LComm::InputUnread() {
+bool LComm::PortHoldsInput() {
     pollfd p{port_.Fd(), POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
-void LComm::WriteOut(const uint8_t* bytes, uint32_t length) {
-    port_.Write(bytes, length);
+bool LComm::WriteOut(const uint8_t* bytes, uint32_t length) {
+    return port_.Write(bytes, length);
 }
 
 void LComm::CloseHandles() {

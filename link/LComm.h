@@ -28,9 +28,9 @@ protected:
     // the window's thread is doing.
     TWaitItem FirstWaitItem() override { return TWaitItem::Port(port_.Fd()); }
     // Bytes that reached the port as the timeout ran out are read before it counts.
-    bool InputUnread() override;
+    bool PortHoldsInput() override;
     void InputStep() override;
-    void WriteOut(const uint8_t* bytes, uint32_t length) override;
+    bool WriteOut(const uint8_t* bytes, uint32_t length) override;
     void CloseHandles() override;
     bool TakeForcedResend() override;
     void LogSend(const uint8_t* bytes, uint32_t length) override;

@@ -11,9 +11,6 @@ namespace {
 // Input deliveries beyond this wait for the worker no longer: the excess is dropped.
 constexpr size_t kMaxPendingInput = 64 * 1024;
 constexpr uint32_t kStopWaitMs = 5000;
-// While a timeout waits for input that the GUI thread has not read yet, the worker looks again this often
-// (handing it over also wakes the worker, unless the GUI thread handles it itself).
-constexpr uint32_t kUnreadPollMs = 2;
 } // namespace
 
 std::string FrameLogLine(const char* prefix, const uint8_t* bytes, size_t length) {
@@ -107,7 +104,7 @@ bool LLink::StartWorker() {
     stopping_ = false;
     {
         std::lock_guard lock(state_);
-        ownerWrites_.clear();
+        ownerWrite_ = nullptr;
         afterWrite_.clear();
     }
     Resume();
@@ -127,8 +124,11 @@ bool LLink::OpenWorkerOnly() {
 }
 
 void LLink::FeedInput() {
-    for (uint8_t b : TakeInput())
-        OnByte(b);
+    for (const Delivery& d : TakeInput()) {
+        SetArrival(d.arrival);
+        for (uint8_t b : d.bytes)
+            OnByte(b);
+    }
 }
 
 void LLink::Close() {
@@ -159,6 +159,7 @@ void LLink::Close() {
     {
         std::lock_guard lock(state_);
         afterWrite_.clear();
+        ownerWrite_ = nullptr;
     }
     std::lock_guard lock(cs_);
     CloseHandles();
@@ -182,7 +183,8 @@ void LLink::WriteOnWorker(std::function<void()> write) {
         return;
     {
         std::lock_guard lock(state_);
-        ownerWrites_.push_back(std::move(write));
+        // A peer that keeps asking while its side takes nothing gets one repeat, not a growing backlog.
+        ownerWrite_ = std::move(write);
     }
     writeEvent_.Set();
 }
@@ -253,20 +255,26 @@ void LLink::AppendInput(const uint8_t* bytes, uint32_t length) {
         return;
     {
         std::lock_guard lock(state_);
-        const size_t room = kMaxPendingInput - std::min(input_.size(), kMaxPendingInput);
-        input_.insert(input_.end(), bytes, bytes + std::min<size_t>(length, room));
+        const size_t take =
+            std::min<size_t>(length, kMaxPendingInput - std::min(inputSize_, kMaxPendingInput));
+        if (take > 0) {
+            input_.push_back({std::vector<uint8_t>(bytes, bytes + take), writeSeq_});
+            inputSize_ += take;
+        }
     }
     inputEvent_.Set();
 }
 
-void LLink::ReturnInputLocked(const uint8_t* bytes, size_t length) {
-    input_.insert(input_.begin(), bytes, bytes + length);
+void LLink::ReturnInputLocked(const uint8_t* bytes, size_t length, uint64_t arrival) {
+    input_.push_front({std::vector<uint8_t>(bytes, bytes + length), arrival});
+    inputSize_ += length;
 }
 
-std::vector<uint8_t> LLink::TakeInput() {
+std::deque<LLink::Delivery> LLink::TakeInput() {
     std::lock_guard lock(state_);
-    std::vector<uint8_t> taken;
+    std::deque<Delivery> taken;
     taken.swap(input_);
+    inputSize_ = 0;
     return taken;
 }
 
@@ -278,17 +286,44 @@ int LLink::PortWritesOffWorker() {
     return portWritesOffWorker.load();
 }
 
-void LLink::WriteBytes(const uint8_t* bytes, uint32_t length) {
-    std::lock_guard lock(cs_);
-    if (std::this_thread::get_id() != workerId_.load()) {
-        ++portWritesOffWorker;
-        assert(!"port write off the transport's worker thread");
+bool LLink::WriteBytes(const uint8_t* bytes, uint32_t length) {
+    {
+        std::lock_guard lock(state_);
+        writing_ = true;
     }
-    WriteOut(bytes, length);
+    // The reply's time runs from the start of the write: one that cannot go out within it is lost.
     lastWrite_ = scheduler_.Counter();
+    bool whole;
+    {
+        std::lock_guard lock(cs_);
+        if (std::this_thread::get_id() != workerId_.load()) {
+            ++portWritesOffWorker;
+            assert(!"port write off the transport's worker thread");
+        }
+        whole = WriteOut(bytes, length);
+    }
+    std::lock_guard lock(state_);
+    writing_ = false;
+    sentWhole_ = whole;
+    return whole;
 }
 
 bool LLink::WritePending() {
+    {
+        std::lock_guard lock(state_);
+        if (!writePending_)
+            return false;
+    }
+    // What the port holds already came before this write (serial): read first, it answers nothing
+    // written from here on. Its frames are handed over after the write.
+    if (PortHoldsInput()) {
+        std::lock_guard lock(cs_);
+        {
+            std::lock_guard state(state_);
+            SetArrival(writeSeq_);
+        }
+        InputStep();
+    }
     uint8_t local[1024];
     uint32_t n;
     {
@@ -296,6 +331,9 @@ bool LLink::WritePending() {
         if (!writePending_)
             return false;
         writePending_ = false;
+        // Counted before the write goes out: a reply may come back before the write call returns.
+        ++writeSeq_;
+        writing_ = true;
         n = sendLen_;
         std::memcpy(local, sendBuf_.data(), n);
     }
@@ -309,7 +347,7 @@ void LLink::TakeWriteEvent() {
     bool waiting;
     {
         std::lock_guard lock(state_);
-        waiting = writePending_ || !ownerWrites_.empty() || !afterWrite_.empty();
+        waiting = writePending_ || ownerWrite_ || !afterWrite_.empty();
     }
     // Taken before the work is looked at again: whatever is signalled after this stays signalled.
     if (waiting)
@@ -317,15 +355,73 @@ void LLink::TakeWriteEvent() {
 }
 
 void LLink::RunOwnerWrites() {
-    std::vector<std::function<void()>> writes;
+    std::function<void()> write;
     {
         std::lock_guard lock(state_);
-        writes.swap(ownerWrites_);
+        write.swap(ownerWrite_);
     }
-    for (auto& w : writes) {
+    if (write && !stopping_) {
         std::lock_guard lock(cs_);
-        w();
+        write();
     }
+}
+
+void LLink::RunInputStep() {
+    {
+        std::lock_guard lock(state_);
+        // The GUI thread is handing over input of its own; it wakes the worker when it is done.
+        if (inputBusy_)
+            return;
+        inputBusy_ = true;
+    }
+    // A frame the GUI thread left for writing goes out before the replies that follow it.
+    WritePending();
+    {
+        std::lock_guard lock(cs_);
+        {
+            // What the port holds now came after every write made so far.
+            std::lock_guard state(state_);
+            SetArrival(writeSeq_);
+        }
+        InputStep();
+    }
+    // Frames read ahead of a write that a handler asks for join the ones still to hand over.
+    for (;;) {
+        std::vector<std::pair<BSTM, uint64_t>> frames;
+        {
+            std::lock_guard lock(cs_);
+            frames.swap(completed_);
+        }
+        if (frames.empty() || stopping_)
+            break;
+        for (const auto& [frame, arrival] : frames) {
+            if (stopping_)
+                break;
+            OnFrameComplete(frame, arrival);
+        }
+    }
+    {
+        std::lock_guard lock(state_);
+        inputBusy_ = false;
+    }
+    // What the owner asked for while it handled the frames (a frame to write, messages to post after
+    // it) is done at the top of the loop, before the next wait: the write event it set is taken here,
+    // so that the wait does not return at once for nothing.
+    TakeWriteEvent();
+}
+
+bool LLink::FramesReadAhead() {
+    std::lock_guard lock(cs_);
+    return !completed_.empty();
+}
+
+bool LLink::ReplyTimeRunOut() {
+    {
+        std::lock_guard lock(state_);
+        if (!ReplyAwaitedLocked() || writePending_)
+            return false;
+    }
+    return scheduler_.Counter() - lastWrite_.load() >= TimeoutTicks();
 }
 
 int64_t LLink::TimeoutTicks() {
@@ -357,9 +453,7 @@ void LLink::ResendStep() {
         // Decided under the lock that the queueing thread fills the send buffer under: a new frame
         // waiting there goes out next pass as a new frame, never as a resend of the old one.
         std::lock_guard lock(state_);
-        // A new frame waits to be written, or input was delivered that the worker has not taken yet
-        // (perhaps the reply): either comes first.
-        if (writePending_ || InputWaitingLocked())
+        if (writePending_)
             return;
         if (!ReplyAwaitedLocked()) {
             // Nothing outstanding: an idle link resends nothing and reports nothing.
@@ -394,60 +488,59 @@ void LLink::WorkerThread() {
     workerId_ = std::this_thread::get_id();
     resendCount_ = 0;
     silent_ = 0;
-    bool unreadInput = false; // the last timeout found input not read yet
-    for (;;) {
+    int64_t tookInputFor = -1; // the period (its start) whose run-out timeout has taken the input once
+    while (!stopping_) {
         // A new frame is written here, first of all, and its reply is timed from this write.
         WritePending();
         RunOwnerWrites();
         PostAfterWrite();
-        const uint32_t waitMs = unreadInput ? kUnreadPollMs : WaitTime();
-        unreadInput = false;
+        if (stopping_)
+            break;
+        if (FramesReadAhead()) {
+            RunInputStep();
+            continue;
+        }
+        uint32_t waitMs = WaitTime();
+        if (ReplyTimeRunOut()) {
+            const int64_t period = lastWrite_.load();
+            if (OwnerHoldsInput()) {
+                // The GUI thread holds a read that may be the reply: no timeout is decided before it
+                // has been handed over, which wakes this wait.
+                waitMs = timeout_.load();
+            } else if (tookInputFor != period && (InputWaiting() || PortHoldsInput())) {
+                // What has arrived by now may be the reply: taken once, then the timeout is decided,
+                // however much more keeps arriving.
+                tookInputFor = period;
+                RunInputStep();
+                continue;
+            } else {
+                // Every timeout starts the next period, whether or not it writes anything.
+                lastWrite_ = scheduler_.Counter();
+                ResendStep();
+                continue;
+            }
+        }
         const TWaitItem items[3] = {FirstWaitItem(), TWaitItem::Of(writeEvent_), TWaitItem::Of(stopEvent_)};
         const TWaitResult r = scheduler_.Wait(items, 3, waitMs);
         if (stopping_)
             break;
         if (r.kind == TWaitResult::Ready && r.index == 0) {
-            {
-                std::lock_guard lock(state_);
-                // The GUI thread is handing over input of its own; it wakes the worker when it is done.
-                if (inputBusy_)
-                    continue;
-                inputBusy_ = true;
-            }
-            // A frame the GUI thread left for writing goes out before the replies that follow it.
-            WritePending();
-            std::vector<BSTM> frames;
-            {
-                std::lock_guard lock(cs_);
-                InputStep();
-                frames.swap(completed_);
-            }
-            for (const BSTM& f : frames) {
-                if (stopping_)
-                    break;
-                OnFrameComplete(f);
-            }
-            {
-                std::lock_guard lock(state_);
-                inputBusy_ = false;
-            }
-            // What the owner asked for while it handled the frames (a frame to write, messages to post
-            // after it) is done at the top of the loop, before the next wait: the write event it set
-            // is taken here, so that the wait does not return at once for nothing.
-            TakeWriteEvent();
+            RunInputStep();
         } else if (r.kind == TWaitResult::Ready && r.index == 1) {
             continue; // the write is made at the top of the loop
         } else if (r.kind == TWaitResult::Ready && r.index == 2) {
             break;
         } else if (r.kind == TWaitResult::Timeout) {
-            // A reply may be waiting to be read: no timeout is decided before it has been.
-            if (InputUnread()) {
-                unreadInput = true;
-                continue;
+            // An awaited reply's timeout is decided at the top of the loop; an idle period ends here.
+            bool awaited;
+            {
+                std::lock_guard lock(state_);
+                awaited = ReplyAwaitedLocked();
             }
-            // Every timeout starts the next period, whether or not it writes anything.
-            lastWrite_ = scheduler_.Counter();
-            ResendStep();
+            if (!awaited) {
+                lastWrite_ = scheduler_.Counter();
+                ResendStep();
+            }
         } else {
             OnWaitFailed(r.kind == TWaitResult::Hangup && r.index == 0);
             break;

@@ -10,16 +10,27 @@
 // Every port write happens on the worker: the GUI thread only puts a frame into the send buffer and
 // sets the write event, so a port that does not take its bytes stalls the worker, never the window.
 //
-// While a reply is awaited, the reply timeout runs from the last write (or the last timeout); the
-// worker does not wait for replies while a frame is being handed to the owner, so a slow frame handler
-// costs no resend. Owners close a transport before destroying it; the destructor closes as a last resort.
+// While a reply is awaited, the reply timeout runs from the start of the last write (or the last
+// timeout); the worker does not wait for replies while a frame is being handed to the owner, so a slow
+// frame handler costs no resend. A write that cannot go out whole is a lost frame: what arrives then
+// answers nothing, and the timeout resends it. Once the timeout has run out, what has arrived by then
+// is taken first (it may be the reply), and then the timeout is decided, however much more arrives.
+//
+// A received frame is a reply only to a frame that went out before it arrived: every delivery of
+// input carries the count of new frames written when it came, so frames that arrived together, or
+// before a frame that a handler queued for one of them went out, never count as its reply.
+//
+// Owners close a transport before destroying it; the destructor closes as a last resort. Closing
+// ends the worker within its own bounded steps: a port write that waits for room gives up when the
+// stop event is set.
 //
 // The serial worker waits on its port and reads it itself, and USB input reaches the worker straight
 // from the HID reader's thread, so a reply that has arrived is taken however busy the window is. The
 // network's input is read on the GUI thread: when the worker has nothing of it in hand (no input, no
-// frame on its way to the owner, no frame waiting to be written, no link event not yet handled), it is
-// cut into frames and handed to the owner right there, which saves a crossing to the worker and back;
-// and while the socket holds bytes that the GUI thread has not read, the worker decides no timeout.
+// frame on its way to the owner, no frame waiting to be written or being written, no link event not yet
+// handled), it is cut into frames and handed to the owner right there, which saves a crossing to the
+// worker and back; and while the socket holds bytes that the GUI thread has not read when a timeout
+// runs out, the worker sleeps until the GUI thread has handed that read over.
 // Frames, writes and link events reach the owner in the worker's order: a link event is posted under
 // the lock that the GUI thread takes before it hands input over itself.
 
@@ -74,7 +85,8 @@ public:
     Kind GetKind() const { return kind_; }
 
     // Runs a port write of the owner's (a repeat the unit asked for) on the worker, under the critical
-    // section, before the worker's next wait. Dropped when the transport is not open.
+    // section, before the worker's next wait. One waits at most: a newer one replaces it. Dropped when
+    // the transport is not open.
     void WriteOnWorker(std::function<void()> write);
     // Posts msg to the owner once the worker has written what the owner queued while handling the
     // current frame (GUI thread, from a frame handler): work that can wait lets the next frame leave
@@ -107,6 +119,9 @@ protected:
         (void)length;
         return false;
     }
+    // Worker: the input step wakes for this too (the GUI thread has handed over a read the worker
+    // waited for).
+    void WakeForInput() { inputEvent_.Set(); }
 
     // Hooks of the packet layer.
     virtual void OnOpening() {}
@@ -114,18 +129,25 @@ protected:
     // Resends only while this is true (state lock held).
     virtual bool ReplyAwaitedLocked() { return true; }
     // A complete frame, outside every lock: on the worker thread, or on the GUI thread for input handled
-    // there.
-    virtual void OnFrameComplete(const BSTM& frame) { (void)frame; }
+    // there. `arrival` is the count of new frames written when its last byte arrived.
+    virtual void OnFrameComplete(const BSTM& frame, uint64_t arrival) {
+        (void)frame;
+        (void)arrival;
+    }
 
     // Port specifics.
     virtual TWaitItem FirstWaitItem() = 0;
-    // Whether the port holds input that the owner has not read yet (network: bytes in the socket that
-    // the GUI thread will read); a timeout waits until it has been read.
-    virtual bool InputUnread() { return false; }
+    // Whether the port holds input that the worker reads in its input step (serial): taken before a
+    // timeout is decided.
+    virtual bool PortHoldsInput() { return false; }
+    // Whether the owner holds input that it has not handed over yet (network: bytes in the socket, or a
+    // read in progress, on the GUI thread); a timeout is decided only once it has been handed over.
+    virtual bool OwnerHoldsInput() { return false; }
     // Reads what arrived and passes it to OnByte (called with the critical section held).
     virtual void InputStep() = 0;
-    // Writes to the port (called with the critical section held).
-    virtual void WriteOut(const uint8_t* bytes, uint32_t length) = 0;
+    // Writes to the port (called with the critical section held); false when the bytes did not go out
+    // whole.
+    virtual bool WriteOut(const uint8_t* bytes, uint32_t length) = 0;
     virtual void CloseHandles() {}
     // A forced resend requested from outside, taken once (serial).
     virtual bool TakeForcedResend() { return false; }
@@ -153,19 +175,40 @@ protected:
     // Copies a frame into the send buffer; the state lock must be held. False when it does not fit.
     bool StoreSendLocked(const uint8_t* bytes, uint32_t length);
     uint8_t SendByteLocked(size_t i) const { return sendLen_ > i ? sendBuf_[i] : 0; }
-    // Input deliveries (USB, network): appended on the GUI thread, taken whole by the worker.
+    // Input deliveries (USB, network): appended on the GUI thread, taken whole by the worker. Each
+    // keeps the count of new frames written when it came.
+    struct Delivery {
+        std::vector<uint8_t> bytes;
+        uint64_t arrival;
+    };
     void AppendInput(const uint8_t* bytes, uint32_t length);
-    std::vector<uint8_t> TakeInput();
+    std::deque<Delivery> TakeInput();
+    // The stamp the assembler gives the frames it completes from here on.
+    void SetArrival(uint64_t arrival) { rxArrival_ = arrival; }
     // State lock held: whether input waits for the worker, whether a new frame waits to be written,
     // whether messages wait for the worker's next write.
     bool InputWaitingLocked() const { return !input_.empty(); }
+    bool InputWaiting() {
+        std::lock_guard lock(state_);
+        return InputWaitingLocked();
+    }
     bool WritePendingLocked() const { return writePending_; }
     bool PostsWaitingLocked() const { return !afterWrite_.empty(); }
-    // State lock held: input handed back to the worker, before anything delivered since.
-    void ReturnInputLocked(const uint8_t* bytes, size_t length);
+    // State lock held: input handed back to the worker, before anything delivered since; arrival as
+    // it came with.
+    void ReturnInputLocked(const uint8_t* bytes, size_t length, uint64_t arrival);
     bool OnWorker() const { return std::this_thread::get_id() == workerId_.load(); }
     // Frames the assembler completed during an input step, handed over after it.
-    void FrameCompleted(const BSTM& frame) { completed_.push_back(frame); }
+    void FrameCompleted(const BSTM& frame) { completed_.push_back({frame, rxArrival_}); }
+    // State lock held: new frames written so far (a delivery of input is stamped with it).
+    uint64_t WritesLocked() const { return writeSeq_; }
+    // State lock held: the frame in the send buffer went out whole before input stamped `arrival` came,
+    // so that input may hold its reply.
+    bool SentBeforeLocked(uint64_t arrival) const {
+        return !writePending_ && !writing_ && sentWhole_ && arrival == writeSeq_;
+    }
+    // State lock held: the worker is writing to the port.
+    bool WritingLocked() const { return writing_; }
 
     LinkOwner* owner_;
     TScheduler& scheduler_;
@@ -184,9 +227,11 @@ private:
     void WorkerThread();
     // Worker thread: posts what waited for the next write, unless the GUI thread is handing input over.
     void PostAfterWrite();
-    // Worker thread: the port write, under the critical section.
-    void WriteBytes(const uint8_t* bytes, uint32_t length);
+    // Worker thread: the port write, under the critical section; false when it did not go out whole.
+    bool WriteBytes(const uint8_t* bytes, uint32_t length);
     void RunOwnerWrites();
+    // Worker thread: the input step and the hand-over of the frames it completed.
+    void RunInputStep();
     // Worker thread, right before the top of its loop does what the write event stands for: takes the
     // event when any of that waits.
     void TakeWriteEvent();
@@ -194,6 +239,10 @@ private:
     // The worker's next wait: the reply timeout counted from the last write while a reply is awaited.
     uint32_t WaitTime();
     void ResendStep();
+    // Worker thread: the reply's time has run out (a reply is awaited and its timeout has passed).
+    bool ReplyTimeRunOut();
+    // Worker thread: frames read ahead of a write wait to be handed over.
+    bool FramesReadAhead();
 
     const Kind kind_;
     std::atomic<bool> open_{false};
@@ -205,9 +254,14 @@ private:
     std::vector<uint8_t> sendBuf_;
     uint32_t sendLen_ = 0;
     bool writePending_ = false; // a new frame waits in the send buffer
-    std::vector<std::function<void()>> ownerWrites_;
+    bool writing_ = false;      // the worker is in a port write
+    bool sentWhole_ = true;     // the send buffer's last write went out whole
+    uint64_t writeSeq_ = 0;     // new frames written (counted as each write starts)
+    std::function<void()> ownerWrite_;
     std::vector<TMessage> afterWrite_; // under the state lock
     std::atomic<std::thread::id> workerId_{};
-    std::vector<uint8_t> input_;
-    std::vector<BSTM> completed_; // worker only
+    std::deque<Delivery> input_; // under the state lock
+    size_t inputSize_ = 0;
+    uint64_t rxArrival_ = 0; // worker (or the GUI thread handing input over): stamp of the bytes fed
+    std::vector<std::pair<BSTM, uint64_t>> completed_; // under the critical section
 };

@@ -159,14 +159,17 @@ protected:
     // Not while a frame is on its way to the owner: a slow handler costs no resend.
     bool ReplyAwaitedLocked() override { return awaiting_ && !this->inputBusy_; }
 
-    void OnFrameComplete(const BSTM& frame) override {
+    void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
         int64_t start, frequency;
         bool awaited;
         {
             std::lock_guard lock(this->state_);
             start = startCount_;
             frequency = frequency_;
-            awaited = awaiting_;
+            // Only a frame that came after the awaited frame went out can be its reply: not one that
+            // arrived with or before it (a unit answering twice, or a frame nobody asked for, whose
+            // handler queued the awaited frame).
+            awaited = awaiting_ && this->SentBeforeLocked(arrival);
         }
         const uint32_t rtt = RoundTripMs(start, this->scheduler_.Counter(), frequency);
         this->LogReceive(frame);
@@ -183,8 +186,8 @@ protected:
         // hand-over, nothing follows.
         if (!*alive || (!worker && (this->stopping_ || !this->IsOpen())))
             return;
-        // A frame that came while nothing was awaited answers nothing: a command the handler queued
-        // for it was written at once and its reply is awaited now; the next one stays queued for that.
+        // A frame that answers nothing leaves the queue alone: a command its handler queued while
+        // nothing was awaited waits in the send buffer, every later one in the queue behind it.
         if (awaited)
             SendNext();
     }
@@ -192,15 +195,19 @@ protected:
     bool HandleInputHere(const uint8_t* bytes, uint32_t length) override {
         if (!TMessageBridge::OnGuiThread() || this->OnWorker())
             return false;
+        uint64_t arrival;
         {
             std::lock_guard lock(this->state_);
             // Only with nothing of this transport still queued for the owner (a link event, a log line),
             // which must reach it first. Checked under the lock that the worker posts its link events
             // under: once input is marked busy here, the worker decides no timeout until it is handled.
+            // Not while the worker writes either: whether the write goes out whole decides what the
+            // input answers.
             if (!this->IsOpen() || this->stopping_ || this->inputBusy_ || this->InputWaitingLocked() ||
-                this->WritePendingLocked() || TMessageBridge::PendingFrom(this) != 0)
+                this->WritePendingLocked() || this->WritingLocked() || TMessageBridge::PendingFrom(this) != 0)
                 return false;
             this->inputBusy_ = true;
+            arrival = this->WritesLocked();
         }
         // While input is busy here the assembler is the GUI thread's alone: the worker leaves input
         // alone, and its port writes (under the critical section, perhaps stalled) are not waited for.
@@ -213,7 +220,7 @@ protected:
             if (!complete)
                 break;
             const BSTM frame = rx_.Frame();
-            OnFrameComplete(frame);
+            OnFrameComplete(frame, arrival);
             if (!*alive)
                 return true; // destroyed by the handler
             if (this->stopping_ || !this->IsOpen()) {
@@ -229,7 +236,7 @@ protected:
         {
             std::lock_guard lock(this->state_);
             if (at < length)
-                this->ReturnInputLocked(bytes + at, length - at);
+                this->ReturnInputLocked(bytes + at, length - at, arrival);
             this->inputBusy_ = false;
             wake = this->InputWaitingLocked();
             posts = this->PostsWaitingLocked();

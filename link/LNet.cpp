@@ -1,5 +1,7 @@
 #include "link/LNet.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -39,20 +41,25 @@ LNetProc* LNetSocket::Link() {
     return link_;
 }
 
-void LNetSocket::NetWrite(const uint8_t* bytes, uint32_t length) {
+bool LNetSocket::NetWrite(const uint8_t* bytes, uint32_t length) {
     if (length > kMaxFrame)
-        return;
-    bool linked;
+        return false;
+    LNetProc* link;
     {
         std::lock_guard lock(lock_);
         std::memcpy(lastFrame_, bytes, length);
         lastLength_ = length;
-        linked = link_ != nullptr;
+        link = link_;
     }
     // Logged before it goes out, so that the line comes before the reply's.
-    if (owner_->FrameLogShown && linked)
+    if (owner_->FrameLogShown && link)
         PostFrameLog(owner_, FrameLogLine("NET W ", bytes, length));
-    Socket.SendBuf(bytes, static_cast<int>(length));
+    // The writing transport stays until its worker has ended. A write that cannot go out within its
+    // reply timeout is a lost frame, and closing the transport ends the wait at once; without a
+    // transport (it is closing) nothing waits.
+    const int waitMs = link ? static_cast<int>(std::min<uint32_t>(link->Timeout(), INT32_MAX)) : 0;
+    const int cancelFd = link ? link->StopFd() : -1;
+    return Socket.SendBuf(bytes, static_cast<int>(length), waitMs, cancelFd) == static_cast<int>(length);
 }
 
 void LNetSocket::OnRead() {
@@ -66,8 +73,10 @@ void LNetSocket::OnRead() {
         HandleRead(buffer, static_cast<size_t>(got));
     } while (Socket.ReceiveLength() > 0);
     // Tells a worker whose timeout waited for these bytes that they have been handed over.
-    ++reads_;
     --reading_;
+    ++reads_;
+    if (LNetProc* link = Link())
+        link->ReadHandedOver();
 }
 
 void LNetSocket::HandleRead(const uint8_t* buffer, size_t n) {
@@ -88,7 +97,8 @@ void LNetSocket::HandleRead(const uint8_t* buffer, size_t n) {
     auto repeat = [this, last] {
         if (owner_->FrameLogShown && Link())
             PostFrameLog(owner_, FrameLogLine("NET RW ", last.data(), last.size()));
-        Socket.SendBuf(last.data(), static_cast<int>(last.size()));
+        // Never waits: a peer that asks while it takes nothing holds up no frame of ours.
+        Socket.SendBuf(last.data(), static_cast<int>(last.size()), 0);
     };
     if (link && link->IsOpen())
         link->WriteOnWorker(std::move(repeat));

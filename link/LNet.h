@@ -39,41 +39,50 @@ public:
         waiting_ = false;
     }
 
+    // The GUI thread has handed a read over (GUI thread): wakes a worker whose timeout waits for it.
+    void ReadHandedOver() {
+        std::lock_guard lock(probeLock_);
+        if (waiting_)
+            WakeForInput();
+    }
+    // Set once the transport closes (any thread): a port write waiting for room gives up when it is.
+    int StopFd() const { return stopEvent_.Fd(); }
+
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }
     void InputStep() override { FeedInput(); }
-    void WriteOut(const uint8_t* bytes, uint32_t length) override { owner_->NetWrite(bytes, length); }
-    // Bytes in the socket wait for the GUI thread to read them; once it has taken them (the socket
-    // holds nothing more), they still count as unread until that read has been handed over. With nothing
-    // seen, the GUI thread may be between taking bytes from the socket and starting to hand them over:
-    // one short look more per period lets such a read show.
-    bool InputUnread() override {
+    bool WriteOut(const uint8_t* bytes, uint32_t length) override { return owner_->NetWrite(bytes, length); }
+    // Bytes in the socket, or a read in progress, on the GUI thread: they count as held until that read
+    // has been handed over (ReadHandedOver wakes the worker then); what arrives after it is not waited
+    // for by the same look.
+    bool OwnerHoldsInput() override {
         std::lock_guard lock(probeLock_);
         if (!probe_)
             return false;
         const SocketInput in = probe_();
-        if (in.connected && in.unread) {
-            if (!waiting_)
-                readsWhenSeen_ = in.reads;
-            waiting_ = true;
-            return true;
-        }
-        if (waiting_ && in.connected && in.reads == readsWhenSeen_)
-            return true;
-        waiting_ = false;
-        const int64_t period = lastWrite_.load();
-        if (!in.connected || lookedAgain_ == period)
+        // A look of an earlier period (its reply came) is over.
+        if (waiting_ && waitPeriod_ != lastWrite_.load())
+            waiting_ = false;
+        if (waiting_) {
+            if (in.connected && in.reads == readsWhenSeen_)
+                return true;
+            waiting_ = false;
             return false;
-        lookedAgain_ = period;
+        }
+        if (!in.connected || !in.unread)
+            return false;
+        waiting_ = true;
+        waitPeriod_ = lastWrite_.load();
+        readsWhenSeen_ = in.reads;
         return true;
     }
 
 private:
     std::mutex probeLock_;
     std::function<SocketInput()> probe_;
-    bool waiting_ = false; // unread input was seen, and no read has been handed over since
+    bool waiting_ = false; // held input was seen, and no read has been handed over since
     uint64_t readsWhenSeen_ = 0;
-    int64_t lookedAgain_ = -1; // the period (its start) whose timeout already looked once more
+    int64_t waitPeriod_ = 0; // the period (its start) whose timeout waits
 };
 
 class LNetProc : public LPacketLinkOf<LLinkProc<LNet>> {
@@ -83,7 +92,7 @@ public:
 
 // The owner window's TCP side: it owns the client socket, writes frames on it (from the worker) and
 // passes what it reads to the transport. A read of 5 bytes or fewer is the unit asking for the last
-// frame again; the transport's worker writes it.
+// frame again; the transport's worker writes it, if the connection takes it at once.
 class LNetSocket {
 public:
     explicit LNetSocket(LinkOwner* owner);
@@ -93,8 +102,9 @@ public:
     // the socket whether a reply may wait there unread.
     void SetLink(LNetProc* link);
 
-    // The port write (worker thread): remembers the frame and sends it.
-    void NetWrite(const uint8_t* bytes, uint32_t length);
+    // The port write (worker thread): remembers the frame and sends it; false when it did not go out
+    // whole within the transport's reply timeout, or the transport closed while it waited for room.
+    bool NetWrite(const uint8_t* bytes, uint32_t length);
     // Readable event (GUI thread).
     void OnRead();
 

@@ -34,7 +34,10 @@ public:
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }
     void InputStep() override { FeedInput(); }
-    void WriteOut(const uint8_t* bytes, uint32_t length) override { owner_->HidWrite(bytes, length); }
+    bool WriteOut(const uint8_t* bytes, uint32_t length) override {
+        owner_->HidWrite(bytes, length);
+        return true; // the reply timeout tells a write that the device did not take
+    }
     int SilentTimeouts() const override { return 4; }
 };
 

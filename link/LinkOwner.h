@@ -36,9 +36,11 @@ public:
         (void)bytes;
         (void)length;
     }
-    virtual void NetWrite(const uint8_t* bytes, uint32_t length) {
+    // False when the frame did not go out whole (it counts as lost).
+    virtual bool NetWrite(const uint8_t* bytes, uint32_t length) {
         (void)bytes;
         (void)length;
+        return true;
     }
 
     // Set while the frame-log window is shown; transports and port writes build log lines only then.

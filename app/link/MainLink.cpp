@@ -67,8 +67,8 @@ void TMainLink::HidWrite(const uint8_t* bytes, uint32_t length) {
     mainHid_.HidWrite(bytes, length);
 }
 
-void TMainLink::NetWrite(const uint8_t* bytes, uint32_t length) {
-    netSocket_.NetWrite(bytes, length);
+bool TMainLink::NetWrite(const uint8_t* bytes, uint32_t length) {
+    return netSocket_.NetWrite(bytes, length);
 }
 
 void TMainLink::Dispatch(TMessage& msg) {

@@ -63,7 +63,7 @@ public:
     // ---- LinkOwner, LSendHost, LHidHost ----
     int GetDeviceId() const override { return deviceId_; }
     void HidWrite(const uint8_t* bytes, uint32_t length) override;
-    void NetWrite(const uint8_t* bytes, uint32_t length) override;
+    bool NetWrite(const uint8_t* bytes, uint32_t length) override;
     void Dispatch(TMessage& msg) override;
     void SendCommand(const LCmd& cmd, bool force) override;
     bool IsConnected() const override { return connected_ != 0; }

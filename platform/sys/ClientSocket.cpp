@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -164,7 +165,7 @@ void TClientSocket::SetActive(bool on) {
         socket_->connectToHost(QHostAddress(QString::fromStdString(Address)), Port);
 }
 
-int TClientSocket::SendBuf(const void* data, int count) {
+int TClientSocket::SendBuf(const void* data, int count, int waitMs, int cancelFd) {
     if (!connected_ || count < 0)
         return -1;
     std::shared_ptr<Connection> c;
@@ -185,7 +186,7 @@ int TClientSocket::SendBuf(const void* data, int count) {
         sending.lock();
     }
     const auto* p = static_cast<const uint8_t*>(data);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
     int done = 0;
     while (done < count) {
         const ssize_t n =
@@ -202,8 +203,10 @@ int TClientSocket::SendBuf(const void* data, int count) {
                                   .count();
             if (left <= 0)
                 break; // a peer that takes nothing for this long is gone; the reply timeout tells
-            pollfd pf{c->fd, POLLOUT, 0};
-            poll(&pf, 1, static_cast<int>(left));
+            pollfd pf[2] = {{c->fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+            poll(pf, cancelFd >= 0 ? 2 : 1, static_cast<int>(left));
+            if (cancelFd >= 0 && (pf[1].revents & POLLIN) != 0)
+                break; // the writer is stopping
             continue;
         }
         break;

@@ -1,9 +1,9 @@
 #pragma once
 // Message-driven TCP client socket of the GUI framework, on Qt's network module. It lives on the GUI
 // thread; its events fire there. SendBuf writes on the calling thread, straight to the connection: a
-// transport's worker waits there (bounded) while the peer takes nothing, and the GUI thread never
-// waits (what does not fit the socket's buffer at once is dropped). Every write leaves at once (no delay
-// for coalescing small writes): each is a whole frame the unit waits for.
+// transport's worker waits there (bounded, and cut short by its stop event) while the peer takes
+// nothing, and the GUI thread never waits (what does not fit the socket's buffer at once is dropped). Every
+// write leaves at once (no delay for coalescing small writes): each is a whole frame the unit waits for.
 //
 // With KORVANE_LOOPBACK_ONLY=1 in the environment it refuses every address outside 127.0.0.0/8 and ::1
 // with an immediate connect error, without touching the network.
@@ -43,9 +43,11 @@ public:
     void SetActive(bool on);
     bool Connected() const { return connected_.load(); }
 
-    // Any thread. The count of bytes sent, -1 when not connected.
-    int SendBuf(const void* data, int count);
-    // How long a worker's SendBuf waits at most for a peer that takes nothing.
+    // Any thread. The count of bytes sent, -1 when not connected. Off the GUI thread it waits up to
+    // waitMs for room while the peer takes nothing, and gives up at once when cancelFd (an event's
+    // descriptor) becomes readable.
+    int SendBuf(const void* data, int count, int waitMs = kSendWaitMs, int cancelFd = -1);
+    // How long a worker's SendBuf waits at most, unless told otherwise.
     static constexpr int kSendWaitMs = 2000;
     // SendBuf calls made on the GUI thread since the start (tests check where writes happen).
     static int SendsOnGuiThread();

@@ -9,8 +9,11 @@
 
 #include "link/UnitImage.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/Loopback.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -176,6 +179,80 @@ TEST_F(MainLinkTest, UnitFallingSilentMidReadBackEndsInLinkBrokenWithinTheWatchd
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->Enabled());
     EXPECT_EQ(main->MainLink().GetTransferState(), tsIdle);
+}
+
+// A unit on TCP that keeps its connection open but stops reading, while it keeps asking for repeats and
+// sending acknowledgements nobody asked for, never holds the window: an edit that cannot go out ends in
+// "Link Broken" after its timeout and resend; while such a write waits for room, the link button and
+// File > Exit close the link at once; and the unit, reading again, connects as before each time.
+TEST_F(MainLinkTest, AUnitThatStopsReadingNeverHoldsTheWindow) {
+    Attach(Wire::Net);
+    const sim::Bytes repeat = {0x10, 0x02, 0x01, 0x00, 0x00};
+    const sim::Bytes ack = sim::BuildFrame(1, 0, sim::code::Ack, {});
+    enum How { Broken, LinkButton, Exit };
+    for (const How how : {Broken, LinkButton, Exit}) {
+        SCOPED_TRACE(how == Broken ? "left alone" : how == LinkButton ? "the link button" : "File > Exit");
+        tcp->StopReading(false);
+        unitSilent = false;
+        if (how != Broken)
+            main->MainLink().pkbMenuLinkClick(nullptr); // offline: the search
+        ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000)) << "the unit did not connect again";
+
+        tcp->StopReading(true);
+        unitSilent = true; // nothing to wait for on the wire
+        const int mine = kvtest::ConnectionTo(kUnitTcpPort);
+        ASSERT_GE(mine, 0);
+        // Repeats the unit asks for would fill the connection in time; the test fills it at once (a small
+        // buffer: no write slips into the last packet's room).
+        const int small = 4096;
+        setsockopt(mine, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ASSERT_TRUE(kvtest::FillConnection(mine));
+        int steps = 0;
+        onStep = [&] {
+            // Only while the connection is there: the program closes it when the link goes.
+            if (main->MainLink().Link())
+                tcp->SendRaw(++steps % 2 ? repeat : ack);
+        };
+        main->MainLink().SendCommand(CM_MCS_GAIN(1, 2, 100), false);
+        const auto edited = std::chrono::steady_clock::now();
+        auto msSince = [](std::chrono::steady_clock::time_point t) {
+            return static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+                    .count());
+        };
+        if (how == Broken) {
+            ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 30000))
+                << "link " << (main->MainLink().Link() != nullptr) << " modal " << ModalCount()
+                << " statuses " << dialogStatuses.size() << " awaiting "
+                << (main->MainLink().Transport() && main->MainLink().Transport()->IsAwaiting()) << " codes "
+                << unit.ReceivedCodes().size() << " fd " << mine;
+            std::printf("[ measured ] link broken %ld ms (real) after the edit\n", msSince(edited));
+            ASSERT_FALSE(dialogStatuses.empty());
+            EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        } else if (how == LinkButton) {
+            Step(100);
+            main->MainLink().pkbMenuLinkClick(nullptr);
+            long closingStep = -1;
+            for (int i = 0; i < 100 && main->MainLink().Link(); ++i) {
+                const auto t = std::chrono::steady_clock::now();
+                Step();
+                if (!main->MainLink().Link())
+                    closingStep = msSince(t);
+            }
+            std::printf("[ measured ] the link button's disconnect closed the link in %ld ms (real)\n",
+                        closingStep);
+            EXPECT_EQ(Caption("pkbMenuLink"), "OffLine");
+        } else {
+            Step(100);
+            const auto t = std::chrono::steady_clock::now();
+            main->MainLink().CloseForExit();
+            std::printf("[ measured ] File > Exit released the link in %ld ms (real)\n", msSince(t));
+        }
+        onStep = nullptr;
+        EXPECT_EQ(main->MainLink().Link(), nullptr);
+        if (how != Exit)
+            EXPECT_FALSE(main->IsOnline());
+    }
 }
 
 TEST_F(MainLinkTest, TransferThatStopsMovingIsEndedByTheWatchdog) {

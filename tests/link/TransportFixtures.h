@@ -139,10 +139,9 @@ public:
         if (!report.empty())
             hid->WriteReport(report.data(), report.size());
     }
-    void NetWrite(const uint8_t* bytes, uint32_t length) override {
+    bool NetWrite(const uint8_t* bytes, uint32_t length) override {
         Record(bytes, length);
-        if (net)
-            net->NetWrite(bytes, length);
+        return !net || net->NetWrite(bytes, length);
     }
 
     struct Write {

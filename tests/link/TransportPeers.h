@@ -19,6 +19,7 @@
 
 #include "link/LCmd.h"
 #include "link/LUsb.h"
+#include "link/MainHid.h"
 #include "tests/link/TransportFixtures.h"
 
 // Cuts a byte stream into frames by the length byte.
@@ -137,8 +138,11 @@ inline void WriteAllTo(int fd, const BSTM& bytes) {
 // A loopback TCP listener (127.0.0.1 only) that accepts one connection.
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    // receiveBuffer > 0: the accepted connections take at most about that much before the peer reads.
+    explicit LoopbackListener(int receiveBuffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -252,5 +256,25 @@ struct Pty {
             close(master);
         if (slave >= 0)
             close(slave);
+    }
+};
+
+// The main window's side of the HID device: status and dialogs go nowhere.
+struct QuietHidHost : LHidHost {
+    std::string status;
+    std::string StatusText() const override { return status; }
+    void SetStatusText(const std::string& text) override { status = text; }
+    bool MainWindowVisible() const override { return true; }
+    void StartLinkBrokenTimer() override {}
+    void ShowInformation(const std::string&) override {}
+};
+
+// An owner window whose port write also goes to the unit's HID device through the HID handlers.
+template <class Owner> struct WithHidWrite : Owner {
+    LMainHid* main = nullptr;
+    void HidWrite(const uint8_t* bytes, uint32_t length) override {
+        Owner::HidWrite(bytes, length);
+        if (main)
+            main->HidWrite(bytes, length);
     }
 };

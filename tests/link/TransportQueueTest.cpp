@@ -378,7 +378,7 @@ TEST(TransportQueue, CloseFromInsideTheFrameHandlerReturnsAndEventsOfAGoneTransp
     EXPECT_TRUE(g.owner.events.empty());
 }
 
-TEST(TransportQueue, InputDeliveriesAreAppendedAndFramesAreHandedOverInOrder) {
+TEST(TransportQueue, InputDeliveriesAreAppendedAndOnlyFramesAfterAWriteAnswerIt) {
     for (Kind kind : {Kind::Usb, Kind::Net}) {
         TransportHarness h(kind);
         h.Suspend(true);
@@ -407,7 +407,17 @@ TEST(TransportQueue, InputDeliveriesAreAppendedAndFramesAreHandedOverInOrder) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(h.owner.frames[static_cast<size_t>(i)].frame,
                       LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, static_cast<uint8_t>(i))));
-        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1), Gain(3, 1)}));
+        // The first answers the probe. Each of the others answers the gain written before it arrived, if
+        // the worker wrote it before the rest was delivered, and nothing otherwise: each command goes
+        // out once and in order whichever way it ran, and further replies write the rest.
+        const std::vector<BSTM> all3{Probe(), Gain(2, 1), Gain(3, 1)};
+        std::vector<BSTM> written = Frames(h.Writes());
+        ASSERT_GE(written.size(), 2u);
+        ASSERT_LE(written.size(), 3u);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), all3.begin()));
+        for (int i = 0; i < 3 && h.Awaiting(); ++i)
+            h.Receive(Ack());
+        EXPECT_EQ(Frames(h.Writes()), all3);
         EXPECT_FALSE(h.Awaiting());
     }
 }
@@ -474,7 +484,9 @@ TEST(TransportQueue, InputHandledOnTheGuiThreadKeepsTheWorkersOrder) {
         EXPECT_FALSE(nested);
         ASSERT_EQ(n.owner.frames.size(), 2u);
         EXPECT_EQ(n.owner.frames[1].frame, ack1);
-        EXPECT_EQ(Frames(n.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1), Gain(3, 1)}));
+        // The second came while the first was handled, before the next gain went out: it answers nothing.
+        EXPECT_EQ(Frames(n.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1)}));
+        EXPECT_EQ(n.Queued(), std::deque<BSTM>{Gain(3, 1)});
 
         TransportHarness d(kind);
         d.Suspend(true);

@@ -52,25 +52,8 @@ struct OrderOwner : FakeOwner {
     }
 };
 
-// The main window's side of the HID device: status and dialogs go nowhere.
-struct QuietHidHost : LHidHost {
-    std::string status;
-    std::string StatusText() const override { return status; }
-    void SetStatusText(const std::string& text) override { status = text; }
-    bool MainWindowVisible() const override { return true; }
-    void StartLinkBrokenTimer() override {}
-    void ShowInformation(const std::string&) override {}
-};
-
 // The owner window whose port write is the HID handlers' one.
-struct HidOwner : OrderOwner {
-    LMainHid* main = nullptr;
-    void HidWrite(const uint8_t* bytes, uint32_t length) override {
-        OrderOwner::HidWrite(bytes, length);
-        if (main)
-            main->HidWrite(bytes, length);
-    }
-};
+using HidOwner = WithHidWrite<OrderOwner>;
 
 // When the window queued each command and when the unit wrote its reply, by the command's tag.
 struct Timeline {

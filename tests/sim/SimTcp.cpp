@@ -83,7 +83,7 @@ void SimTcp::Send(const Bytes& bytes) {
 
 std::vector<int> SimTcp::WatchedFds() {
     std::lock_guard lock(clientMu_);
-    if (client_ >= 0)
+    if (client_ >= 0 && !stopReading_)
         return {listen_, client_};
     return {listen_};
 }

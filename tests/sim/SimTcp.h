@@ -34,6 +34,8 @@ public:
     void SendRepeatRequest();
     void SendRaw(const Bytes& bytes); // onto the connection, outside the unit
     void DropClient();                // close the connection from the unit's side
+    // A unit that keeps the connection but reads nothing more (on) or reads again (off).
+    void StopReading(bool on) { stopReading_ = on; }
 
 protected:
     std::vector<int> WatchedFds() override;
@@ -47,6 +49,7 @@ private:
     mutable std::mutex clientMu_;
     int client_ = -1;
     std::atomic<int> connections_{0};
+    std::atomic<bool> stopReading_{false};
 };
 
 } // namespace kv::sim

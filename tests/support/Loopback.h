@@ -7,9 +7,15 @@
 // Only loopback addresses are ever used.
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdint>
 #include <stdexcept>
@@ -53,6 +59,44 @@ inline std::string OwnLoopback(const std::string& address) {
     if (address.compare(0, plain.size(), plain) != 0)
         return address;
     return OwnLoopbackPrefix() + address.substr(plain.size());
+}
+
+// This process's end of a TCP connection to `port` on a loopback address (the socket the editor writes
+// on), or -1.
+inline int ConnectionTo(uint16_t port) {
+    DIR* d = opendir("/proc/self/fd");
+    int found = -1;
+    while (dirent* e = d && found < 0 ? readdir(d) : nullptr) {
+        const int fd = std::atoi(e->d_name);
+        struct stat st {};
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            found = fd;
+    }
+    if (d)
+        closedir(d);
+    return found;
+}
+
+// Writes filler onto a connection whose peer reads nothing, until neither side takes any more, not even
+// one byte; true once full.
+inline bool FillConnection(int fd) {
+    const uint8_t filler[1024] = {};
+    auto sent = [&](size_t n) { return send(fd, filler, n, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0; };
+    for (int i = 0; i < (1 << 16); ++i) {
+        if (sent(sizeof filler) || sent(1))
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        // Full here; what is on its way to the peer may still free some room.
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 100) == 0 && !sent(1))
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return false;
 }
 
 } // namespace kvtest
