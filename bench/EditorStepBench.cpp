@@ -24,8 +24,8 @@
 // - from the event to the pixels, against the bare drawing behind the same 1 ms one-shot timer;
 // - from the curve's hand-over (the timer firing) to the pixels, against the bare drawing from its new
 //   points to its pixels.
-// Each step and its reference are timed in turn, event by event, with both windows shown (each takes
-// its keys through its own focused widget); the ratios are medians of rounds (StepTiming.h).
+// Each step and its reference are timed in turn, event by event, with both windows shown; before a key,
+// untimed, its window is made the active one. The ratios are medians of rounds (StepTiming.h).
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
@@ -306,6 +306,7 @@ public:
         SendKey(&FWindow, StepKey(k));
         return FWatch->AllPainted();
     }
+    QWidget* Window() { return &FWindow; }
 
 private:
     benchbare::Window FWindow;
@@ -345,9 +346,11 @@ void GainStep(benchmark::State& state, const char* name, const char* bareName, i
                             const bool painted = watch.AllPainted();
                             if (linked == 1)
                                 gSteps.Add(GAIN_FADER_PAINT, faderPaints.ms - before);
-                            return painted;
-                        }},
-                       {bareName, [&](int k) { return bare.Step(k); }}});
+                            return painted && faders[0]->Focused();
+                        },
+                        [&](int) { benchstep::Activate(window); }},
+                       {bareName, [&](int k) { return bare.Step(k); },
+                        [&](int) { benchstep::Activate(bare.Window()); }}});
     main->Hide();
     delete main;
 }

@@ -65,6 +65,19 @@ inline bool WaitUntil(const std::function<bool()>& cond, int limitMs = 5000) {
     return true;
 }
 
+// Makes `w`'s window the active one, as a click on it would, and lets what the focus change repaints
+// paint: where sides in windows of their own take keys, each takes them with its focused widget focused.
+inline bool Activate(QWidget* w) {
+    QWidget* window = w->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        if (!WaitUntil([&] { return QApplication::activeWindow() == window; }))
+            return false;
+    }
+    QApplication::processEvents();
+    return true;
+}
+
 // Runs the event loop for `ms` milliseconds.
 inline void Idle(int ms) {
     QElapsedTimer t;
@@ -89,15 +102,11 @@ public:
             return;
         if (FRounds.empty())
             NewRound();
-        if (std::find(FOrder.begin(), FOrder.end(), name) == FOrder.end())
-            FOrder.push_back(name);
         FRounds.back()[name].push_back(value);
     }
     void SetRecording(bool on) { FRecording = on; }
     int RoundEvents() const { return FRoundEvents; }
 
-    // Names in the order of their first sample.
-    const std::vector<std::string>& Names() const { return FOrder; }
     // Every sample of `name`, over all rounds.
     std::vector<double> All(const std::string& name) const {
         std::vector<double> all;
@@ -135,18 +144,17 @@ public:
 private:
     int FRoundEvents;
     bool FRecording = false;
-    std::vector<std::string> FOrder;
     std::vector<std::map<std::string, std::vector<double>>> FRounds;
 };
 
 // One line of figures: `name`'s median [10 %..90 %] over all rounds and, for each reference, the ratio of
 // the medians round by round: their median [lowest..highest].
 inline void PrintRow(const Comparison& c, const std::string& label, const std::string& name,
-                     const std::vector<std::string>& references = {}, const char* unit = "ms") {
+                     const std::vector<std::string>& references = {}) {
     const std::vector<double> v = c.All(name);
     if (v.empty())
         return;
-    std::printf("%-36s %9.3f %s [%.3f..%.3f]", label.c_str(), Quantile(v, 0.5), unit, Quantile(v, 0.1),
+    std::printf("%-36s %9.3f ms [%.3f..%.3f]", label.c_str(), Quantile(v, 0.5), Quantile(v, 0.1),
                 Quantile(v, 0.9));
     for (const std::string& reference : references) {
         const Comparison::Ratio r = c.RatioOf(name, reference);
@@ -158,10 +166,11 @@ inline void PrintRow(const Comparison& c, const std::string& label, const std::s
 }
 
 // One side of a comparison: event(k) makes the k-th event and returns once what it should show is
-// painted (false: it never was).
+// painted (false: it never was); prepare(k), where given, runs untimed before it.
 struct Side {
     std::string name;
     std::function<bool(int k)> event;
+    std::function<void(int k)> prepare = nullptr;
 };
 
 // Runs the sides' events in turn: `warmUp` of each untimed, then, at every iteration of the benchmark,
@@ -175,11 +184,14 @@ inline void TimeInTurn(benchmark::State& state, Comparison& c, const std::vector
                        const char* error = "not painted after the event", int pauseMs = 0) {
     c.SetRecording(false);
     for (int k = 0; k < warmUp; ++k)
-        for (const Side& s : sides)
+        for (const Side& s : sides) {
+            if (s.prepare)
+                s.prepare(k);
             if (!s.event(k)) {
                 state.SkipWithError(error);
                 return;
             }
+        }
     const size_t n = sides.size();
     int k = warmUp;
     size_t iteration = 0;
@@ -190,8 +202,10 @@ inline void TimeInTurn(benchmark::State& state, Comparison& c, const std::vector
         double first = 0;
         for (size_t j = 0; j < n; ++j) {
             const size_t s = (iteration + j) % n;
-            if (pauseMs > 0) {
+            if (pauseMs > 0 || sides[s].prepare) {
                 state.PauseTiming();
+                if (sides[s].prepare)
+                    sides[s].prepare(k);
                 Idle(pauseMs);
                 state.ResumeTiming();
             }
