@@ -33,7 +33,7 @@ namespace {
 
 constexpr int EVENTS = 2000;
 
-benchstep::Comparison gPaints(200); // milliseconds per paint
+benchstep::Comparison gPaints(50); // milliseconds per paint
 
 struct MainPage {
     TfmMain* main = nullptr;
