@@ -45,8 +45,7 @@
 using namespace kv;
 using benchbare::BareWidget;
 using benchbare::CurveStore;
-using benchstep::Quantile;
-using benchstep::WaitUntil;
+using benchstep::PaintedAndSettled;
 
 namespace {
 
@@ -151,14 +150,6 @@ void DragEvent(Plot& plot, int k, bool handles) {
 // ---- Figures ------------------------------------------------------------------------------------------
 
 benchstep::Comparison gEvents; // milliseconds per event
-
-// The event loop after an edit: until `painted` holds, then once more over what the event posted.
-bool PaintedAndSettled(const std::function<bool()>& painted) {
-    if (!WaitUntil(painted))
-        return false;
-    QApplication::processEvents();
-    return true;
-}
 
 enum Scene { TOTAL = 0, OVERLAYS = 1, EDITED = 2, ALL = 3 };
 const char* const SCENE_NAMES[] = {"total", "total+overlays", "total+handles+fill", "all"};
@@ -303,9 +294,9 @@ void PrintFigures() {
             const std::string graph = SampleName("graph", scene, height),
                               bare = SampleName("bare", scene, height),
                               aliased = SampleName("aliased", scene, height);
-            benchstep::PrintRow(gEvents, graph, graph, {bare, aliased});
-            benchstep::PrintRow(gEvents, bare, bare);
-            benchstep::PrintRow(gEvents, aliased, aliased, {bare});
+            benchstep::PrintRow(gEvents, graph, {bare, aliased});
+            benchstep::PrintRow(gEvents, bare);
+            benchstep::PrintRow(gEvents, aliased, {bare});
         }
 }
 

@@ -69,7 +69,6 @@
 
 using namespace kv;
 using benchstep::PaintCounter;
-using benchstep::Quantile;
 
 namespace {
 
@@ -81,7 +80,7 @@ constexpr int PLOT_STEP_PAUSE_MS = 40;
 
 benchstep::Comparison gSteps; // milliseconds per event
 
-// The steps' figures: sample names, each with the name of its reference.
+// The steps' figures, by sample name.
 constexpr const char* BARE_QT = "bare Qt";
 constexpr const char* GAIN_STEP = "gain step, one fader";
 constexpr const char* GAIN_FADER_PAINT = "  the fader's own paints";
@@ -587,7 +586,7 @@ void PrintFigures() {
         "\nevent to pixels: median [10 %%..90 %%] of every event; ratio to the reference timed in turn: "
         "median [range] of the rounds' ratios\n");
     for (const auto& [name, reference] : ROWS)
-        benchstep::PrintRow(gSteps, name, name,
+        benchstep::PrintRow(gSteps, name,
                             reference ? std::vector<std::string>{reference} : std::vector<std::string>{});
 }
 

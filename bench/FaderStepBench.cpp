@@ -88,7 +88,7 @@ struct BarePainter {
         plot.DrawSectionParam(0, 3, gain, 3.0, true);
         plot.DrawTotalCurve(2);
         widget.update();
-        return WaitUntil([&] { return widget.paints > before; });
+        return benchstep::PaintedAndSettled([&] { return widget.paints > before; });
     }
 };
 
@@ -128,7 +128,7 @@ void BM_FaderStep(benchmark::State& state) {
                                 if (position == fader->Position())
                                     position += 2;
                                 fader->SetPosition(position);
-                                return WaitUntil([&] { return paints > before; });
+                                return benchstep::PaintedAndSettled([&] { return paints > before; });
                             }},
                            {BARE, [&](int k) { return bare.Step(k); }},
                            {ALIASED, [&](int k) { return aliased.Step(k); }}},
@@ -158,9 +158,9 @@ void PrintFigures() {
     std::printf(
         "\nfader step to graph painted: median [10 %%..90 %%]; ratios to the bare painters timed in turn: "
         "median [range] of the rounds' ratios\n");
-    benchstep::PrintRow(gSteps, MAIN_WINDOW, MAIN_WINDOW, {BARE, ALIASED});
-    benchstep::PrintRow(gSteps, BARE, BARE);
-    benchstep::PrintRow(gSteps, ALIASED, ALIASED, {BARE});
+    benchstep::PrintRow(gSteps, MAIN_WINDOW, {BARE, ALIASED});
+    benchstep::PrintRow(gSteps, BARE);
+    benchstep::PrintRow(gSteps, ALIASED, {BARE});
     std::printf("burst of 10 fader moves: %d band-table write(s), %d paint(s), %.2f ms to the paint\n",
                 gBurstWrites, gBurstPaints, gBurstMs);
     const double p90 = Quantile(gSteps.All(MAIN_WINDOW), 0.9);

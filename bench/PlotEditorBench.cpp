@@ -264,10 +264,10 @@ void PrintFigures() {
     std::printf(
         "\nto pixels: median [10 %%..90 %%]; ratio to the bare Qt window timed in turn: median [range] of "
         "the rounds' ratios\n");
-    benchstep::PrintRow(gOpens, OPEN_EDITOR, OPEN_EDITOR, {OPEN_BARE});
-    benchstep::PrintRow(gOpens, OPEN_BARE, OPEN_BARE);
-    benchstep::PrintRow(gEdits, EDIT_SPAN, EDIT_SPAN, {EDIT_BARE});
-    benchstep::PrintRow(gEdits, EDIT_BARE, EDIT_BARE);
+    benchstep::PrintRow(gOpens, OPEN_EDITOR, {OPEN_BARE});
+    benchstep::PrintRow(gOpens, OPEN_BARE);
+    benchstep::PrintRow(gEdits, EDIT_SPAN, {EDIT_BARE});
+    benchstep::PrintRow(gEdits, EDIT_BARE);
     std::printf("(editor: %d controls, %d of them on its first page, %dx%d)\n", gControls, gShownControls,
                 gEditorWidth, gEditorHeight);
 }

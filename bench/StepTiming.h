@@ -65,6 +65,15 @@ inline bool WaitUntil(const std::function<bool()>& cond, int limitMs = 5000) {
     return true;
 }
 
+// The event loop after an event: until `painted` holds, then once more over what the event posted, so
+// that what one side of a comparison leaves behind is not timed as the next side's.
+inline bool PaintedAndSettled(const std::function<bool()>& painted) {
+    if (!WaitUntil(painted))
+        return false;
+    QApplication::processEvents();
+    return true;
+}
+
 // Makes `w`'s window the active one, as a click on it would, and lets what the focus change repaints
 // paint: where sides in windows of their own take keys, each takes them with its focused widget focused.
 inline bool Activate(QWidget* w) {
@@ -149,12 +158,12 @@ private:
 
 // One line of figures: `name`'s median [10 %..90 %] over all rounds and, for each reference, the ratio of
 // the medians round by round: their median [lowest..highest].
-inline void PrintRow(const Comparison& c, const std::string& label, const std::string& name,
+inline void PrintRow(const Comparison& c, const std::string& name,
                      const std::vector<std::string>& references = {}) {
     const std::vector<double> v = c.All(name);
     if (v.empty())
         return;
-    std::printf("%-36s %9.3f ms [%.3f..%.3f]", label.c_str(), Quantile(v, 0.5), Quantile(v, 0.1),
+    std::printf("%-36s %9.3f ms [%.3f..%.3f]", name.c_str(), Quantile(v, 0.5), Quantile(v, 0.1),
                 Quantile(v, 0.9));
     for (const std::string& reference : references) {
         const Comparison::Ratio r = c.RatioOf(name, reference);

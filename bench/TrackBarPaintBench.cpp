@@ -160,7 +160,7 @@ void PrintFigures() {
         {"value box repaint", "bare label repaint"}, {"bare label repaint", nullptr},
     };
     for (const auto& [name, reference] : rows)
-        benchstep::PrintRow(gPaints, name, name,
+        benchstep::PrintRow(gPaints, name,
                             reference ? std::vector<std::string>{reference} : std::vector<std::string>{});
 }
 

@@ -190,7 +190,16 @@ void TControlBridge::Attach(QWidget* w, TControl*) {
 namespace {
 // The image each control that draws on a whole image keeps from one paint to the next: a graph repainted
 // at every event of a drag would otherwise allocate a new one each time and fault its pages in. They
-// stay while the program is busy and go at the idle release, with the drawing caches.
+// stay while the program is busy and go at the idle release, with the drawing caches. Only large ones
+// are kept: the allocator maps a large image afresh at each paint, while a small one comes from the
+// heap's free blocks at little cost, and small ones kept among the window's lasting objects would leave
+// holes in the heap once let go.
+constexpr qsizetype KEPT_IMAGE_MIN_BYTES = 128 * 1024;
+
+bool KeepsPaintImage(QSize size) {
+    return qsizetype(size.width()) * size.height() * 4 >= KEPT_IMAGE_MIN_BYTES;
+}
+
 std::unordered_map<const TControl*, QImage>& PaintImages() {
     // Never freed: controls may still go in static destruction.
     static auto* images = new std::unordered_map<const TControl*, QImage>;
@@ -235,10 +244,10 @@ void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
         w->update(); // nothing was painted behind this time: once more, with the parent
     if (area.isEmpty())
         return;
-    const bool whole = !c->PaintsThroughCanvas();
-    const QRect drawn = whole ? w->rect() : area;
+    const QRect drawn = c->PaintsThroughCanvas() ? area : w->rect();
+    const bool keep = !c->PaintsThroughCanvas() && KeepsPaintImage(drawn.size());
     QImage img =
-        whole ? TakePaintImage(c, drawn.size()) : QImage(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        keep ? TakePaintImage(c, drawn.size()) : QImage(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return;
     img.fill(opaque ? (0xFF000000u | ToQRgb(c->Color())) : 0u);
@@ -265,7 +274,7 @@ void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
         p.setClipRect(r);
         p.drawImage(r.topLeft(), img, r.translated(-drawn.topLeft()));
     }
-    if (whole)
+    if (keep)
         KeepPaintImage(c, std::move(img));
 }
 

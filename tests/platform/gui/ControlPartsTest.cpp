@@ -186,17 +186,22 @@ TEST(ControlPartsTest, OpaqueControlsRepaintWithoutTheirParents) {
     }
 }
 
-// A control that draws on an image of its whole rectangle keeps one image from paint to paint while the
-// program is busy (a drag repaints a graph at every event), takes one of the new size when it is
-// resized, and lets it go at the idle release. Each paint starts from a clean image: nothing of the
-// last one shows.
-TEST(ControlPartsTest, WholeImagePaintKeepsItsImageWhileBusyAndLetsItGoAtIdle) {
+// A large control that draws on an image of its whole rectangle keeps one image from paint to paint
+// while the program is busy (a drag repaints a graph at every event), takes one of the new size when it
+// is resized, and lets it go at the idle release; a small one keeps none. Each paint starts from a clean
+// image: nothing of the last one shows.
+TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle) {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 240, 160);
+    form.SetBounds(0, 0, 440, 300);
     form.SetColor(clWhite);
+    auto* small = new TPaintBox(&form);
+    small->SetParent(&form);
+    small->SetBounds(0, 270, 100, 30);
+    QImage smallImage;
+    small->OnPaint = [&](TObject*) { smallImage = *small->Canvas()->Target(); };
     auto* box = new TPaintBox(&form);
     box->SetParent(&form);
-    box->SetBounds(10, 10, 200, 100);
+    box->SetBounds(10, 10, 400, 200);
     int x = 10;
     std::vector<qint64> serials; // the image each paint drew on
     QImage lastImage;            // a copy of it once drawn, when asked for
@@ -212,7 +217,8 @@ TEST(ControlPartsTest, WholeImagePaintKeepsItsImageWhileBusyAndLetsItGoAtIdle) {
     };
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !serials.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !serials.empty() && !smallImage.isNull(); }));
+    EXPECT_TRUE(smallImage.isDetached()) << "a small control keeps its image";
     // The square at x and nothing where it was before.
     const auto expectSquareAt = [&](int was) {
         const QImage onScreen = form.Widget()->grab().toImage();
@@ -232,7 +238,7 @@ TEST(ControlPartsTest, WholeImagePaintKeepsItsImageWhileBusyAndLetsItGoAtIdle) {
         repaint(25);
     EXPECT_EQ(std::set<qint64>(serials.begin(), serials.end()).size(), 1u) << "a new image during the edits";
 
-    box->SetBounds(10, 10, 180, 120);
+    box->SetBounds(10, 10, 360, 240);
     repaint(-60);
     const qint64 resized = serials.back();
     EXPECT_NE(resized, serials.front());
