@@ -507,8 +507,12 @@ void BM_Processes(benchmark::State& state) {
             gRounds.Add(p.name + " process", run.toPaint);
             gRounds.Add(p.name + " process CPU", run.cpuToPaint);
             gRounds.Add(p.name + " process exit", run.exit);
-            gRounds.Add(p.name + " early MB", run.earlyMb);
-            gRounds.Add(p.name + " idle MB", run.idleMb);
+            // On a loaded machine this program may read the memory only after the other has ended: no
+            // reading.
+            if (run.earlyMb > 0)
+                gRounds.Add(p.name + " early MB", run.earlyMb);
+            if (run.idleMb > 0)
+                gRounds.Add(p.name + " idle MB", run.idleMb);
             if (&p == &programs[1])
                 editorMs = run.toPaint;
         }
