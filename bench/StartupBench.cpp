@@ -76,7 +76,9 @@ constexpr int STARTS = 15;
 constexpr int ROUNDS = 7;         // process rounds, each starting every program once
 constexpr int EARLY_RSS_MS = 500; // the first memory reading, counted from the first paint
 constexpr int IDLE_RSS_MS = 3000; // the idle one: past the start's timers and the idle release
-constexpr int IDLE_MS = 3100;     // how long a started process idles after its first paint
+// How long a started process idles after its first paint: past the idle reading by more than a loaded
+// machine may delay this program's hearing of the paint.
+constexpr int IDLE_MS = 3600;
 
 using Clock = std::chrono::steady_clock;
 
