@@ -168,12 +168,12 @@ void BM_TenMinutesOfUse(benchmark::State& state) {
     benchstep::Idle(IDLE_MS);
     gFigures.touredMb = ResidentMb();
 
-    // The graphs' paints show that the events edited what they were meant to,
+    // The graphs' paints and the gain page's faders' changes show that the events edited what they were
+    // meant to.
     std::vector<std::unique_ptr<benchstep::PaintCounter>> graphPaints;
     for (const char* ch : CHANNELS)
         graphPaints.push_back(std::make_unique<benchstep::PaintCounter>(
             main->Find<LMyFFTDrawHpLp6dB>(std::string("fftDraw") + ch)->Widget()));
-    // And the gain page's faders' changes, that its edits reached them.
     for (const char* ch : CHANNELS) {
         auto* fader = main->Find<TStTrackBar>(std::string("isGainBackup") + ch);
         fader->OnChange = [change = fader->OnChange](TObject* sender) {
@@ -207,8 +207,7 @@ void PrintFigures() {
     std::printf("  started                    %8.1f MB\n", gFigures.startMb);
     std::printf("  every page shown (idle)    %8.1f MB  (the idle figure)\n", gFigures.touredMb);
     std::printf("  after %d minutes of use    %8.1f MB  (%d events, %d graph paints, %d gain fader changes, "
-                "in %.1f s): "
-                "%+.2f MB, %s\n",
+                "in %.1f s): %+.2f MB, %s\n",
                 MINUTES, gFigures.usedMb, gFigures.events, gFigures.graphPaints, gFigures.gainChanges,
                 gFigures.seconds, gFigures.usedMb - gFigures.touredMb,
                 gFigures.usedMb - gFigures.touredMb <= 1.0 ? "within 1 MB" : "MORE than 1 MB");

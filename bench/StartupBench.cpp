@@ -509,8 +509,7 @@ void BM_Processes(benchmark::State& state) {
             gRounds.Add(p.name + " process", run.toPaint);
             gRounds.Add(p.name + " process CPU", run.cpuToPaint);
             gRounds.Add(p.name + " process exit", run.exit);
-            // On a loaded machine this program may read the memory only after the other has ended: no
-            // reading.
+            // A reading that came after the program had ended (a loaded machine delays this one) is none.
             if (run.earlyMb > 0)
                 gRounds.Add(p.name + " early MB", run.earlyMb);
             if (run.idleMb > 0)
