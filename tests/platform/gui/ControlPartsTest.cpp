@@ -246,12 +246,12 @@ TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle)
     EXPECT_EQ(serials.back(), resized);
 
     // Idle: the image goes; the next paint takes a new one.
+    const int runs = TIdleRelease::Runs();
     copyImage = true;
     box->Invalidate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lastImage.isNull(); }));
     copyImage = false;
     EXPECT_FALSE(lastImage.isDetached()) << "the control does not keep its image";
-    const int runs = TIdleRelease::Runs();
     EXPECT_TRUE(QTest::qWaitFor([&] { return TIdleRelease::Runs() > runs; }, 10000));
     EXPECT_TRUE(lastImage.isDetached()) << "the image stayed after the idle release";
     lastImage = QImage();
