@@ -1,6 +1,7 @@
 // A band dragged on a channel's curve graph, from the edit to the widget painted, against a bare
-// QPainter widget that draws the same curves with a 2-pixel pen, in the same run: antialiased, and
-// aliased as the graph draws them.
+// QPainter widget that draws the same curves with a 2-pixel pen: antialiased, and aliased as the graph
+// draws them. The three are timed in turn, event by event, each scene against the bare widgets drawing
+// the same scene.
 //
 // Scenes: the channel's total curve alone; the total with nine other channels' curves as overlays;
 // the total with the handles and the selected band's texts and fill; all of it. Each scene runs as
@@ -8,7 +9,7 @@
 // its graphs, shown on a form under the offscreen platform. Every event runs the response engine
 // as the drag handler does: the band's section, its handle, its texts and fill, the total and the
 // page update; then the event loop runs until the widget is painted and what the event posted is
-// handled, as between a user's events. The reference runs the same engine and the same loop.
+// handled, as between a user's events. The references run the same engine and the same loop.
 //
 // Before the timed part the program measures resident memory: ten graphs with ten curves each,
 // handles and the selected band shown, against the same application without them.
@@ -44,8 +45,7 @@
 using namespace kv;
 using benchbare::BareWidget;
 using benchbare::CurveStore;
-using benchstep::Quantile;
-using benchstep::WaitUntil;
+using benchstep::PaintedAndSettled;
 
 namespace {
 
@@ -149,26 +149,43 @@ void DragEvent(Plot& plot, int k, bool handles) {
 
 // ---- Figures ------------------------------------------------------------------------------------------
 
-std::map<std::string, std::vector<double>> gSamples; // milliseconds per event
-
-template <class Event> void TimeEvents(benchmark::State& state, const std::string& name, Event&& event) {
-    benchstep::TimeEvents(state, gSamples[name], event, WARM_UP, "not painted at every event");
-}
-
-// The event loop after an edit: until `painted` holds, then once more over what the event posted.
-bool PaintedAndSettled(const std::function<bool()>& painted) {
-    if (!WaitUntil(painted))
-        return false;
-    QApplication::processEvents();
-    return true;
-}
-
-// ---- The graph ------------------------------------------------------------------------------------
+benchstep::Comparison gEvents; // milliseconds per event
 
 enum Scene { TOTAL = 0, OVERLAYS = 1, EDITED = 2, ALL = 3 };
 const char* const SCENE_NAMES[] = {"total", "total+overlays", "total+handles+fill", "all"};
+const char* const SIDES[] = {"graph", "bare", "aliased"};
 
-void BM_Graph(benchmark::State& state) {
+std::string SampleName(const char* side, int scene, int height) {
+    return std::string(side) + " " + SCENE_NAMES[scene] + " " + std::to_string(height);
+}
+
+// ---- The bare reference ---------------------------------------------------------------------------
+
+struct Bare {
+    CurveStore store;
+    BareWidget widget;
+    Plot plot{&store};
+    bool handles;
+
+    Bare(int height, Scene scene, bool antialiased)
+        : widget(store, 1070, height, antialiased), handles(scene == EDITED || scene == ALL) {
+        widget.show();
+        SetUpChannel(plot, handles);
+        if (scene == OVERLAYS || scene == ALL)
+            SetUpOverlays(plot);
+        plot.DrawTotalCurve(0);
+    }
+    bool Drag(int k) {
+        const int before = widget.paints;
+        DragEvent(plot, k, handles);
+        widget.update();
+        return PaintedAndSettled([&] { return widget.paints > before; });
+    }
+};
+
+// ---- The graph, in turn with the bare widget antialiased and aliased ---------------------------------
+
+void BM_Scene(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const auto scene = static_cast<Scene>(state.range(1));
     const bool overlays = scene == OVERLAYS || scene == ALL, handles = scene == EDITED || scene == ALL;
@@ -184,39 +201,21 @@ void BM_Graph(benchmark::State& state) {
         SetUpOverlays(plot);
     plot.DrawTotalCurve(0);
     graph->UpdateCurvePage();
-    TimeEvents(state, std::string("graph ") + SCENE_NAMES[scene] + " " + std::to_string(height), [&](int k) {
-        const int before = paints;
-        DragEvent(plot, k, handles);
-        graph->UpdateCurvePage();
-        return PaintedAndSettled([&] { return paints > before; });
-    });
-    form->Hide();
-}
-
-// ---- The bare reference ---------------------------------------------------------------------------
-
-void BM_Bare(benchmark::State& state) {
-    const int height = static_cast<int>(state.range(0));
-    const auto scene = static_cast<Scene>(state.range(1));
-    const bool antialiased = state.range(2) != 0;
-    const bool overlays = scene == OVERLAYS || scene == ALL, handles = scene == EDITED || scene == ALL;
-    CurveStore store;
-    BareWidget widget(store, 1070, height, antialiased);
-    widget.show();
+    Bare bare(height, scene, true), aliased(height, scene, false);
     QApplication::processEvents();
-    Plot plot(&store);
-    SetUpChannel(plot, handles);
-    if (overlays)
-        SetUpOverlays(plot);
-    plot.DrawTotalCurve(0);
-    const std::string who = antialiased ? "bare " : "aliased ";
-    TimeEvents(state, who + SCENE_NAMES[scene] + " " + std::to_string(height), [&](int k) {
-        const int before = widget.paints;
-        DragEvent(plot, k, handles);
-        widget.update();
-        return PaintedAndSettled([&] { return widget.paints > before; });
-    });
-    widget.hide();
+    benchstep::TimeInTurn(state, gEvents,
+                          {{SampleName(SIDES[0], scene, height),
+                            [&](int k) {
+                                const int before = paints;
+                                DragEvent(plot, k, handles);
+                                graph->UpdateCurvePage();
+                                return PaintedAndSettled([&] { return paints > before; });
+                            }},
+                           {SampleName(SIDES[1], scene, height), [&](int k) { return bare.Drag(k); }},
+                           {SampleName(SIDES[2], scene, height), [&](int k) { return aliased.Drag(k); }}},
+                          WARM_UP, "not painted at every event");
+    graph->OnPaint = nullptr;
+    form->Hide();
 }
 
 void Scenes(benchmark::internal::Benchmark* b) {
@@ -225,16 +224,7 @@ void Scenes(benchmark::internal::Benchmark* b) {
             b->Args({height, scene});
     b->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
-// The bare widget antialiased (1) and aliased (0).
-void BareScenes(benchmark::internal::Benchmark* b) {
-    for (int antialiased : {1, 0})
-        for (int height : {255, 380})
-            for (int scene : {TOTAL, OVERLAYS, EDITED, ALL})
-                b->Args({height, scene, antialiased});
-    b->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-BENCHMARK(BM_Bare)->Apply(BareScenes);
-BENCHMARK(BM_Graph)->Apply(Scenes);
+BENCHMARK(BM_Scene)->Apply(Scenes);
 
 // ---- Memory ---------------------------------------------------------------------------------------
 
@@ -295,23 +285,19 @@ void MeasureMemory() {
 }
 
 void PrintFigures() {
-    std::printf("\n%-28s %10s %10s %14s %14s\n", "events of 60, ms", "median", "p90", "vs bare total",
-                "vs aliased tot");
-    for (int height : {255, 380}) {
-        const std::string h = std::to_string(height);
-        const double bare = Quantile(gSamples["bare total " + h], 0.5);
-        const double aliased = Quantile(gSamples["aliased total " + h], 0.5);
-        for (const char* who : {"bare", "aliased", "graph"})
-            for (const char* scene : SCENE_NAMES) {
-                const auto& v = gSamples[std::string(who) + " " + scene + " " + h];
-                if (v.empty())
-                    continue;
-                const double median = Quantile(v, 0.5);
-                std::printf("%-7s %-18s %4d %10.2f %10.2f %13.2fx %13.2fx\n", who, scene, height, median,
-                            Quantile(v, 0.9), bare > 0 ? median / bare : 0.0,
-                            aliased > 0 ? median / aliased : 0.0);
-            }
-    }
+    std::printf(
+        "\nevents of %d: median [10 %%..90 %%]; ratios to the bare widgets timed in turn: median [range] "
+        "of the rounds' ratios\n",
+        EVENTS);
+    for (int height : {255, 380})
+        for (int scene : {TOTAL, OVERLAYS, EDITED, ALL}) {
+            const std::string graph = SampleName("graph", scene, height),
+                              bare = SampleName("bare", scene, height),
+                              aliased = SampleName("aliased", scene, height);
+            benchstep::PrintRow(gEvents, graph, {bare, aliased});
+            benchstep::PrintRow(gEvents, bare);
+            benchstep::PrintRow(gEvents, aliased, {bare});
+        }
 }
 
 } // namespace

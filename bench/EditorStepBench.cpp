@@ -8,11 +8,11 @@
 //   past the plot's frame-rate hold (60 per second), so that the figure is the work of a step and not
 //   the wait for the next frame.
 // The fader steps have references made as a plain Qt program would make the same controls: the faders
-// as QSliders, the value boxes as QLabels, the group boxes around them as QFrames, in the same tree and at
-// the same places in a window of the main window's size (BareWindow.h). The same key goes to the window,
-// the focused slider moves (and, linked, moves the other three) and the labels take their texts, until
-// all of them are painted. The sliders draw aliased, as the faders do. The fader's own painting (its
-// widget's paint events) is kept as a figure of its own.
+// as plain QSliders, the value boxes as plain QLabels, at the same places in a window of the main
+// window's size (BareWindow.h). The same key goes to the window, the focused slider moves (and, linked,
+// moves the other three) and the labels take their texts, until all of them are painted. The sliders
+// draw aliased, as the faders do. The fader's own painting (its widget's paint events) is kept as a
+// figure of its own.
 // The delay and matrix steps are compared with the first bare reference, a plain window of the main
 // window's size where a slider moves and four value labels take their texts.
 // The compressor step has a reference of its own: a plain widget of the plot's size that paints the same
@@ -24,6 +24,8 @@
 // - from the event to the pixels, against the bare drawing behind the same 1 ms one-shot timer;
 // - from the curve's hand-over (the timer firing) to the pixels, against the bare drawing from its new
 //   points to its pixels.
+// Each step and its reference are timed in turn, event by event, with both windows shown; before a key,
+// untimed, its window is made the active one. The ratios are medians of rounds (StepTiming.h).
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
@@ -67,7 +69,6 @@
 
 using namespace kv;
 using benchstep::PaintCounter;
-using benchstep::Quantile;
 
 namespace {
 
@@ -77,8 +78,29 @@ constexpr int WARM_UP = 5;
 // the frame-rate hold must have ended before the next step so that it paints at once.
 constexpr int PLOT_STEP_PAUSE_MS = 40;
 
-std::map<std::string, std::vector<double>> gSamples; // milliseconds per event
-std::vector<std::string> gOrder;
+benchstep::Comparison gSteps; // milliseconds per event
+
+// The steps' figures, by sample name.
+constexpr const char* BARE_QT = "bare Qt";
+constexpr const char* GAIN_STEP = "gain step, one fader";
+constexpr const char* GAIN_FADER_PAINT = "  the fader's own paints";
+constexpr const char* BARE_GAIN_STEP = "bare slider + label";
+constexpr const char* LINKED_STEP = "gain step, 4 outputs linked";
+constexpr const char* BARE_LINKED_STEP = "bare 4 sliders + 4 labels";
+constexpr const char* COMP_STEP = "compressor threshold step";
+constexpr const char* COMP_HAND_OVER = "  its curve hand-over to pixels";
+constexpr const char* BARE_DEFERRED = "bare transfer plot, 1 ms deferral";
+constexpr const char* BARE_HAND_OVER = "  its points to pixels";
+constexpr const char* DELAY_STEP = "delay drag step";
+constexpr const char* MATRIX_CLICK = "matrix route click";
+// The rows printed: each figure and the reference it is compared with (none: itself a reference).
+const std::pair<const char*, const char*> ROWS[] = {
+    {GAIN_STEP, BARE_GAIN_STEP}, {GAIN_FADER_PAINT, GAIN_STEP},
+    {BARE_GAIN_STEP, nullptr},   {LINKED_STEP, BARE_LINKED_STEP},
+    {BARE_LINKED_STEP, nullptr}, {DELAY_STEP, BARE_QT},
+    {MATRIX_CLICK, BARE_QT},     {BARE_QT, nullptr},
+    {COMP_STEP, BARE_DEFERRED},  {COMP_HAND_OVER, BARE_HAND_OVER},
+    {BARE_DEFERRED, nullptr},    {BARE_HAND_OVER, nullptr}};
 
 using Clock = std::chrono::steady_clock;
 
@@ -86,41 +108,22 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// A second figure of the events that TimeEvents times: kept from the first timed event on.
-void KeepSample(const std::string& name, double ms, int k) {
-    if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end())
-        gOrder.push_back(name);
-    if (k == WARM_UP)
-        gSamples[name].clear();
-    if (k >= WARM_UP)
-        gSamples[name].push_back(ms);
-}
-
 bool PaintedAfter(const PaintCounter& counter, int before) {
     return benchstep::WaitUntil([&] { return counter.paints > before; });
 }
 
-// Runs step(k) once per iteration, which returns once what it changed is painted (false: never), and
-// keeps how long it took.
-template <class Step>
-void TimeSteps(benchmark::State& state, const std::string& name, Step&& step, int pauseMs = 0) {
-    if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end())
-        gOrder.push_back(name);
-    benchstep::TimeEvents(state, gSamples[name], step, WARM_UP, "not painted after the event", pauseMs);
+// A side whose event is painted once `counter` saw a paint after it.
+template <class Event>
+benchstep::Side Painted(const std::string& name, const PaintCounter& counter, Event event) {
+    return {name, [&counter, event](int k) {
+                const int before = counter.paints;
+                event(k);
+                return PaintedAfter(counter, before);
+            }};
 }
 
-// Runs event(k) once per iteration and keeps how long it took until `counter` saw a paint.
-template <class Event>
-void TimeEvents(benchmark::State& state, const std::string& name, const PaintCounter& counter, Event&& event,
-                int pauseMs = 0) {
-    TimeSteps(
-        state, name,
-        [&](int k) {
-            const int before = counter.paints;
-            event(k);
-            return PaintedAfter(counter, before);
-        },
-        pauseMs);
+void TimeInTurn(benchmark::State& state, const std::vector<benchstep::Side>& sides, int pauseMs = 0) {
+    benchstep::TimeInTurn(state, gSteps, sides, WARM_UP, "not painted after the event", pauseMs);
 }
 
 TfmMain* OpenMain(const char* page) {
@@ -133,27 +136,35 @@ TfmMain* OpenMain(const char* page) {
     return main;
 }
 
-void BM_BareQt(benchmark::State& state) {
+// The first bare reference: a plain window of the main window's size where a slider moves and four
+// value labels take their texts.
+struct BareQt {
     QWidget window;
-    window.resize(1118, 720);
-    QSlider slider(Qt::Vertical, &window);
-    slider.setGeometry(20, 400, 26, 132);
-    slider.setRange(-280, 120);
+    QSlider slider{Qt::Vertical, &window};
     std::vector<std::unique_ptr<QLabel>> labels;
-    for (int i = 0; i < 4; ++i) {
-        labels.push_back(std::make_unique<QLabel>(&window));
-        labels.back()->setGeometry(100 + 150 * i, 560, 84, 22);
+    std::unique_ptr<PaintCounter> counter;
+
+    BareQt() {
+        window.resize(1118, 720);
+        slider.setGeometry(20, 400, 26, 132);
+        slider.setRange(-280, 120);
+        for (int i = 0; i < 4; ++i) {
+            labels.push_back(std::make_unique<QLabel>(&window));
+            labels.back()->setGeometry(100 + 150 * i, 560, 84, 22);
+        }
+        window.show();
+        QApplication::processEvents();
+        counter = std::make_unique<PaintCounter>(labels.back().get());
     }
-    window.show();
-    QApplication::processEvents();
-    PaintCounter counter(labels.back().get());
-    TimeEvents(state, "bare Qt", counter, [&](int k) {
-        const int p = -100 + (k % 2 ? 40 : 0) + k % 37;
-        slider.setValue(p);
-        for (auto& label : labels)
-            label->setText(QString::number(p * 0.1, 'f', 1) + QStringLiteral("dB"));
-    });
-}
+    benchstep::Side Side() {
+        return Painted(BARE_QT, *counter, [this](int k) {
+            const int p = -100 + (k % 2 ? 40 : 0) + k % 37;
+            slider.setValue(p);
+            for (auto& label : labels)
+                label->setText(QString::number(p * 0.1, 'f', 1) + QStringLiteral("dB"));
+        });
+    }
+};
 
 // A key as the window system delivers it: to the window, which hands it to its focused widget.
 void SendKey(QWidget* window, int key) {
@@ -222,12 +233,10 @@ private:
     bool FInside = false;
 };
 
-// The controls of a fader step (the faders first, then the value boxes) and a plain Qt copy of them with
-// the widgets they lie in, up to the window: a fader as a slider, a value box as a label, every widget
-// around them as a frame.
+// The controls of a fader step (the faders first, then the value boxes) and a plain Qt copy of them: a
+// fader as a slider, a value box as a label, each a child of the window at the control's place in it.
 struct BareCopy {
     benchbare::Plan plan;
-    std::vector<int> items;                  // each control's item in the plan
     std::vector<std::pair<int, int>> ranges; // the faders' ranges and
     std::vector<int> positions;              // positions
     std::vector<std::string> texts;          // the boxes' texts
@@ -239,43 +248,75 @@ BareCopy CopyOf(TfmMain& main, const std::vector<TStTrackBar*>& faders,
     QWidget* window = main.Widget();
     copy.plan.width = window->width();
     copy.plan.height = window->height();
-    std::map<const QWidget*, int> made;
-    const std::function<int(const QWidget*, const char*)> add = [&](const QWidget* w, const char* kind) {
-        if (w == window)
-            return -1;
-        if (auto it = made.find(w); it != made.end())
-            return it->second;
+    const auto add = [&](const QWidget* w, const char* kind) {
         benchbare::Item item;
-        item.parent = add(w->parentWidget(), "panel");
         item.kind = kind;
-        item.x = w->x(), item.y = w->y(), item.w = w->width(), item.h = w->height();
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        item.x = at.x(), item.y = at.y(), item.w = w->width(), item.h = w->height();
         copy.plan.items.push_back(item);
-        return made[w] = static_cast<int>(copy.plan.items.size()) - 1;
     };
     for (TStTrackBar* f : faders) {
-        copy.items.push_back(add(f->Widget(), "slider"));
+        add(f->Widget(), "slider");
         copy.ranges.emplace_back(f->Min(), f->Max());
         copy.positions.push_back(f->Position());
     }
     for (TRoundEdit* b : boxes) {
-        copy.items.push_back(add(b->Widget(), "label"));
+        add(b->Widget(), "label");
         copy.texts.push_back(b->Text());
     }
     return copy;
 }
 
-// The steps' figures: sample names, each with the name of its reference.
-constexpr const char* GAIN_STEP = "gain step, one fader";
-constexpr const char* GAIN_FADER_PAINT = "  the fader's own paints";
-constexpr const char* BARE_GAIN_STEP = "bare slider + label";
-constexpr const char* LINKED_STEP = "gain step, 4 outputs linked";
-constexpr const char* BARE_LINKED_STEP = "bare 4 sliders + 4 labels";
-std::map<std::string, std::string> gReferenceOf;
-BareCopy gGainCopy, gLinkedCopy;
+// The plain Qt copy of a gain step: the same key to its window with the first slider focused, which moves
+// the other sliders and sets the labels' texts, until every slider and label is painted.
+class BareGainStep {
+public:
+    explicit BareGainStep(const BareCopy& copy) : FWindow(copy.plan) {
+        const size_t faders = copy.ranges.size();
+        std::vector<QWidget*> watched;
+        for (size_t i = 0; i < copy.plan.items.size(); ++i) {
+            QWidget* w = FWindow.Made(static_cast<int>(i));
+            watched.push_back(w);
+            if (i < faders) {
+                auto* slider = static_cast<QSlider*>(w);
+                slider->setRange(copy.ranges[i].first, copy.ranges[i].second);
+                slider->setValue(copy.positions[i]);
+                FSliders.push_back(slider);
+            } else {
+                auto* label = static_cast<QLabel*>(w);
+                label->setText(QString::fromStdString(copy.texts[i - faders]));
+                FLabels.push_back(label);
+            }
+        }
+        QObject::connect(FSliders[0], &QSlider::valueChanged, [this](int v) {
+            for (size_t i = 1; i < FSliders.size(); ++i)
+                FSliders[i]->setValue(v);
+            const QString text = QString::number((v - 600) * 0.1, 'f', 1) + QStringLiteral("dB");
+            for (QLabel* label : FLabels)
+                label->setText(text);
+        });
+        FWindow.show();
+        FSliders[0]->setFocus();
+        benchstep::Idle(50);
+        FWatch = std::make_unique<PaintWatch>(watched);
+    }
+    bool Step(int k) {
+        FWatch->Mark();
+        SendKey(&FWindow, StepKey(k));
+        return FWatch->AllPainted();
+    }
+    QWidget* Window() { return &FWindow; }
 
-// A gain step on Out1's fader of the gain page, with `linked` outputs linked to it: the key to the window
-// with the fader focused, until each fader and box that moves is painted.
-void GainStep(benchmark::State& state, const char* name, int linked, BareCopy& copy) {
+private:
+    benchbare::Window FWindow;
+    std::vector<QSlider*> FSliders;
+    std::vector<QLabel*> FLabels;
+    std::unique_ptr<PaintWatch> FWatch;
+};
+
+// A gain step on Out1's fader of the gain page, with `linked` outputs linked to it (the key to the window
+// with the fader focused, until each fader and box that moves is painted), in turn with its plain copy.
+void GainStep(benchmark::State& state, const char* name, const char* bareName, int linked) {
     TfmMain* main = OpenMain("Gain");
     for (int c = 2; c <= 5; ++c)
         main->UnitControl()->SetLinkMask(c, c - 2 < linked ? static_cast<uint16_t>((1 << linked) - 1) : 0);
@@ -294,82 +335,31 @@ void GainStep(benchmark::State& state, const char* name, int linked, BareCopy& c
     PaintWatch watch(watched);
     faders[0]->SetFocus();
     QApplication::processEvents();
-    copy = CopyOf(*main, faders, boxes);
+    BareGainStep bare(CopyOf(*main, faders, boxes));
     QWidget* window = main->Widget();
-    TimeSteps(state, name, [&](int k) {
-        watch.Mark();
-        const double before = faderPaints.ms;
-        SendKey(window, StepKey(k));
-        const bool painted = watch.AllPainted();
-        if (linked == 1)
-            KeepSample(GAIN_FADER_PAINT, faderPaints.ms - before, k);
-        return painted;
-    });
+    TimeInTurn(state, {{name,
+                        [&](int k) {
+                            watch.Mark();
+                            const double before = faderPaints.ms;
+                            SendKey(window, StepKey(k));
+                            const bool painted = watch.AllPainted();
+                            if (linked == 1)
+                                gSteps.Add(GAIN_FADER_PAINT, faderPaints.ms - before);
+                            return painted && faders[0]->Focused();
+                        },
+                        [&](int) { benchstep::Activate(window); }},
+                       {bareName, [&](int k) { return bare.Step(k); },
+                        [&](int) { benchstep::Activate(bare.Window()); }}});
     main->Hide();
     delete main;
 }
 
-// The plain Qt copy of a gain step: the same key to the window with the first slider focused, which moves
-// the other sliders and sets the labels' texts, until every slider and label is painted.
-void BareGainStep(benchmark::State& state, const char* name, const BareCopy& copy) {
-    if (copy.items.empty()) {
-        state.SkipWithError("run with the gain step, which supplies the controls");
-        return;
-    }
-    benchbare::Window window(copy.plan);
-    const size_t faders = copy.ranges.size();
-    std::vector<QSlider*> sliders;
-    std::vector<QLabel*> labels;
-    std::vector<QWidget*> watched;
-    for (size_t i = 0; i < copy.items.size(); ++i) {
-        QWidget* w = window.Made(copy.items[i]);
-        watched.push_back(w);
-        if (i < faders) {
-            auto* slider = static_cast<QSlider*>(w);
-            slider->setRange(copy.ranges[i].first, copy.ranges[i].second);
-            slider->setValue(copy.positions[i]);
-            sliders.push_back(slider);
-        } else {
-            auto* label = static_cast<QLabel*>(w);
-            label->setText(QString::fromStdString(copy.texts[i - faders]));
-            labels.push_back(label);
-        }
-    }
-    QObject::connect(sliders[0], &QSlider::valueChanged, [&](int v) {
-        for (size_t i = 1; i < sliders.size(); ++i)
-            sliders[i]->setValue(v);
-        const QString text = QString::number((v - 600) * 0.1, 'f', 1) + QStringLiteral("dB");
-        for (QLabel* label : labels)
-            label->setText(text);
-    });
-    window.show();
-    sliders[0]->setFocus();
-    benchstep::Idle(50);
-    PaintWatch watch(watched);
-    TimeSteps(state, name, [&](int k) {
-        watch.Mark();
-        SendKey(&window, StepKey(k));
-        return watch.AllPainted();
-    });
-}
-
 void BM_GainStep(benchmark::State& state) {
-    gReferenceOf[GAIN_STEP] = BARE_GAIN_STEP;
-    gReferenceOf[GAIN_FADER_PAINT] = BARE_GAIN_STEP;
-    GainStep(state, GAIN_STEP, 1, gGainCopy);
-}
-
-void BM_BareGainStep(benchmark::State& state) {
-    BareGainStep(state, BARE_GAIN_STEP, gGainCopy);
+    GainStep(state, GAIN_STEP, BARE_GAIN_STEP, 1);
 }
 
 void BM_LinkedGainStep(benchmark::State& state) {
-    gReferenceOf[LINKED_STEP] = BARE_LINKED_STEP;
-    GainStep(state, LINKED_STEP, 4, gLinkedCopy);
-}
-
-void BM_BareLinkedStep(benchmark::State& state) {
-    BareGainStep(state, BARE_LINKED_STEP, gLinkedCopy);
+    GainStep(state, LINKED_STEP, BARE_LINKED_STEP, 4);
 }
 
 void BM_DelayDragStep(benchmark::State& state) {
@@ -378,8 +368,10 @@ void BM_DelayDragStep(benchmark::State& state) {
     const int mid = line->Height() / 2;
     line->MouseDown(TMouseButton::mbLeft, {}, 15, mid);
     PaintCounter counter(line->Widget());
-    TimeEvents(state, "delay drag step", counter,
-               [&](int k) { line->MouseMove({}, 20 + (k * 37) % 380, mid); });
+    BareQt bare;
+    TimeInTurn(state,
+               {Painted(DELAY_STEP, counter, [&](int k) { line->MouseMove({}, 20 + (k * 37) % 380, mid); }),
+                bare.Side()});
     line->MouseUp(TMouseButton::mbLeft, {}, 20, mid);
     main->Hide();
     delete main;
@@ -389,10 +381,13 @@ void BM_MatrixRouteClick(benchmark::State& state) {
     TfmMain* main = OpenMain("Matrix");
     auto* route = main->Find<TPkBmpButton>("pkbBMatrixOut1");
     PaintCounter counter(main->Find<TControl>("pkgFftMatrix")->Widget());
-    TimeEvents(state, "matrix route click", counter, [&](int) {
-        route->MouseDown(TMouseButton::mbLeft, {}, 2, 2);
-        route->MouseUp(TMouseButton::mbLeft, {}, 2, 2);
-    });
+    BareQt bare;
+    TimeInTurn(state, {Painted(MATRIX_CLICK, counter,
+                               [&](int) {
+                                   route->MouseDown(TMouseButton::mbLeft, {}, 2, 2);
+                                   route->MouseUp(TMouseButton::mbLeft, {}, 2, 2);
+                               }),
+                       bare.Side()});
     main->Hide();
     delete main;
 }
@@ -510,12 +505,40 @@ int ThresholdPosition(int k) {
     return -100 + (k % 2 ? 40 : 0) + k % 37;
 }
 
-TransferPicture gTransferPicture;
+// The bare side of the compressor step: the same picture drawn by plain Qt, its new points handed over
+// by a 1 ms one-shot precise timer, as the window's own timer does.
+class BareTransferStep {
+public:
+    explicit BareTransferStep(const TransferPicture& picture) : FPlot(picture) {
+        FPlot.show();
+        benchstep::Idle(50);
+        FCounter = std::make_unique<PaintCounter>(&FPlot);
+        FDeferral.setSingleShot(true);
+        FDeferral.setTimerType(Qt::PreciseTimer);
+        FDeferral.setInterval(1);
+        QObject::connect(&FDeferral, &QTimer::timeout, [this] {
+            FHandOver = Clock::now();
+            QPointF threshold;
+            auto curve = TransferCurve(FPosition, threshold);
+            FPlot.SetPoints(std::move(curve), threshold);
+        });
+    }
+    bool Step(int k) {
+        const int before = FCounter->paints;
+        FPosition = ThresholdPosition(k);
+        FDeferral.start();
+        const bool painted = PaintedAfter(*FCounter, before);
+        gSteps.Add(BARE_HAND_OVER, MsSince(FHandOver));
+        return painted;
+    }
 
-constexpr const char* COMP_STEP = "compressor threshold step";
-constexpr const char* COMP_HAND_OVER = "  its curve hand-over to pixels";
-constexpr const char* BARE_DEFERRED = "bare transfer plot, 1 ms deferral";
-constexpr const char* BARE_HAND_OVER = "  its points to pixels";
+private:
+    BareTransferPlot FPlot;
+    std::unique_ptr<PaintCounter> FCounter;
+    QTimer FDeferral;
+    Clock::time_point FHandOver;
+    int FPosition = 0;
+};
 
 void BM_CompThresholdStep(benchmark::State& state) {
     TfmMain* main = OpenMain("Comp");
@@ -535,93 +558,36 @@ void BM_CompThresholdStep(benchmark::State& state) {
     };
     PaintCounter counter(plot->Widget());
     benchstep::Idle(50);
-    gTransferPicture = PictureOf(*plot);
-    TimeSteps(
-        state, COMP_STEP,
-        [&](int k) {
-            const int before = counter.paints;
-            fader->SetPosition(ThresholdPosition(k));
-            const bool painted = PaintedAfter(counter, before);
-            KeepSample(COMP_HAND_OVER, MsSince(handOver), k);
-            return painted;
-        },
-        PLOT_STEP_PAUSE_MS);
+    BareTransferStep bare(PictureOf(*plot));
+    TimeInTurn(state,
+               {{COMP_STEP,
+                 [&](int k) {
+                     const int before = counter.paints;
+                     fader->SetPosition(ThresholdPosition(k));
+                     const bool painted = PaintedAfter(counter, before);
+                     gSteps.Add(COMP_HAND_OVER, MsSince(handOver));
+                     return painted;
+                 }},
+                {BARE_DEFERRED, [&](int k) { return bare.Step(k); }}},
+               PLOT_STEP_PAUSE_MS);
     timer->OnTimer = draw;
     main->Hide();
     delete main;
 }
 
-// The same picture drawn by plain Qt, its new points handed over by a 1 ms one-shot precise timer, as the
-// window's own timer does.
-void BM_BareTransferPlot(benchmark::State& state) {
-    if (gTransferPicture.size.isEmpty()) {
-        state.SkipWithError("run with the compressor step, which supplies the picture");
-        return;
-    }
-    BareTransferPlot plot(gTransferPicture);
-    plot.show();
-    benchstep::Idle(50);
-    PaintCounter counter(&plot);
-    Clock::time_point handOver;
-    QTimer deferral;
-    deferral.setSingleShot(true);
-    deferral.setTimerType(Qt::PreciseTimer);
-    deferral.setInterval(1);
-    int position = 0;
-    QObject::connect(&deferral, &QTimer::timeout, [&] {
-        handOver = Clock::now();
-        QPointF threshold;
-        auto curve = TransferCurve(position, threshold);
-        plot.SetPoints(std::move(curve), threshold);
-    });
-    TimeSteps(
-        state, BARE_DEFERRED,
-        [&](int k) {
-            const int before = counter.paints;
-            position = ThresholdPosition(k);
-            deferral.start();
-            const bool painted = PaintedAfter(counter, before);
-            KeepSample(BARE_HAND_OVER, MsSince(handOver), k);
-            return painted;
-        },
-        PLOT_STEP_PAUSE_MS);
-}
-
-BENCHMARK(BM_BareQt)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkedGainStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLinkedStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayDragStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixRouteClick)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompThresholdStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTransferPlot)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintFigures() {
-    std::printf("\n%-34s %10s %10s %10s %14s  %s\n", "event to pixels, ms", "median", "p90", "max",
-                "median vs ref", "reference");
-    for (const std::string& name : gOrder) {
-        const auto& v = gSamples[name];
-        const auto ref = gReferenceOf.find(name);
-        const std::string refName = ref != gReferenceOf.end() ? ref->second : "bare Qt";
-        const double reference = Quantile(gSamples[refName], 0.5);
-        std::printf("%-34s %10.3f %10.3f %10.3f %13.2fx  %s\n", name.c_str(), Quantile(v, 0.5),
-                    Quantile(v, 0.9), Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0,
-                    name == refName ? "" : refName.c_str());
-    }
-    const auto compare = [](const char* what, const char* plotName, const char* bareName) {
-        const auto& plot = gSamples[plotName];
-        const auto& bare = gSamples[bareName];
-        if (!plot.empty() && !bare.empty())
-            std::printf("%s: %.2fx (medians; p90 %.2fx)\n", what, Quantile(plot, 0.5) / Quantile(bare, 0.5),
-                        Quantile(plot, 0.9) / Quantile(bare, 0.9));
-    };
-    compare("one gain fader step vs bare slider + label, event to pixels", GAIN_STEP, BARE_GAIN_STEP);
-    compare("  of the step, the fader's own paints", GAIN_FADER_PAINT, GAIN_STEP);
-    compare("linked gain step vs bare 4 sliders + 4 labels, event to pixels", LINKED_STEP, BARE_LINKED_STEP);
-    compare("compressor step vs bare plot, both with the 1 ms deferral, event to pixels", COMP_STEP,
-            BARE_DEFERRED);
-    compare("compressor step vs bare plot, hand-over to pixels", COMP_HAND_OVER, BARE_HAND_OVER);
+    std::printf(
+        "\nevent to pixels: median [10 %%..90 %%] of every event; ratio to the reference timed in turn: "
+        "median [range] of the rounds' ratios\n");
+    for (const auto& [name, reference] : ROWS)
+        benchstep::PrintRow(gSteps, name,
+                            reference ? std::vector<std::string>{reference} : std::vector<std::string>{});
 }
 
 } // namespace

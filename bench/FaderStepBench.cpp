@@ -3,6 +3,7 @@
 // section, the total and the page update, to the graph painted. The references in the same run are the
 // bare painter, antialiased and aliased (as the graph draws): the same engine on a plain widget, the
 // band's section and the total computed and the widget painted through the event loop at every event.
+// The three are timed in turn, event by event.
 //
 // Afterwards a burst: ten fader moves as fast as the events come, then the graph painted once, with
 // the band table written once.
@@ -42,22 +43,57 @@ namespace {
 constexpr int EVENTS = 120;
 constexpr int WARM_UP = 5;
 
-std::map<std::string, std::vector<double>> gSamples; // milliseconds per event
+benchstep::Comparison gSteps; // milliseconds per event
 double gBurstMs = 0.0;
 int gBurstWrites = 0;
 int gBurstPaints = 0;
+
+constexpr const char* MAIN_WINDOW = "main window (1 ms deferral)";
+constexpr const char* BARE = "bare painter (antialiased)";
+constexpr const char* ALIASED = "bare painter (aliased)";
 
 // The gain position of step k: a sweep over +-6 dB that never repeats the previous position.
 int GainPosition(int k) {
     return 120 + static_cast<int>(std::lround(60.0 * std::sin(k * 0.21))) + (k % 2);
 }
 
-template <class Event> void TimeEvents(benchmark::State& state, const std::string& name, Event&& event) {
-    benchstep::TimeEvents(state, gSamples[name], event, WARM_UP,
-                          "the graph was not painted after a fader step");
-}
+// The bare painter with the main window's curves: the band's section and the total computed and the
+// widget painted through the event loop at every event.
+struct BarePainter {
+    benchbare::CurveStore store;
+    benchbare::BareWidget widget;
+    Plot plot{&store};
 
-void BM_MainWindowFaderStep(benchmark::State& state) {
+    explicit BarePainter(bool antialiased) : widget(store, 1070, 255, antialiased) {
+        widget.show();
+        for (int n = 0; n < 9; ++n)
+            SetSection(plot.Section(n), 0.0, 40.0 * std::pow(2.0, n), 3.0, ST_PEAK);
+        plot.ComputeFilterCurve(true, 20, 19.7);
+        plot.ComputeFilterCurve(false, 20, 20158.0);
+        plot.DrawTotalCurve(2);
+        // Three overlays, as the main window shows them.
+        std::vector<double> curve(GRID_POINTS);
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < GRID_POINTS; ++i)
+                curve[static_cast<size_t>(i)] = 5.0 * std::sin(i * (0.0015 + 0.0003 * k) + k) - 1.2 * k;
+            plot.Section(SECTION_FIRST_OVERLAY + k).CopyCurve(curve.data());
+            plot.ShowOverlay(SECTION_FIRST_OVERLAY + k, TOTAL_COLOURS[static_cast<size_t>(k + 3)]);
+        }
+    }
+    bool Step(int k) {
+        const int before = widget.paints;
+        const double gain = (GainPosition(k) - 120) * 0.1;
+        SetSection(plot.Section(3), gain, 320.0, 3.0, ST_PEAK);
+        plot.DrawSectionBlock(3, static_cast<float>(gain), BLOCK_CIRCLE);
+        plot.DrawSectionParam(0, 3, gain, 3.0, true);
+        plot.DrawTotalCurve(2);
+        widget.update();
+        return benchstep::PaintedAndSettled([&] { return widget.paints > before; });
+    }
+};
+
+// The main window's fader step and the bare painter's, antialiased and aliased, in turn.
+void BM_FaderStep(benchmark::State& state) {
     auto* main = Application->CreateForm<TfmMain>();
     main->Show();
     // Out1's page with the other three outputs' curves shown.
@@ -81,16 +117,22 @@ void BM_MainWindowFaderStep(benchmark::State& state) {
         ++writes;
         change(s);
     };
+    BarePainter bare(true), aliased(false);
     QApplication::processEvents();
 
-    TimeEvents(state, "main window", [&](int k) {
-        const int before = paints;
-        int position = GainPosition(k);
-        if (position == fader->Position())
-            position += 2;
-        fader->SetPosition(position);
-        return WaitUntil([&] { return paints > before; });
-    });
+    benchstep::TimeInTurn(state, gSteps,
+                          {{MAIN_WINDOW,
+                            [&](int k) {
+                                const int before = paints;
+                                int position = GainPosition(k);
+                                if (position == fader->Position())
+                                    position += 2;
+                                fader->SetPosition(position);
+                                return benchstep::PaintedAndSettled([&] { return paints > before; });
+                            }},
+                           {BARE, [&](int k) { return bare.Step(k); }},
+                           {ALIASED, [&](int k) { return aliased.Step(k); }}},
+                          WARM_UP, "the graph was not painted after a fader step");
 
     // A burst faster than the timer: one write, one paint.
     QApplication::processEvents();
@@ -110,60 +152,20 @@ void BM_MainWindowFaderStep(benchmark::State& state) {
     delete main;
 }
 
-// range(0): antialiased (1) or aliased (0).
-void BM_BarePainter(benchmark::State& state) {
-    const bool antialiased = state.range(0) != 0;
-    benchbare::CurveStore store;
-    benchbare::BareWidget widget(store, 1070, 255, antialiased);
-    widget.show();
-    QApplication::processEvents();
-    Plot plot(&store);
-    for (int n = 0; n < 9; ++n)
-        SetSection(plot.Section(n), 0.0, 40.0 * std::pow(2.0, n), 3.0, ST_PEAK);
-    plot.ComputeFilterCurve(true, 20, 19.7);
-    plot.ComputeFilterCurve(false, 20, 20158.0);
-    plot.DrawTotalCurve(2);
-    // Three overlays, as the main window shows them.
-    std::vector<double> curve(GRID_POINTS);
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < GRID_POINTS; ++i)
-            curve[static_cast<size_t>(i)] = 5.0 * std::sin(i * (0.0015 + 0.0003 * k) + k) - 1.2 * k;
-        plot.Section(SECTION_FIRST_OVERLAY + k).CopyCurve(curve.data());
-        plot.ShowOverlay(SECTION_FIRST_OVERLAY + k, TOTAL_COLOURS[static_cast<size_t>(k + 3)]);
-    }
-    TimeEvents(state, antialiased ? "bare painter" : "bare aliased", [&](int k) {
-        const int before = widget.paints;
-        const double gain = (GainPosition(k) - 120) * 0.1;
-        SetSection(plot.Section(3), gain, 320.0, 3.0, ST_PEAK);
-        plot.DrawSectionBlock(3, static_cast<float>(gain), BLOCK_CIRCLE);
-        plot.DrawSectionParam(0, 3, gain, 3.0, true);
-        plot.DrawTotalCurve(2);
-        widget.update();
-        return WaitUntil([&] { return widget.paints > before; });
-    });
-    widget.hide();
-}
-
-BENCHMARK(BM_BarePainter)->Arg(1)->Arg(0)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindowFaderStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaderStep)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintFigures() {
-    const auto& bare = gSamples["bare painter"];
-    const auto& aliased = gSamples["bare aliased"];
-    const auto& main = gSamples["main window"];
-    const double reference = Quantile(bare, 0.5), aliasedReference = Quantile(aliased, 0.5);
-    std::printf("\n%-34s %10s %10s %10s %14s %14s\n", "fader step to graph painted, ms", "median", "p90",
-                "max", "vs bare", "vs aliased");
-    for (const auto& [name, v] :
-         {std::pair{"bare painter (antialiased)", bare}, std::pair{"bare painter (aliased)", aliased},
-          std::pair{"main window (1 ms deferral)", main}})
-        std::printf("%-34s %10.2f %10.2f %10.2f %13.2fx %13.2fx\n", name, Quantile(v, 0.5), Quantile(v, 0.9),
-                    Quantile(v, 1.0), reference > 0 ? Quantile(v, 0.5) / reference : 0.0,
-                    aliasedReference > 0 ? Quantile(v, 0.5) / aliasedReference : 0.0);
+    std::printf(
+        "\nfader step to graph painted: median [10 %%..90 %%]; ratios to the bare painters timed in turn: "
+        "median [range] of the rounds' ratios\n");
+    benchstep::PrintRow(gSteps, MAIN_WINDOW, {BARE, ALIASED});
+    benchstep::PrintRow(gSteps, BARE);
+    benchstep::PrintRow(gSteps, ALIASED, {BARE});
     std::printf("burst of 10 fader moves: %d band-table write(s), %d paint(s), %.2f ms to the paint\n",
                 gBurstWrites, gBurstPaints, gBurstMs);
+    const double p90 = Quantile(gSteps.All(MAIN_WINDOW), 0.9);
     std::printf("budget at 120 events per second: 8.33 ms per event; p90 %s it\n",
-                Quantile(main, 0.9) <= 8.33 ? "within" : "OVER");
+                p90 <= 8.33 ? "within" : "OVER");
 }
 
 } // namespace

@@ -91,11 +91,11 @@ public:
         }
     }
 
-    // The gain page: each channel's fader clicked and stepped.
+    // The gain page: each of its channel faders clicked and stepped.
     void EditGains() {
         ShowPage("Gain");
         for (const char* ch : CHANNELS) {
-            ClickCentre(Get<TStTrackBar>(std::string("isGain") + ch));
+            ClickCentre(Get<TStTrackBar>(std::string("isGainBackup") + ch));
             for (int k = 0; k < 5; ++k)
                 Key(k % 2 ? Qt::Key_Down : Qt::Key_Up);
         }
@@ -141,7 +141,7 @@ private:
 
 struct Figures {
     double startMb = 0, touredMb = 0, usedMb = 0, seconds = 0;
-    int events = 0, graphPaints = 0;
+    int events = 0, graphPaints = 0, gainChanges = 0;
 } gFigures;
 
 void BM_TenMinutesOfUse(benchmark::State& state) {
@@ -168,11 +168,20 @@ void BM_TenMinutesOfUse(benchmark::State& state) {
     benchstep::Idle(IDLE_MS);
     gFigures.touredMb = ResidentMb();
 
-    // The graphs' paints show that the events edited what they were meant to.
+    // The graphs' paints and the gain page's faders' changes show that the events edited what they were
+    // meant to.
     std::vector<std::unique_ptr<benchstep::PaintCounter>> graphPaints;
     for (const char* ch : CHANNELS)
         graphPaints.push_back(std::make_unique<benchstep::PaintCounter>(
             main->Find<LMyFFTDrawHpLp6dB>(std::string("fftDraw") + ch)->Widget()));
+    for (const char* ch : CHANNELS) {
+        auto* fader = main->Find<TStTrackBar>(std::string("isGainBackup") + ch);
+        fader->OnChange = [change = fader->OnChange](TObject* sender) {
+            ++gFigures.gainChanges;
+            if (change)
+                change(sender);
+        };
+    }
     user.events = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -197,11 +206,11 @@ void PrintFigures() {
     std::printf("\nresident memory, idle %.1f s each time:\n", IDLE_MS / 1000.0);
     std::printf("  started                    %8.1f MB\n", gFigures.startMb);
     std::printf("  every page shown (idle)    %8.1f MB  (the idle figure)\n", gFigures.touredMb);
-    std::printf(
-        "  after %d minutes of use    %8.1f MB  (%d events, %d graph paints, in %.1f s): %+.2f MB, %s\n",
-        MINUTES, gFigures.usedMb, gFigures.events, gFigures.graphPaints, gFigures.seconds,
-        gFigures.usedMb - gFigures.touredMb,
-        gFigures.usedMb - gFigures.touredMb <= 1.0 ? "within 1 MB" : "MORE than 1 MB");
+    std::printf("  after %d minutes of use    %8.1f MB  (%d events, %d graph paints, %d gain fader changes, "
+                "in %.1f s): %+.2f MB, %s\n",
+                MINUTES, gFigures.usedMb, gFigures.events, gFigures.graphPaints, gFigures.gainChanges,
+                gFigures.seconds, gFigures.usedMb - gFigures.touredMb,
+                gFigures.usedMb - gFigures.touredMb <= 1.0 ? "within 1 MB" : "MORE than 1 MB");
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 //   with as many plain child widgets as the editor has controls, created and shown the same way;
 // - an edit: typing a new span into the X axis page and pressing Enter, as key events to the edit, until
 //   the plot has painted again, against a bare Qt line edit whose Enter repaints a plain widget.
-// The references run in the same program; the figures are medians and the ratios to the references.
+// Each is timed in turn with its reference, event by event; the figures are medians and the ratios to the
+// references, round by round (StepTiming.h).
 #include <benchmark/benchmark.h>
 
 #include "platform/gui/Forms.h"
@@ -27,14 +28,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace kv;
 using benchstep::PaintCounter;
-using benchstep::Quantile;
 
 namespace {
 
@@ -45,9 +44,9 @@ constexpr int EDIT_WARM_UP = 5;
 // A user's edits come far apart; the plot's frame-rate hold (60 per second) must not hold the next one.
 constexpr int EDIT_PAUSE_MS = 40;
 
-std::map<std::string, std::vector<double>> gSamples; // milliseconds per opening or per edit
-int gControls = 0;                                   // controls of the editor window
-int gShownControls = 0;                              // of them, those on screen when it opens (one page)
+benchstep::Comparison gOpens(5), gEdits(20); // milliseconds per opening or per edit
+int gControls = 0;                           // controls of the editor window
+int gShownControls = 0;                      // of them, those on screen when it opens (one page)
 int gEditorWidth = 0, gEditorHeight = 0;
 
 bool WaitUntil(const std::function<bool()>& cond) {
@@ -91,34 +90,6 @@ protected:
 private:
     QWidget* FWindow;
 };
-
-// Runs `prepare` untimed, then `event`, timed until it returns; false from `event`: nothing was painted.
-template <class Prepare, class Event>
-void TimeSamples(benchmark::State& state, const std::string& name, int warmUp, Prepare&& prepare,
-                 Event&& event) {
-    for (int k = 0; k < warmUp; ++k) {
-        prepare(k);
-        if (!event(k)) {
-            state.SkipWithError("not painted");
-            return;
-        }
-    }
-    std::vector<double>& samples = gSamples[name];
-    samples.clear();
-    int k = warmUp;
-    for (auto _ : state) {
-        prepare(k);
-        const auto begin = std::chrono::steady_clock::now();
-        const bool painted = event(k++);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        if (!painted) {
-            state.SkipWithError("not painted");
-            return;
-        }
-        state.SetIterationTime(took.count());
-        samples.push_back(took.count() * 1000.0);
-    }
-}
 
 // An XY plot in a window of its own, with a few points on its channel, a limit and a table, so that no
 // page of the editor is greyed for want of an object. The editor stays on top, so opening returns.
@@ -186,76 +157,55 @@ std::string SpanText(int k) {
 // ---------------------------------------------------------------------------------------------------
 // Opening
 
-void BM_OpenBareQt(benchmark::State& state) {
+constexpr const char* OPEN_BARE = "open: bare Qt";
+constexpr const char* OPEN_EDITOR = "open: plot editor";
+constexpr const char* EDIT_BARE = "edit: bare Qt";
+constexpr const char* EDIT_SPAN = "edit: X axis span + Enter";
+
+// The editor opened and closed in turn with the bare window made and freed.
+void BM_Open(benchmark::State& state) {
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowPaintCounter> watch;
-    TimeSamples(
-        state, "open: bare Qt", OPEN_WARM_UP,
-        [&](int) {
-            watch.reset();
-            window.reset();
-            QApplication::processEvents();
-        },
-        [&](int) {
-            window = std::make_unique<QWidget>();
-            window->resize(gEditorWidth, gEditorHeight);
-            for (int i = 0; i < gControls; ++i) {
-                auto* w = new QWidget(window.get());
-                w->setGeometry(
-                    (i * 23) % std::max(1, gEditorWidth - 20),
-                    ((i * 23) / std::max(1, gEditorWidth - 20) * 9) % std::max(1, gEditorHeight - 10), 20, 8);
-                w->setAutoFillBackground(true);
-            }
-            window->setWindowTitle("bare");
-            watch = std::make_unique<WindowPaintCounter>(window.get());
-            window->show();
-            return WaitUntil([&] { return watch->paints > 0; });
-        });
+    PlotWindow w;
+    benchstep::TimeInTurn(state, gOpens,
+                          {{OPEN_EDITOR, [&](int) { return w.Open(); }, [&](int) { w.Close(); }},
+                           {OPEN_BARE,
+                            [&](int) {
+                                window = std::make_unique<QWidget>();
+                                window->resize(gEditorWidth, gEditorHeight);
+                                for (int i = 0; i < gControls; ++i) {
+                                    auto* c = new QWidget(window.get());
+                                    c->setGeometry((i * 23) % std::max(1, gEditorWidth - 20),
+                                                   ((i * 23) / std::max(1, gEditorWidth - 20) * 9) %
+                                                       std::max(1, gEditorHeight - 10),
+                                                   20, 8);
+                                    c->setAutoFillBackground(true);
+                                }
+                                window->setWindowTitle("bare");
+                                watch = std::make_unique<WindowPaintCounter>(window.get());
+                                window->show();
+                                return WaitUntil([&] { return watch->paints > 0; });
+                            },
+                            [&](int) {
+                                watch.reset();
+                                window.reset();
+                                QApplication::processEvents();
+                            }}},
+                          OPEN_WARM_UP, "not painted");
+    w.Close();
     watch.reset();
     window.reset();
-    state.counters["widgets"] = gControls;
-}
-
-void BM_OpenPlotEditor(benchmark::State& state) {
-    PlotWindow w;
-    TimeSamples(
-        state, "open: plot editor", OPEN_WARM_UP, [&](int) { w.Close(); }, [&](int) { return w.Open(); });
-    w.Close();
     state.counters["controls"] = gControls;
     state.counters["shown_controls"] = gShownControls;
-    const double bare = Quantile(gSamples["open: bare Qt"], 0.5);
-    const double editor = Quantile(gSamples["open: plot editor"], 0.5);
-    state.counters["median_ms"] = editor;
-    state.counters["vs_bare"] = bare > 0 ? editor / bare : 0.0;
+    state.counters["vs_bare"] = gOpens.RatioOf(OPEN_EDITOR, OPEN_BARE).median;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // An edit
 
-void BM_EditBareQt(benchmark::State& state) {
-    QWidget window;
-    window.resize(gEditorWidth + 420, std::max(gEditorHeight, 320));
-    QWidget plot(&window); // repaints on Enter
-    plot.setGeometry(0, 0, 400, 300);
-    plot.setAutoFillBackground(true);
-    QLineEdit edit(&window);
-    edit.setGeometry(440, 40, 80, 21);
-    edit.setText("100");
-    QObject::connect(&edit, &QLineEdit::returnPressed, &plot, [&] { plot.update(); });
-    window.show();
-    Idle(50);
-    edit.setFocus();
-    PaintCounter counter(&plot);
-    TimeSamples(
-        state, "edit: bare Qt", EDIT_WARM_UP, [&](int) { Idle(EDIT_PAUSE_MS); },
-        [&](int k) {
-            const int before = counter.paints;
-            TypeAndEnter(&edit, static_cast<int>(edit.text().size()), SpanText(k));
-            return WaitUntil([&] { return counter.paints > before; });
-        });
-}
-
-void BM_EditXAxisSpan(benchmark::State& state) {
+// A span typed into the editor's X axis page in turn with the bare line edit whose Enter repaints a
+// plain widget.
+void BM_Edit(benchmark::State& state) {
     PlotWindow w;
     if (!w.Open()) {
         state.SkipWithError("the editor did not open");
@@ -268,46 +218,56 @@ void BM_EditXAxisSpan(benchmark::State& state) {
         state.SkipWithError("no XAxisSpanEdit");
         return;
     }
+    QWidget window;
+    window.resize(gEditorWidth + 420, std::max(gEditorHeight, 320));
+    QWidget plot(&window); // repaints on Enter
+    plot.setGeometry(0, 0, 400, 300);
+    plot.setAutoFillBackground(true);
+    QLineEdit edit(&window);
+    edit.setGeometry(440, 40, 80, 21);
+    edit.setText("100");
+    QObject::connect(&edit, &QLineEdit::returnPressed, &plot, [&] { plot.update(); });
+    window.show();
     Idle(50);
+    edit.setFocus();
     span->Widget()->setFocus();
+    PaintCounter bareCounter(&plot);
     TgPlotAxis* axis = w.plot->GetXAxis(0);
     PaintCounter counter(w.plot->Widget());
     bool committed = true;
-    TimeSamples(
-        state, "edit: X axis span", EDIT_WARM_UP, [&](int) { Idle(EDIT_PAUSE_MS); },
-        [&](int k) {
-            const int before = counter.paints;
-            const std::string text = SpanText(k);
-            TypeAndEnter(span->Widget(), static_cast<int>(span->Text().size()), text);
-            committed = committed && axis->Span() == std::stod(text);
-            return WaitUntil([&] { return counter.paints > before; });
-        });
+    benchstep::TimeInTurn(state, gEdits,
+                          {{EDIT_SPAN,
+                            [&](int k) {
+                                const int before = counter.paints;
+                                const std::string text = SpanText(k);
+                                TypeAndEnter(span->Widget(), static_cast<int>(span->Text().size()), text);
+                                committed = committed && axis->Span() == std::stod(text);
+                                return WaitUntil([&] { return counter.paints > before; });
+                            }},
+                           {EDIT_BARE,
+                            [&](int k) {
+                                const int before = bareCounter.paints;
+                                TypeAndEnter(&edit, static_cast<int>(edit.text().size()), SpanText(k));
+                                return WaitUntil([&] { return bareCounter.paints > before; });
+                            }}},
+                          EDIT_WARM_UP, "not painted", EDIT_PAUSE_MS);
     w.Close();
     if (!committed)
         state.SkipWithError("a typed span did not reach the axis");
-    const double bare = Quantile(gSamples["edit: bare Qt"], 0.5);
-    const double edit = Quantile(gSamples["edit: X axis span"], 0.5);
-    state.counters["median_ms"] = edit;
-    state.counters["vs_bare"] = bare > 0 ? edit / bare : 0.0;
+    state.counters["vs_bare"] = gEdits.RatioOf(EDIT_SPAN, EDIT_BARE).median;
 }
 
-BENCHMARK(BM_OpenBareQt)->Iterations(OPENS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPlotEditor)->Iterations(OPENS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditBareQt)->Iterations(EDITS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditXAxisSpan)->Iterations(EDITS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Iterations(OPENS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit)->Iterations(EDITS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintFigures() {
-    const auto row = [](const char* what, const std::string& name, const std::string& reference) {
-        const auto& v = gSamples[name];
-        const double ref = Quantile(gSamples[reference], 0.5);
-        std::printf("%-28s %10.2f %10.2f %10.2f %13.2fx\n", what, Quantile(v, 0.5), Quantile(v, 0.9),
-                    Quantile(v, 1.0), ref > 0 ? Quantile(v, 0.5) / ref : 0.0);
-    };
-    std::printf("\n%-28s %10s %10s %10s %14s\n", "to pixels, ms", "median", "p90", "max", "median vs bare");
-    row("open: bare Qt", "open: bare Qt", "open: bare Qt");
-    row("open: plot editor", "open: plot editor", "open: bare Qt");
-    row("edit: bare Qt", "edit: bare Qt", "edit: bare Qt");
-    row("edit: X axis span + Enter", "edit: X axis span", "edit: bare Qt");
+    std::printf(
+        "\nto pixels: median [10 %%..90 %%]; ratio to the bare Qt window timed in turn: median [range] of "
+        "the rounds' ratios\n");
+    benchstep::PrintRow(gOpens, OPEN_EDITOR, {OPEN_BARE});
+    benchstep::PrintRow(gOpens, OPEN_BARE);
+    benchstep::PrintRow(gEdits, EDIT_SPAN, {EDIT_BARE});
+    benchstep::PrintRow(gEdits, EDIT_BARE);
     std::printf("(editor: %d controls, %d of them on its first page, %dx%d)\n", gControls, gShownControls,
                 gEditorWidth, gEditorHeight);
 }

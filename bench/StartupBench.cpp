@@ -16,7 +16,8 @@
 // idle. --editor=PATH (repeatable) names the editors to start, another build's for a comparison;
 // --rounds=N the rounds. The programs run on this program's Qt platform: under X when it is started
 // with QT_QPA_PLATFORM=xcb and a DISPLAY, else offscreen. The machine's load is printed before and
-// after.
+// after. The samples of every run (--benchmark_repetitions) are kept; a ratio is the median of the
+// rounds' ratios, with their range, so that a moment of load on one program decides no figure.
 //
 // Before the figures, the program counts the main window's controls by class and its Qt widgets, and
 // the plan's items by kind.
@@ -75,12 +76,15 @@ constexpr int STARTS = 15;
 constexpr int ROUNDS = 7;         // process rounds, each starting every program once
 constexpr int EARLY_RSS_MS = 500; // the first memory reading, counted from the first paint
 constexpr int IDLE_RSS_MS = 3000; // the idle one: past the start's timers and the idle release
-constexpr int IDLE_MS = 3100;     // how long a started process idles after its first paint
+// How long a started process idles after its first paint: past the idle reading by more than a loaded
+// machine may delay this program's hearing of the paint.
+constexpr int IDLE_MS = 3600;
 
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, std::vector<double>> gSamples; // milliseconds (memory: MB) per sample
-benchbare::Plan gPlan;                               // the bare window
+// Milliseconds (memory: MB) per sample, kept over every run; each round starts every program once.
+benchstep::Comparison gRounds(1);
+benchbare::Plan gPlan; // the bare window
 std::string gPlanPath = KV_STARTUP_PLAN;
 std::vector<std::string> gEditors; // the editor programs to start
 std::string gPlatform;             // the Qt platform of the started programs
@@ -322,12 +326,10 @@ void BM_InProcess(benchmark::State& state) {
             s.start();
             s.stop();
         }
-    for (const Side& s : sides) {
-        gSamples[s.name].clear();
-        gSamples[s.name + " exit"].clear();
-    }
+    gRounds.SetRecording(true);
     int round = 0;
     for (auto _ : state) {
+        gRounds.NewRound();
         double mainMs = 0;
         for (int k = 0; k < 2; ++k) {
             const Side& s = sides[(round + k) % 2];
@@ -336,12 +338,12 @@ void BM_InProcess(benchmark::State& state) {
             const double took = Ms(Clock::now() - begin);
             const auto freeing = Clock::now();
             s.stop();
-            gSamples[s.name + " exit"].push_back(Ms(Clock::now() - freeing));
+            gRounds.Add(s.name + " exit", Ms(Clock::now() - freeing));
             if (!shown) {
                 state.SkipWithError("a window was not painted");
                 return;
             }
-            gSamples[s.name].push_back(took);
+            gRounds.Add(s.name, took);
             if (s.name == "main window")
                 mainMs = took;
         }
@@ -489,13 +491,12 @@ void BM_Processes(benchmark::State& state) {
         return;
     }
     const std::vector<Program> programs = Programs();
-    for (const Program& p : programs) {
+    for (const Program& p : programs)
         RunProcess(p.argv, dir); // warms the file cache
-        for (const char* what : {" process", " process CPU", " process exit", " early MB", " idle MB"})
-            gSamples[p.name + what].clear();
-    }
+    gRounds.SetRecording(true);
     size_t round = 0;
     for (auto _ : state) {
+        gRounds.NewRound();
         double editorMs = 0;
         for (size_t k = 0; k < programs.size(); ++k) {
             const Program& p = programs[(round + k) % programs.size()];
@@ -505,11 +506,14 @@ void BM_Processes(benchmark::State& state) {
                 std::system(("rm -rf " + std::string(dir)).c_str());
                 return;
             }
-            gSamples[p.name + " process"].push_back(run.toPaint);
-            gSamples[p.name + " process CPU"].push_back(run.cpuToPaint);
-            gSamples[p.name + " process exit"].push_back(run.exit);
-            gSamples[p.name + " early MB"].push_back(run.earlyMb);
-            gSamples[p.name + " idle MB"].push_back(run.idleMb);
+            gRounds.Add(p.name + " process", run.toPaint);
+            gRounds.Add(p.name + " process CPU", run.cpuToPaint);
+            gRounds.Add(p.name + " process exit", run.exit);
+            // A reading that came after the program had ended (a loaded machine delays this one) is none.
+            if (run.earlyMb > 0)
+                gRounds.Add(p.name + " early MB", run.earlyMb);
+            if (run.idleMb > 0)
+                gRounds.Add(p.name + " idle MB", run.idleMb);
             if (&p == &programs[1])
                 editorMs = run.toPaint;
         }
@@ -519,26 +523,28 @@ void BM_Processes(benchmark::State& state) {
     std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
-// Median and the range of the middle 80 %.
+// Medians and the range of the middle 80 % of every run's samples, and the ratio round by round: its
+// median [lowest..highest].
 void PrintRow(const char* what, const std::string& name, const std::string& mainKey,
               const std::string& bareKey, const char* unit) {
-    const auto& m = gSamples[mainKey];
-    const auto& b = gSamples[bareKey];
+    const std::vector<double> m = gRounds.All(mainKey), b = gRounds.All(bareKey);
     if (m.empty() || b.empty())
         return;
     using benchstep::Quantile;
-    const double mm = Quantile(m, 0.5), bm = Quantile(b, 0.5);
-    std::printf("%-36s %-11s %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx\n", what,
-                name.c_str(), mm, unit, Quantile(m, 0.1), Quantile(m, 0.9), bm, unit, Quantile(b, 0.1),
-                Quantile(b, 0.9), bm > 0 ? mm / bm : 0.0);
+    const benchstep::Comparison::Ratio r = gRounds.RatioOf(mainKey, bareKey);
+    std::printf("%-36s %-11s %8.2f %s [%.2f..%.2f]   bare Qt %8.2f %s [%.2f..%.2f]   %.2fx [%.2f..%.2f]\n",
+                what, name.c_str(), Quantile(m, 0.5), unit, Quantile(m, 0.1), Quantile(m, 0.9),
+                Quantile(b, 0.5), unit, Quantile(b, 0.1), Quantile(b, 0.9), r.median, r.low, r.high);
 }
 
-void PrintFigures(int rounds) {
-    std::printf("\nmedians [10 %%..90 %%], %d starts in this process, %d process rounds on %s:\n", STARTS,
-                rounds, gPlatform.c_str());
+void PrintFigures() {
+    std::printf("\nmedians [10 %%..90 %%] of every start; ratios: median [range] of the rounds' (%s):\n",
+                gPlatform.c_str());
+    std::printf("in this process, %zu starts of each window in turn\n", gRounds.All("main window").size());
     PrintRow("create to first paint (in process)", "main window", "main window", "bare Qt", "ms");
     PrintRow("teardown (in process)", "main window", "main window exit", "bare Qt exit", "ms");
     const std::vector<Program> programs = Programs();
+    std::printf("as processes, %zu rounds\n", gRounds.All("bare Qt process").size());
     for (size_t k = 1; k < programs.size(); ++k) {
         const std::string& n = programs[k].name;
         if (programs.size() > 2)
@@ -620,7 +626,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintFigures(rounds);
+    PrintFigures();
     std::printf("load after: %s\n", Load().c_str());
     return 0;
 }

@@ -3,8 +3,9 @@
 //   gradient and bevel, the thumb picture, the focus dots);
 // - the fader repainted on the window (Qt's repaint of its widget, with what shows behind it);
 // - the value box repainted on the window.
-// The references in the same run are bare Qt widgets of the same sizes on a plain window: a vertical
-// QSlider drawn into an image, the slider repainted, and a QLabel with a value text repainted.
+// The references are bare Qt widgets of the same sizes on a plain window: a vertical QSlider drawn into an
+// image, the slider repainted, and a QLabel with a value text repainted. Each is timed in turn with what
+// it is compared with, paint by paint; before each, untimed, its window is made the active one.
 #include <benchmark/benchmark.h>
 
 #include "app/FMain.h"
@@ -13,6 +14,7 @@
 #include "styled/StTrackBar.h"
 
 #include "MainWindowBench.h"
+#include "StepTiming.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,10 +22,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,27 +33,7 @@ namespace {
 
 constexpr int EVENTS = 2000;
 
-std::map<std::string, std::vector<double>> gSamples; // microseconds per paint
-
-// Runs step(k) once per iteration and keeps how long it took.
-template <class Step> void TimePaints(benchmark::State& state, const std::string& name, Step&& step) {
-    auto& samples = gSamples[name];
-    int k = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        step(k++);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(s);
-        samples.push_back(s * 1e6);
-    }
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+benchstep::Comparison gPaints(50); // milliseconds per paint
 
 struct MainPage {
     TfmMain* main = nullptr;
@@ -83,43 +62,6 @@ struct MainPage {
     }
 };
 
-// The fader's drawing as the control bridge does it: a see-through image of the fader's size, the canvas
-// in its starting state.
-void BM_FaderPaint(benchmark::State& state) {
-    MainPage m;
-    if (!m.Shown(state))
-        return;
-    QImage img(m.fader->Width(), m.fader->Height(), QImage::Format_ARGB32_Premultiplied);
-    TCanvas canvas;
-    TimePaints(state, "fader paint", [&](int k) {
-        m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
-        img.fill(0u);
-        canvas.SetTarget(&img);
-        canvas.Brush()->SetColor(m.fader->Color());
-        canvas.Pen()->SetColor(clBlack);
-        m.fader->Paint(canvas);
-        canvas.SetTarget(nullptr);
-        benchmark::DoNotOptimize(img.constBits());
-    });
-}
-
-void BM_FaderRepaint(benchmark::State& state) {
-    MainPage m;
-    if (!m.Shown(state))
-        return;
-    TimePaints(state, "fader repaint", [&](int k) {
-        m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
-        m.fader->Widget()->repaint();
-    });
-}
-
-void BM_ValueBoxRepaint(benchmark::State& state) {
-    MainPage m;
-    if (!m.Shown(state))
-        return;
-    TimePaints(state, "value box repaint", [&](int) { m.box->Widget()->repaint(); });
-}
-
 struct BareWindow {
     QWidget window;
     QSlider* slider;
@@ -136,51 +78,90 @@ struct BareWindow {
     }
 };
 
-void BM_BareSliderPaint(benchmark::State& state) {
-    BareWindow b;
-    QImage img(b.slider->size(), QImage::Format_ARGB32_Premultiplied);
-    TimePaints(state, "bare slider paint", [&](int k) {
-        b.slider->setValue(120 + (k % 2 ? 7 : -7));
-        img.fill(0u);
-        b.slider->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        benchmark::DoNotOptimize(img.constBits());
-    });
+// A side that paints and is done when it returns; before it, untimed, its window is made the active one
+// (the fader draws its focus dots as after a key or a drag).
+template <class Paint> benchstep::Side Painting(const char* name, QWidget* window, Paint paint) {
+    return {name,
+            [paint](int k) {
+                paint(k);
+                return true;
+            },
+            [window](int) { benchstep::Activate(window); }};
 }
 
-void BM_BareSliderRepaint(benchmark::State& state) {
-    BareWindow b;
-    TimePaints(state, "bare slider repaint", [&](int k) {
-        b.slider->setValue(120 + (k % 2 ? 7 : -7));
-        b.slider->repaint();
-    });
+void TimeInTurn(benchmark::State& state, const MainPage& m, std::vector<benchstep::Side> sides) {
+    benchstep::Activate(m.main->Widget());
+    if (m.Shown(state))
+        benchstep::TimeInTurn(state, gPaints, sides, 0);
 }
 
-void BM_BareLabelRepaint(benchmark::State& state) {
+// The fader's drawing as the control bridge does it (a see-through image of the fader's size, the canvas
+// in its starting state), in turn with the bare slider drawn into an image.
+void BM_FaderPaint(benchmark::State& state) {
+    MainPage m;
     BareWindow b;
-    TimePaints(state, "bare label repaint", [&](int) { b.label->repaint(); });
+    QImage img(m.fader->Width(), m.fader->Height(), QImage::Format_ARGB32_Premultiplied);
+    QImage bareImg(b.slider->size(), QImage::Format_ARGB32_Premultiplied);
+    TCanvas canvas;
+    TimeInTurn(state, m,
+               {Painting("fader paint", m.main->Widget(),
+                         [&](int k) {
+                             m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
+                             img.fill(0u);
+                             canvas.SetTarget(&img);
+                             canvas.Brush()->SetColor(m.fader->Color());
+                             canvas.Pen()->SetColor(clBlack);
+                             m.fader->Paint(canvas);
+                             canvas.SetTarget(nullptr);
+                             benchmark::DoNotOptimize(img.constBits());
+                         }),
+                Painting("bare slider paint", &b.window, [&](int k) {
+                    b.slider->setValue(120 + (k % 2 ? 7 : -7));
+                    bareImg.fill(0u);
+                    b.slider->render(&bareImg, QPoint(), QRegion(), QWidget::DrawChildren);
+                    benchmark::DoNotOptimize(bareImg.constBits());
+                })});
 }
 
-BENCHMARK(BM_BareSliderPaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_FaderRepaint(benchmark::State& state) {
+    MainPage m;
+    BareWindow b;
+    TimeInTurn(state, m,
+               {Painting("fader repaint", m.main->Widget(),
+                         [&](int k) {
+                             m.fader->SetPosition(120 + (k % 2 ? 7 : -7));
+                             m.fader->Widget()->repaint();
+                         }),
+                Painting("bare slider repaint", &b.window, [&](int k) {
+                    b.slider->setValue(120 + (k % 2 ? 7 : -7));
+                    b.slider->repaint();
+                })});
+}
+
+void BM_ValueBoxRepaint(benchmark::State& state) {
+    MainPage m;
+    BareWindow b;
+    TimeInTurn(state, m,
+               {Painting("value box repaint", m.main->Widget(), [&](int) { m.box->Widget()->repaint(); }),
+                Painting("bare label repaint", &b.window, [&](int) { b.label->repaint(); })});
+}
+
 BENCHMARK(BM_FaderPaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareSliderRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FaderRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareLabelRepaint)->Iterations(EVENTS)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValueBoxRepaint)->Iterations(EVENTS / 10)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void PrintFigures() {
-    std::printf("\npaint, us                 median   vs bare\n");
+    std::printf(
+        "\npaint: median [10 %%..90 %%]; ratio to the bare widget painted in turn: median [range] of the "
+        "rounds' ratios\n");
     const std::pair<const char*, const char*> rows[] = {
-        {"bare slider paint", nullptr},   {"fader paint", "bare slider paint"},
-        {"bare slider repaint", nullptr}, {"fader repaint", "bare slider repaint"},
-        {"bare label repaint", nullptr},  {"value box repaint", "bare label repaint"},
+        {"fader paint", "bare slider paint"},        {"bare slider paint", nullptr},
+        {"fader repaint", "bare slider repaint"},    {"bare slider repaint", nullptr},
+        {"value box repaint", "bare label repaint"}, {"bare label repaint", nullptr},
     };
-    for (const auto& [name, reference] : rows) {
-        const double m = Median(gSamples[name]);
-        if (reference)
-            std::printf("%-24s %8.1f %8.2fx\n", name, m, m / Median(gSamples[reference]));
-        else
-            std::printf("%-24s %8.1f\n", name, m);
-    }
+    for (const auto& [name, reference] : rows)
+        benchstep::PrintRow(gPaints, name,
+                            reference ? std::vector<std::string>{reference} : std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/IdleRelease.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/WidgetBridge.h"
@@ -9,6 +10,7 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kv {
 
@@ -185,6 +187,54 @@ void TControlBridge::Attach(QWidget* w, TControl*) {
     w->setAttribute(Qt::WA_NoMousePropagation, false);
 }
 
+namespace {
+// The image each control that draws on a whole image keeps from one paint to the next: a graph repainted
+// at every event of a drag would otherwise allocate a new one each time and fault its pages in. They
+// stay while the program is busy and go at the idle release, with the drawing caches. Only large ones
+// are kept: the allocator maps a large image afresh at each paint, while a small one comes from the
+// heap's free blocks at little cost, and small ones kept among the window's lasting objects would leave
+// holes in the heap once let go.
+constexpr qsizetype KEPT_IMAGE_MIN_BYTES = 128 * 1024;
+
+bool KeepsPaintImage(QSize size) {
+    return qsizetype(size.width()) * size.height() * 4 >= KEPT_IMAGE_MIN_BYTES;
+}
+
+std::unordered_map<const TControl*, QImage>& PaintImages() {
+    // Never freed: controls may still go in static destruction.
+    static auto* images = new std::unordered_map<const TControl*, QImage>;
+    static const bool registered = [] {
+        TIdleRelease::Register([] { images->clear(); });
+        return true;
+    }();
+    (void)registered;
+    return *images;
+}
+
+// The control's kept image at `size`, taken out for one paint (a paint inside it, or a release, cannot
+// pull it from under the painting); KeepPaintImage puts it back.
+QImage TakePaintImage(const TControl* c, QSize size) {
+    TIdleRelease::Due();
+    QImage img;
+    auto& images = PaintImages();
+    if (auto it = images.find(c); it != images.end()) {
+        img = std::move(it->second);
+        images.erase(it);
+    }
+    if (img.size() != size)
+        img = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return img;
+}
+
+void KeepPaintImage(const TControl* c, QImage&& img) {
+    PaintImages()[c] = std::move(img);
+}
+
+void ForgetPaintImage(const TControl* c) {
+    PaintImages().erase(c);
+}
+} // namespace
+
 void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
     // Only the area to repaint is drawn: a small control changing in front of a large one repaints that
     // little of it. A control that draws only through the canvas gets an image of just that area.
@@ -195,7 +245,9 @@ void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
     if (area.isEmpty())
         return;
     const QRect drawn = c->PaintsThroughCanvas() ? area : w->rect();
-    QImage img(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    const bool keep = !c->PaintsThroughCanvas() && KeepsPaintImage(drawn.size());
+    QImage img =
+        keep ? TakePaintImage(c, drawn.size()) : QImage(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return;
     img.fill(opaque ? (0xFF000000u | ToQRgb(c->Color())) : 0u);
@@ -222,6 +274,8 @@ void TControlBridge::Paint(QWidget* w, TControl* c, const QRegion& region) {
         p.setClipRect(r);
         p.drawImage(r.topLeft(), img, r.translated(-drawn.topLeft()));
     }
+    if (keep)
+        KeepPaintImage(c, std::move(img));
 }
 
 namespace {
@@ -382,6 +436,7 @@ TControl::TControl(TComponent* owner, TWidgetFactory make)
 
 TControl::~TControl() {
     Destroying();
+    ForgetPaintImage(this);
     // The widget dies where it is: re-parenting it to nothing first would walk the window's whole focus
     // chain, for each control of a window that frees its controls one by one.
     if (TWinControl* parent = FParent) {

@@ -1,7 +1,9 @@
 // The Qt parts under the controls: made when first needed, painted alone where a control covers its
-// rectangle, and let go in one pass when a window closes.
+// rectangle, the image a control paints on kept while the program is busy, and let go in one pass when
+// a window closes.
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/IdleRelease.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdLists.h"
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,79 @@ TEST(ControlPartsTest, OpaqueControlsRepaintWithoutTheirParents) {
         EXPECT_EQ(onScreen, form.RenderToImage());
         EXPECT_EQ(QColor(onScreen.pixel(80, 70)), transparent ? QColor(Qt::yellow) : QColor(0, 0, 128));
     }
+}
+
+// A large control that draws on an image of its whole rectangle keeps one image from paint to paint
+// while the program is busy (a drag repaints a graph at every event), takes one of the new size when it
+// is resized, and lets it go at the idle release; a small one keeps none. Each paint starts from a clean
+// image: nothing of the last one shows.
+TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 440, 300);
+    form.SetColor(clWhite);
+    auto* small = new TPaintBox(&form);
+    small->SetParent(&form);
+    small->SetBounds(0, 270, 100, 30);
+    QImage smallImage;
+    small->OnPaint = [&](TObject*) { smallImage = *small->Canvas()->Target(); };
+    auto* box = new TPaintBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(10, 10, 400, 200);
+    int x = 10;
+    std::vector<qint64> serials; // the image each paint drew on
+    QImage lastImage;            // a copy of it once drawn, when asked for
+    bool copyImage = false;
+    box->OnPaint = [&](TObject*) {
+        const QImage* img = box->Canvas()->Target();
+        ASSERT_EQ(img->size(), QSize(box->Width(), box->Height()));
+        serials.push_back(img->cacheKey() >> 32);
+        box->Canvas()->Brush()->SetColor(clRed);
+        box->Canvas()->FillRect({x, 10, x + 20, 30});
+        if (copyImage)
+            lastImage = *img;
+    };
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !serials.empty() && !smallImage.isNull(); }));
+    EXPECT_TRUE(smallImage.isDetached()) << "a small control keeps its image";
+    // The square at x and nothing where it was before.
+    const auto expectSquareAt = [&](int was) {
+        const QImage onScreen = form.Widget()->grab().toImage();
+        EXPECT_EQ(QColor(onScreen.pixel(10 + x + 5, 25)), QColor(Qt::red));
+        EXPECT_EQ(QColor(onScreen.pixel(10 + was + 5, 25)), QColor(Qt::white));
+    };
+    const auto repaint = [&](int dx) {
+        const size_t paints = serials.size();
+        const int was = x;
+        x += dx;
+        box->Invalidate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return serials.size() > paints; }));
+        expectSquareAt(was);
+    };
+
+    for (int k = 0; k < 4; ++k)
+        repaint(25);
+    EXPECT_EQ(std::set<qint64>(serials.begin(), serials.end()).size(), 1u) << "a new image during the edits";
+
+    box->SetBounds(10, 10, 360, 240);
+    repaint(-60);
+    const qint64 resized = serials.back();
+    EXPECT_NE(resized, serials.front());
+    repaint(30);
+    EXPECT_EQ(serials.back(), resized);
+
+    // Idle: the image goes; the next paint takes a new one.
+    const int runs = TIdleRelease::Runs();
+    copyImage = true;
+    box->Invalidate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lastImage.isNull(); }));
+    copyImage = false;
+    EXPECT_FALSE(lastImage.isDetached()) << "the control does not keep its image";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TIdleRelease::Runs() > runs; }, 10000));
+    EXPECT_TRUE(lastImage.isDetached()) << "the image stayed after the idle release";
+    lastImage = QImage();
+    repaint(-40);
+    EXPECT_NE(serials.back(), resized);
 }
 
 // Closing a window lets its controls go where they are: no widget is moved out of the window, and no
