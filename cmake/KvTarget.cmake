@@ -124,16 +124,17 @@ endfunction()
 # n CTest tests (name.1 .. name.n), each a GoogleTest shard, side by side; for long programs whose tests
 # share no address, port or file between processes.
 # TIMEOUT s: CTest stops the program (each shard) after s seconds, KV_TEST_TIMEOUT by default; a hung
-# program then fails in minutes and the later results still come. Choose it from the program's time
-# under the sanitizers on a loaded two-core machine (tools/load.sh), with room to spare. A single test
-# case that hangs is stopped sooner, with its name, by the programs' main (tests/support/TestMain.cpp).
+# program then fails in minutes and the later results still come. CASE_LIMIT s: the programs' main
+# (tests/support/TestMain.cpp) stops the program, naming the case, when one test case runs longer
+# (its own default otherwise). Choose both from the times tools/load.sh measures under the sanitizers
+# on a loaded two-core machine, with room to spare.
 option(KV_TESTS_PER_PROGRAM "One CTest test per test program instead of one per test case" OFF)
 # Seconds CTest gives a test program without a TIMEOUT of its own (-DKV_TEST_TIMEOUT=s for one build).
 if(NOT DEFINED KV_TEST_TIMEOUT)
-  set(KV_TEST_TIMEOUT 600)
+  set(KV_TEST_TIMEOUT 300)
 endif()
 function(kv_test name)
-  cmake_parse_arguments(A "GUI;THREADED;NO_UNITY" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;THREADED;NO_UNITY" "SHARDS;TIMEOUT;CASE_LIMIT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT ${KV_TEST_TIMEOUT})
   endif()
@@ -144,6 +145,9 @@ function(kv_test name)
   kv_program_settings(${name})
   set(labels nongui)
   set(env "KORVANE_LOOPBACK_ONLY=1")
+  if(A_CASE_LIMIT)
+    list(APPEND env "KV_TEST_CASE_LIMIT=${A_CASE_LIMIT}")
+  endif()
   if(A_GUI)
     set(labels gui)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -99,7 +99,8 @@ for ((r = 1; r <= rounds; r++)); do
         summary=$(grep -E 'tests passed|No tests were found' "$log" | tail -1)
         echo "   $b: ${summary:-no summary} ($took s)"
         longest=$(cat "$log".xml/*.xml 2>/dev/null | grep -o '<testcase name="[^"]*"[^>]*time="[0-9.]*"[^>]*classname="[^"]*"' |
-            sed -E 's/.*name="([^"]*)".*time="([0-9.]*)".*classname="([^"]*)".*/\2 \3.\1/' | sort -rn | head -1)
+            sed -E 's/.*name="([^"]*)".*time="([0-9.]*)".*classname="([^"]*)".*/\2 \3.\1/' |
+            awk '$1 + 0 > best + 0 { best = $1; line = $0 } END { print line }')
         [ -z "$longest" ] || echo "      longest test case: ${longest#* } (${longest%% *} s)"
         if [ "$rc" != 0 ]; then
             failed=1

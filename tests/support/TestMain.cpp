@@ -14,9 +14,10 @@
 
 namespace {
 
-// Seconds a test case may take: many times what the longest takes under the sanitizers on a loaded
-// two-core machine. KV_TEST_CASE_LIMIT overrides it.
-constexpr int kDefaultCaseLimit = 300;
+// Seconds a test case may take: about four times the longest case under the sanitizers on a loaded
+// two-core machine. KV_TEST_CASE_LIMIT overrides it (kv_test's CASE_LIMIT sets it for a program whose
+// cases take longer).
+constexpr int kDefaultCaseLimit = 180;
 
 class Watchdog : public ::testing::EmptyTestEventListener {
 public:
