@@ -123,15 +123,31 @@ endfunction()
 # exactly the tests with the "threaded" label. SHARDS n: with KV_TESTS_PER_PROGRAM, the program runs as
 # n CTest tests (name.1 .. name.n), each a GoogleTest shard, side by side; for long programs whose tests
 # share no address, port or file between processes.
+# TIMEOUT s: CTest stops the program (each shard) after s seconds, KV_TEST_TIMEOUT by default; a hung
+# program then fails in minutes and the later results still come. CASE_LIMIT s: the programs' main
+# (tests/support/TestMain.cpp) stops the program, naming the case, when one test case runs longer
+# (its own default otherwise). Choose both from the times tools/load.sh measures under the sanitizers
+# on a loaded two-core machine, with room to spare.
 option(KV_TESTS_PER_PROGRAM "One CTest test per test program instead of one per test case" OFF)
+# Seconds CTest gives a test program without a TIMEOUT of its own (-DKV_TEST_TIMEOUT=s for one build).
+if(NOT DEFINED KV_TEST_TIMEOUT)
+  set(KV_TEST_TIMEOUT 300)
+endif()
 function(kv_test name)
-  cmake_parse_arguments(A "GUI;THREADED;NO_UNITY" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;THREADED;NO_UNITY" "SHARDS;TIMEOUT;CASE_LIMIT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT ${KV_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${A_SOURCES})
   kv_unity(${name} "${A_NO_UNITY}")
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # kv_testmain: GoogleTest's main with a watchdog that names a hung test case.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} kv_testmain GTest::gtest GTest::gmock)
   kv_program_settings(${name})
   set(labels nongui)
   set(env "KORVANE_LOOPBACK_ONLY=1")
+  if(A_CASE_LIMIT)
+    list(APPEND env "KV_TEST_CASE_LIMIT=${A_CASE_LIMIT}")
+  endif()
   if(A_GUI)
     set(labels gui)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -157,12 +173,12 @@ function(kv_test name)
         add_test(NAME ${name}.${number} COMMAND ${name})
         # A cold run has no timings for CTest to order by: the shards of a long program go first,
         # so that they do not end the run alone on one core.
-        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT 1800 COST 1000
+        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} COST 1000
                              ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()
       add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 1800)
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
     endif()
     return()
   endif()

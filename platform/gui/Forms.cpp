@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QThread>
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -597,6 +598,26 @@ void TCustomForm::Release() {
         qApp, [this] { delete this; }, Qt::QueuedConnection);
 }
 
+namespace {
+// A running modal loop: the message depth it runs at, and how it answers a ModalResult.
+struct TModalLoop {
+    int depth;
+    std::function<void()> answer;
+};
+// Main thread only: how deep the application's event delivery is nested, and the running modal loops,
+// innermost last.
+int gMessageDepth = 0;
+std::vector<TModalLoop*> gModalLoops;
+
+// Called as each message ends. The modal loop answers a ModalResult after the message that set it, as
+// the old framework's loop does one message at a time: two close requests in one pass of Qt's loop are
+// two answers, and a refused first one does not swallow the second.
+void MessageHandled(int depth) {
+    if (!gModalLoops.empty() && gModalLoops.back()->depth == depth)
+        gModalLoops.back()->answer();
+}
+} // namespace
+
 TModalResult TCustomForm::ShowModal() {
     if (FVisible || FModal)
         throw EKvError("Cannot make a visible window modal");
@@ -605,34 +626,47 @@ TModalResult TCustomForm::ShowModal() {
     FWidget->setWindowModality(Qt::ApplicationModal);
     SetVisible(true);
     BringToFront();
-    for (;;) {
-        while (FModalResult == mrNone) {
-            Application->HandleMessage();
-            if (Application->Terminated())
-                FModalResult = mrCancel;
+    TModalResult closedWith = mrNone;
+    bool answering = false;
+    TModalLoop loop{gMessageDepth, {}};
+    loop.answer = [&] {
+        // A message handled while the close query or OnClose runs asks nothing again.
+        if (closedWith != mrNone || answering || FModalResult == mrNone || Application->Terminated())
+            return;
+        answering = true;
+        // The old framework's close query: a handler may keep the window open.
+        bool close = CloseQuery();
+        if (close) {
+            TCloseAction action = TCloseAction::caHide;
+            DoClose(action);
+            close = action != TCloseAction::caNone;
         }
+        answering = false;
+        if (close)
+            closedWith = FModalResult;
+        else
+            FModalResult = mrNone;
+    };
+    gModalLoops.push_back(&loop);
+    while (closedWith == mrNone) {
+        Application->HandleMessage();
         // A program that ends closes the window unasked: a close query that refused would otherwise
         // keep the loop waiting for ever.
-        if (Application->Terminated())
+        if (Application->Terminated()) {
+            if (closedWith == mrNone)
+                closedWith = mrCancel;
             break;
-        // The old framework's close query: a handler may keep the window open.
-        if (!CloseQuery()) {
-            FModalResult = mrNone;
-            continue;
         }
-        TCloseAction action = TCloseAction::caHide;
-        DoClose(action);
-        if (action == TCloseAction::caNone) {
-            FModalResult = mrNone;
-            continue;
-        }
-        break;
+        // A result set by no message that the application handed out (an application object not ours).
+        loop.answer();
     }
-    TModalResult result = FModalResult;
+    gModalLoops.pop_back();
+    // What the rest of the closing pass set is no answer.
+    FModalResult = closedWith;
     FModal = false;
     SetVisible(false);
     FWidget->setWindowModality(Qt::NonModal);
-    return result;
+    return closedWith;
 }
 
 bool TCustomForm::KeyDown(std::uint16_t& key, TShiftState shift) {
@@ -740,6 +774,23 @@ void ApplyPlatformProfile() {
 
 } // namespace
 
+namespace {
+// Counts how deep event delivery is nested, so that the modal loop knows when a message has ended.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, e);
+        ++gMessageDepth;
+        bool handled = QApplication::notify(receiver, e);
+        --gMessageDepth;
+        MessageHandled(gMessageDepth);
+        return handled;
+    }
+};
+} // namespace
+
 TApplication* Application = new TApplication();
 
 KV_REGISTER_CLASS(TApplication, TComponent, b) {}
@@ -753,7 +804,7 @@ void TApplication::Initialize() {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         qputenv("QT_SCALE_FACTOR", "1");
         qputenv("QT_FONT_DPI", "96");
-        new QApplication(gArgc, gArgv);
+        new TQtApplication(gArgc, gArgv);
         // Qt takes the user's locale for the C library too; the value texts always use "." as the
         // decimal point, as the unit, the files and the typed entries expect.
         std::setlocale(LC_NUMERIC, "C");

@@ -195,7 +195,9 @@ void TVirtualClock::Settle() {
             // Twice in a row, so that a worker that just posted and went back to waiting is seen.
             if (++quietRounds >= 2)
                 return;
-            std::this_thread::yield();
+            // A short sleep, not a yield: on a loaded core a yield waits behind every busy thread
+            // for its full slice, and a test runs thousands of these.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
             continue;
         }
         quietRounds = 0;

@@ -332,6 +332,31 @@ TEST(ControlFormTest, ShowModalReturnsTheButtonsResultAndTimersFireInside) {
     EXPECT_EQ(refusals, 2);
 }
 
+// Close requests that one pass of Qt's loop delivers together are answered one by one: the first,
+// refused, does not swallow the second, whichever handler refuses it.
+TEST(ControlFormTest, ShowModalAnswersEachCloseRequestOfOnePass) {
+    for (bool byQuery : {true, false}) {
+        SCOPED_TRACE(byQuery ? "refused by OnCloseQuery" : "refused by OnClose");
+        auto f = MakeForm();
+        int asked = 0;
+        if (byQuery)
+            f->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = asked++ > 0; };
+        else
+            f->OnClose = [&](TObject*, TCloseAction& action) {
+                if (asked++ == 0)
+                    action = TCloseAction::caNone;
+            };
+        // Posted before the loop starts, so its first pass delivers both.
+        QMetaObject::invokeMethod(
+            qApp, [&] { f->Close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { Find<TButton>(*f, "btnOK").Click(); }, Qt::QueuedConnection);
+        EXPECT_EQ(f->ShowModal(), mrOk);
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(f->Visible());
+    }
+}
+
 TEST(ControlFormTest, UnknownNamesInALayoutAreReportedAndSkipped) {
     TfmControlTest f(nullptr);
     auto errors = f.LoadLayoutText(R"(object fmOther: TfmControlTest
