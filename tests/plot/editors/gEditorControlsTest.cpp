@@ -1,6 +1,7 @@
 #include "plot/editors/gEditorControls.h"
 
 #include "platform/gui/Graphics.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ QImage EctRender(TgVCLComponent& c) {
 // Written four times enlarged, to look at.
 void EctSave(const QImage& image, const char* name) {
     image.scaled(image.width() * 4, image.height() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-        .save(QString::fromStdString(::testing::TempDir() + name));
+        .save(QString::fromStdString(kvtest::OutputFile(name)));
 }
 
 TColor EctAt(const QImage& image, int x, int y) {
