@@ -3,13 +3,6 @@ set(KV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KV_WARNINGS -Wno-interference-size)
-  # GCC 12 at -O2 warns about std::string's own inlined copies where a string is built with + (a bound
-  # "out of the bounds of object <anonymous>", a "maximum object size" exceeded): false alarms in the
-  # library's code, on lines like std::string(a) + " " + b. Those two checks are off there; clang's
-  # array-bounds check and the sanitizers still run.
-  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND KV_WARNINGS -Wno-array-bounds -Wno-stringop-overflow)
-  endif()
 endif()
 
 if(KV_SANITIZE)
