@@ -53,6 +53,12 @@ function(kv_precompile)
     if(pch)
       list(REMOVE_DUPLICATES pch)
       target_precompile_headers(${target} PRIVATE ${pch})
+      # GCC 12 with precompiled headers at -O2 warns about std::string's own inlined copies where a string
+      # is built with + ("out of the bounds of object <anonymous>", "maximum object size" exceeded): false
+      # alarms in the library's code that the same files without precompiled headers do not raise.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+      endif()
     endif()
   endforeach()
 endfunction()

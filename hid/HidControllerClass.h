@@ -389,6 +389,7 @@ public:
     static std::string HidVersion();
     // The notification window's procedure.
     void EventPipe(TMessage& msg);
+    void Loaded() override;
 
     int DevThreadSleepTime() const { return FDevThreadSleepTime; }
     void SetDevThreadSleepTime(int ms);
@@ -437,6 +438,7 @@ private:
     template <class Test> bool CheckOutFirst(THidDevice*& HidDev, Test test);
     template <class Test> int CountWhere(Test test);
     int IndexOf(const THidDevice* device) const;
+    void PostStartupScan();
     void RemoveFromList(THidDevice* device);
 
     kv::sys::GUID FHidGuid{};
@@ -449,6 +451,7 @@ private:
     int FNumCheckedOutDevices = 0;
     int FNumUnpluggedDevices = 0;
     bool FInDeviceChange = false;
+    bool FStartupWaiting = false; // the start-up scan came while loading; posted again once loaded
     intptr_t FLParam = 0;
     std::unique_ptr<NotifyWindow> FHWnd;
     bool FSetupApiTaken = false; // this controller holds a reference of the device-installation binding

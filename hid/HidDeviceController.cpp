@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "hid/Hid.h"
 #include "hid/HidControllerInternal.h"
@@ -44,12 +45,7 @@ THidDeviceController::THidDeviceController(kv::TComponent* owner) : kv::TCompone
         HidD_GetHidGuid(&FHidGuid);
         FHWnd = std::make_unique<NotifyWindow>(this);
         RegisterDeviceChangeTarget(FHWnd.get());
-        // The first scan runs from the message loop, once every handler is bound.
-        TMessage msg;
-        msg.Msg = WM_DEVICECHANGE;
-        msg.WParam = DBT_DEVNODES_CHANGED;
-        msg.LParam = -1;
-        TMessageBridge::Post(FHWnd.get(), std::move(msg));
+        PostStartupScan();
     } else {
         FHidGuid = HID_INTERFACE_GUID;
     }
@@ -80,7 +76,28 @@ THidDeviceController::~THidDeviceController() {
         UnloadHid();
 }
 
+// The first scan runs from the message loop, once every handler is bound.
+void THidDeviceController::PostStartupScan() {
+    TMessage msg;
+    msg.Msg = WM_DEVICECHANGE;
+    msg.WParam = DBT_DEVNODES_CHANGED;
+    msg.LParam = -1;
+    TMessageBridge::Post(FHWnd.get(), std::move(msg));
+}
+
+void THidDeviceController::Loaded() {
+    kv::TComponent::Loaded();
+    if (std::exchange(FStartupWaiting, false))
+        PostStartupScan();
+}
+
 void THidDeviceController::EventPipe(TMessage& msg) {
+    // A window shown while its layout loads (the splash) runs the message loop before the layout's
+    // handlers are bound: the start-up scan waits for them.
+    if (msg.Msg == WM_DEVICECHANGE && msg.LParam == -1 && IsLoading()) {
+        FStartupWaiting = true;
+        return;
+    }
     if (msg.Msg == WM_DEVICECHANGE && msg.WParam == DBT_DEVNODES_CHANGED && !FInDeviceChange) {
         FLParam = msg.LParam;
         FInDeviceChange = true;

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -1434,11 +1433,8 @@ void TStSmoothSplashScreen::Show() {
 namespace {
 // Until the message loop runs, the window system neither maps nor paints a new window, and the splash
 // is up exactly while the windows are made, before that loop: it is shown here, taking no input and
-// running no timers. Half a second bounds the wait for a window system that never shows it. The
-// offscreen platform of the tests has no screen to wait for.
+// running no timers. Half a second bounds the wait for a window system that never shows it.
 void ShowAtOnce(QWidget* widget) {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
     QWindow* handle = widget->windowHandle();
     constexpr auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
     QElapsedTimer waited;

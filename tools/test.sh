@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the code's layout (clang-format), builds and runs every test. Three
-# builds, each doing what only it can:
-#   build       every file compiled on its own (no unity batches), optimised (-O2), warnings as errors:
-#               the program, the tests, the benchmarks and the tools. A file that leans on an include
-#               of ours it does not make fails here. Each target precompiles the library headers that
-#               our base headers include anyway (KV_PCH, cmake/Precompile.cmake): parsing them was most
-#               of each file's time. Runs the benchmarks briefly (a smoke run; the figures are measured
-#               with the benchmark programs on their own).
+# Installs what is missing, checks the code's layout (clang-format), builds and runs every test. Four
+# builds, each doing what only it can, all with warnings as errors:
+#   build       every file compiled on its own (no unity batches), optimised (-O2): the program, the
+#               tests, the benchmarks and the tools. A file that leans on an include of ours it does not
+#               make fails here. Each target precompiles the library headers that our base headers
+#               include anyway (KV_PCH, cmake/Precompile.cmake): parsing them was most of each file's
+#               time. Runs the benchmarks briefly (a smoke run; the figures are measured with the
+#               benchmark programs on their own).
+#   build-gcc   the start command's targets (tools/editor.sh: the editor and the simulated unit) with
+#               its compiler, GCC, at its level, -O2, so that a warning the start command would print
+#               fails here. In unity batches, as the sanitizer builds: under two minutes on two cores.
 #   build-tsan  ThreadSanitizer, without the GUI layer: only the test programs labelled "threaded" (the
 #               libraries with worker threads: system layer, transports, HID readers, and the main
 #               window's link side, which links no window library), and only those tests.
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: every library and every test, the GUI
 #               tests on Qt's offscreen platform. Runs last, so CTest's summary ends the output.
 # The plain and AddressSanitizer builds are compiled with clang, whose front end takes about a third less
-# time than GCC's; GCC compiles the ThreadSanitizer build and the editor's own build (tools/editor.sh).
+# time than GCC's (every file with GCC: half as long again); GCC compiles the start command's targets and
+# the ThreadSanitizer build.
 # Build folders are kept between runs; remove them for a cold run.
 # The sanitizer builds compile in unity batches of 32 files (KV_UNITY): most of a cold run is compiling,
 # and a batch parses the Qt and GoogleTest headers once for many files. Every build runs each test
@@ -36,15 +40,16 @@ took "formatting"
 export KORVANE_LOOPBACK_ONLY=1
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-common=(-G Ninja -DKV_TESTS_PER_PROGRAM=ON)
+common=(-G Ninja -DKV_TESTS_PER_PROGRAM=ON -DKV_WERROR=ON)
+gcc=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 unity=(-DKV_UNITY=ON -DKV_UNITY_BATCH=32)
 debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+release=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
 
 echo "== plain build, every file on its own (clang): the program, the tests, the benchmarks and the tools"
 # -O2, the level of the editor's own build (tools/editor.sh, RelWithDebInfo).
-cmake -S . -B build "${common[@]}" "${clang[@]}" -DKV_UNITY=OFF -DKV_PCH=ON -DKV_WERROR=ON -DKV_TOOLS=ON -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake -S . -B build "${common[@]}" "${clang[@]}" "${release[@]}" -DKV_UNITY=OFF -DKV_PCH=ON -DKV_TOOLS=ON >/dev/null
 cmake --build build -j "$jobs"
 took "plain build"
 # Side by side: each mostly waits on its own clock (fixed minimum times) or on I/O.
@@ -64,8 +69,14 @@ done
 [ -z "$failed" ] || { echo "benchmarks failed:$failed"; exit 1; }
 took "benchmarks"
 
+echo "== the start command's targets with GCC, its compiler"
+# GCC at -O2 warns where clang does not, some warnings only with the optimiser.
+cmake -S . -B build-gcc "${common[@]}" "${gcc[@]}" "${release[@]}" "${unity[@]}" -DKV_WITH_BENCH=OFF >/dev/null
+cmake --build build-gcc -j "$jobs" --target korvane-editor korvane-sim
+took "GCC build"
+
 echo "== ThreadSanitizer: the threaded tests"
-cmake -S . -B build-tsan "${common[@]}" "${unity[@]}" "${debug[@]}" -DKV_WITH_GUI=OFF -DKV_WITH_BENCH=OFF \
+cmake -S . -B build-tsan "${common[@]}" "${gcc[@]}" "${unity[@]}" "${debug[@]}" -DKV_WITH_GUI=OFF -DKV_WITH_BENCH=OFF \
       -DKV_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j "$jobs" --target kv_threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -66,7 +66,7 @@ class TPagePublisher {
 public:
     // The pages of a window object of the class.
     using PagesOf = TPages& (*)(kv::TObject& window);
-    TPagePublisher(kv::TClassInfo& windowClass, PagesOf pagesOf) : builder(windowClass), pagesOf(pagesOf) {}
+    TPagePublisher(kv::TClassInfo& windowClass, PagesOf of) : builder(windowClass), pagesOf(of) {}
 
     template <class F, class P, class M>
     TPagePublisher& Forward(std::string name, P& (TPages::*page)() const, M method) {

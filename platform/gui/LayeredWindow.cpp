@@ -124,9 +124,8 @@ void TLayeredWindow::UpdateLayered(const QImage& image, int opacity) {
 
 void TLayeredWindow::SetAlphaBlendValue(int value) {
     FAlpha = std::clamp(value, 0, 255);
-    // The offscreen platform of the tests has no window opacity; Grab shows the value there.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        FWidget->setWindowOpacity(FAlpha / 255.0);
+    // A window system without window opacity ignores it (Grab composes the value itself).
+    FWidget->setWindowOpacity(FAlpha / 255.0);
 }
 
 void TLayeredWindow::Show() {
@@ -142,7 +141,7 @@ bool TLayeredWindow::Visible() const {
 }
 
 void TLayeredWindow::RaiseTopmost() {
-    if (FWidget->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (FWidget->isVisible())
         FWidget->raise();
 }
 

@@ -116,6 +116,22 @@ TEST(HidController, StartUpPlugAndUnplugScenarios) {
     ExpectCounts(ctl, 1, 1, 0);
 }
 
+// A window shown while the layout loads (the splash) runs the message loop before the handlers are bound:
+// the start-up scan waits for the controller to be loaded, and the handlers bound after it get it.
+TEST(HidController, StartUpScanWaitsUntilTheControllerIsLoaded) {
+    FakeTree tree;
+    tree.Plug(0);
+    THidDeviceController ctl(nullptr);
+    ctl.BeginLoading(); // as the layout loader does
+    TMessageBridge::ServePending();
+    EXPECT_TRUE(ctl.Devices().empty());
+    ctl.Loaded();
+    Recorder rec(ctl); // as the main window binds them, once its layout is loaded
+    TMessageBridge::ServePending();
+    EXPECT_EQ(rec.Take(), (Events{"arrival hidraw0", "change", "enumerate hidraw0 0"}));
+    EXPECT_EQ(rec.held.size(), 1u);
+}
+
 TEST(HidController, KeptUnpluggedDeviceStaysListedUntilCheckedIn) {
     FakeTree tree;
     tree.Plug(0);

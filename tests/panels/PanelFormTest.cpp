@@ -12,10 +12,9 @@
 #include "panels/led/LdDemoButton.h"
 #include "panels/led/LdPowerButton.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
 
 using namespace kv;
 
@@ -117,9 +116,11 @@ TEST(PanelFormTest, EveryControlFromTheLayoutRendersAndWorks) {
 
     QImage img = f->RenderToImage();
     ASSERT_FALSE(img.isNull());
-    QString file = QDir::temp().filePath("kv_panel_form.png");
+    QString file = QString::fromStdString(kvtest::OutputFile("kv_panel_form.png"));
     img.save(file);
-    img.copy(0, 80, 500, 160).scaled(1500, 480).save(QDir::temp().filePath("kv_panel_form_zoom.png"));
+    img.copy(0, 80, 500, 160)
+        .scaled(1500, 480)
+        .save(QString::fromStdString(kvtest::OutputFile("kv_panel_form_zoom.png")));
     std::printf("panel form rendered to %s\n", file.toLocal8Bit().constData());
     // The stay-down face of In B and the up face of In A, over the form's colour at their corners.
     EXPECT_EQ(FromQRgb(img.pixel(96 + 40, 196 + 15)), RGB(250, 170, 60));

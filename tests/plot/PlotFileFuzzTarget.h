@@ -51,6 +51,7 @@ inline void PlotFiles(const uint8_t* data, size_t size) {
         }
     } catch (const std::exception&) {
     }
+    std::remove(path.c_str());
     if (!plot.LayoutManager()->Enabled() || plot.GetUpdateActive() || plot.ChannelCount() > 4096 ||
         plot.AnnotationCount() > 4096)
         __builtin_trap();

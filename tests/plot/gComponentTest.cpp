@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Layout.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/TestOutput.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QApplication>
@@ -309,7 +310,7 @@ TEST_F(gComponent, AFailingPaintShowsItsMessageWhiteOnBlack) {
     int onPaint = 0;
     c.OnPaint = [&](TObject*, TCanvas&) { ++onPaint; };
     QImage img = c.RenderToImage();
-    img.save(QString::fromStdString(::testing::TempDir() + "kv-plot-error-paint.png"));
+    img.save(QString::fromStdString(kvtest::OutputFile("kv-plot-error-paint.png")));
     EXPECT_EQ(onPaint, 1);
     EXPECT_EQ(img.pixel(199, 59) & 0xFFFFFF, 0u);
     EXPECT_EQ(img.pixel(150, 30) & 0xFFFFFF, 0u);
@@ -345,7 +346,7 @@ TEST_F(gComponent, PaintsOntoAnotherCanvasWithOrWithoutItsBackground) {
             << "the lowered border's outer edge";
         if (!transparent)
             target.Image().scaled(900, 300).save(
-                QString::fromStdString(::testing::TempDir() + "kv-plot-paint-to-dc.png"));
+                QString::fromStdString(kvtest::OutputFile("kv-plot-paint-to-dc.png")));
     }
     EXPECT_TRUE(c.CachedDrawing());
 

@@ -1,4 +1,5 @@
 #include "plot/opc/gOPCManager.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ TEST(gOPCManagerPaint, ARaisedFrameAroundTheManagersPicture) {
     EXPECT_EQ(m.ImageList()->Height(), 24);
 
     const QImage img = OmpRender(m);
-    img.scaled(28 * 8, 28 * 8)
-        .save(QString::fromStdString(::testing::TempDir() + "wrappers-opc-manager.png"));
+    img.scaled(28 * 8, 28 * 8).save(QString::fromStdString(kvtest::OutputFile("wrappers-opc-manager.png")));
     const auto at = [&](int x, int y) { return FromQRgb(img.pixel(x, y)); };
     EXPECT_EQ(at(0, 0), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(at(0, 26), ColorToRGB(clBtnHighlight));

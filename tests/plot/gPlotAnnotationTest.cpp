@@ -3,6 +3,7 @@
 #include "plot/gPlotComponent.h"
 #include "plot/gXYPlot.h"
 #include "tests/plot/ErrorOf.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST(PlotAnnotation, TextWiderThanItsRectangleIsDrawnWhole) {
     measure.SetFont(f.a->Font());
     const int tw = measure.TextWidth("Overload warning on every channel");
     ASSERT_GT(tw, box.Width() + 40) << "the fixture needs a text much wider than the box";
-    picture->Image().save(QString::fromStdString(::testing::TempDir() + "kv-annotation-wide-text.png"));
+    picture->Image().save(QString::fromStdString(kvtest::OutputFile("kv-annotation-wide-text.png")));
     // Inside the data view, clear of the axis lines on its edges; its middle grid line lies in the box.
     const TRect dv = f.DataView();
     int left = INT_MAX, right = INT_MIN;

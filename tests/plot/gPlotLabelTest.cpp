@@ -5,6 +5,7 @@
 #include "tests/plot/PlotTestWiring.h"
 
 #include "platform/gui/ImageList.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +301,7 @@ TEST_F(Label, PictureIsTheLabelsOwnCopyAndFailedLoadsKeepIt) {
 
     const std::string missing = "/nonexistent/label.bmp";
     EXPECT_THROW(label->ImageLoadFromFile(missing), EKvError);
-    const std::string path = ::testing::TempDir() + "kv_label_picture.bmp";
+    const std::string path = kvtest::OutputFile("kv_label_picture.bmp");
     { // not a bitmap
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

@@ -1,6 +1,7 @@
 #include "plot/gPlotTranslation.h"
 
 #include "platform/core/FileIO.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
         o->SetOriginalString(original);
         o->SetReplacementString(replacement);
     }
-    std::string File(const char* name) { return ::testing::TempDir() + name; }
+    std::string File(const char* name) { return kvtest::OutputFile(name); }
     static std::string Read(const std::string& path) {
         return ReadFileBytes(path, 1 << 20).value_or("<none>");
     }

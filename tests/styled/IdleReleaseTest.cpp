@@ -142,8 +142,9 @@ TEST(IdleRelease, InputAndTimerWorkPostponeItBareTicksDoNot) {
             released);
         EXPECT_EQ(early, !c.postpones);
         timer.SetEnabled(false);
-        if (c.timer)
+        if (c.timer) {
             EXPECT_GT(ticks, 5);
+        }
         EXPECT_TRUE(RunLoop(10000, 0, nullptr, released));
         EXPECT_EQ(ScratchLayerId(), 0);
     }

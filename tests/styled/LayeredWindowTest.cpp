@@ -32,6 +32,7 @@ TEST(LayeredWindowTest, AlphaOpacityAndRoundRegion) {
     o.OnPaint = [](QPainter& p) { p.fillRect(0, 0, 40, 30, Qt::white); };
     o.SetAlphaBlendValue(51);
     EXPECT_EQ(o.AlphaBlendValue(), 51);
+    EXPECT_NEAR(o.Widget()->windowOpacity(), 0.2, 0.01); // the window system gets it, whichever it is
     EXPECT_NEAR(qGreen(o.Grab(0xFF000000).pixel(20, 15)), 51, 2);
     o.SetAlphaBlendValue(255);
     o.SetRoundRegion(8, true, false, false, false);

@@ -3,6 +3,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST(RoundEditTest, OutlineAndShadowLine) {
     box->Edit()->SetVisible(false); // the rounded face alone
     QImage img = parent.RenderToImage();
     img.scaled(img.width() * 8, img.height() * 8)
-        .save(QString::fromStdString(::testing::TempDir() + "kv-roundedit.png"));
+        .save(QString::fromStdString(kvtest::OutputFile("kv-roundedit.png")));
     const QRgb back = qRgb(0, 0, 160), fill = qRgb(255, 255, 0), border = qRgb(0, 0, 0), shadow = 0xD9D9D9;
     EXPECT_TRUE(Near(Px(img, 0, 0), back));     // the corner is rounded away
     EXPECT_TRUE(Near(Px(img, 30, 0), border));  // top edge
@@ -332,7 +333,7 @@ TEST(RoundEditTest, ProgramBoxesShowTheirValueCentred) {
     }
     const QImage img = strip->RenderToImage();
     img.scaled(img.width() * 4, img.height() * 4)
-        .save(QString::fromStdString(::testing::TempDir() + "kv-roundedit-program.png"));
+        .save(QString::fromStdString(kvtest::OutputFile("kv-roundedit-program.png")));
     for (int i = 0; i < 2; ++i) {
         const int x0 = boxes[i]->Left(), y0 = boxes[i]->Top();
         // Dark text pixels in the middle third of the box, none at its left and right ends.

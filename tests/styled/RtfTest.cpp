@@ -6,6 +6,7 @@
 #include "styled/RTFLabel.h"
 #include "tests/styled/RtfFuzzTarget.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/TestOutput.h"
 
 #include <filesystem>
 
@@ -176,7 +177,7 @@ TEST_F(LabelOnForm, RendersTheDocumentAndNothingWhileUpdating) {
         }
     EXPECT_GT(red, 5);
     EXPECT_GT(dark, 50);
-    img.save(QString::fromStdString(::testing::TempDir() + "kv_rtf_label.png"));
+    img.save(QString::fromStdString(kvtest::OutputFile("kv_rtf_label.png")));
 
     label->BeginUpdate();
     label->Paint(canvas);

@@ -1,6 +1,7 @@
 #include "styled/StProgressBar.h"
 
 #include "platform/gui/Forms.h"
+#include "tests/support/TestOutput.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -131,9 +132,9 @@ TEST(StProgressBarTest, BlocksOfTheDialogBar) {
     for (const Case& c : {Case{50, 23, 6}, Case{100, 47, 5}}) {
         bar.SetPosition(c.position);
         QImage img = bar.RenderToImage();
-        if (qEnvironmentVariableIsSet("KV_KEEP_IMAGES"))
+        if (kvtest::KeepingFiles())
             img.scaled(img.width() * 3, img.height() * 3)
-                .save(QString::fromStdString(::testing::TempDir() + "kv-gauge-%1.png").arg(c.position));
+                .save(QString::fromStdString(kvtest::OutputFile("kv-gauge-%1.png")).arg(c.position));
         std::vector<int> runs = Runs(img, 4, 1, 430, 0xFFFFFF);
         ASSERT_EQ(static_cast<int>(runs.size()), c.fullBlocks + 1) << c.position;
         for (int i = 0; i < c.fullBlocks; ++i)

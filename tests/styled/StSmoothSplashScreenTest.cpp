@@ -4,6 +4,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/LayeredWindow.h"
 #include "tests/styled/ProgramSplashValues.h"
+#include "tests/support/TestOutput.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <string>
@@ -118,9 +120,12 @@ TEST(StSmoothSplashScreenTest, ProgramSplashRendersIntoItsBuffer) {
     EXPECT_EQ(w->Window()->Height(), 352);
     EXPECT_TRUE(w->Window()->Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(w->Window()->Widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // On the screen when Show returns, before any message loop runs.
+    ASSERT_NE(w->Window()->Widget()->windowHandle(), nullptr);
+    EXPECT_TRUE(w->Window()->Widget()->windowHandle()->isExposed());
 
     const QImage shown = Over(*w->MainBuffer(), qRgb(128, 128, 128));
-    shown.save(QString::fromStdString(::testing::TempDir() + "kv-splash.png"));
+    shown.save(QString::fromStdString(kvtest::OutputFile("kv-splash.png")));
     const QImage& buf = *w->MainBuffer();
     // The picture sits at the bottom centre of the area, opaque; outside it the window is clear.
     EXPECT_EQ(qAlpha(buf.pixel(0, 0)), 0);
@@ -566,7 +571,7 @@ TEST(StSmoothSplashScreenTest, LayersInTheirPlaces) {
     ASSERT_NE(s.SplashWindow(), nullptr);
     ASSERT_NE(s.SplashWindow()->MainBuffer(), nullptr);
     const QImage img = Over(*s.SplashWindow()->MainBuffer(), qRgb(0, 0, 255));
-    img.save(QString::fromStdString(::testing::TempDir() + "kv-splash-layers.png"));
+    img.save(QString::fromStdString(kvtest::OutputFile("kv-splash-layers.png")));
     auto count = [&](int x0, int y0, int x1, int y1, const std::function<bool(QRgb)>& f) {
         int n = 0;
         for (int y = y0; y < y1; ++y)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Numbers.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ std::uint64_t Hash(const QImage& img) {
 
 // Where a failing image is written for a look.
 void Keep(const QImage& img, const std::string& name) {
-    QString dir = QString::fromStdString(::testing::TempDir()) + "kv-fader";
+    QString dir = QString::fromStdString(kvtest::OutputFile("kv-fader"));
     QDir().mkpath(dir);
     img.save(dir + "/" + QString::fromStdString(name) + ".png");
     img.scaled(img.width() * 4, img.height() * 4).save(dir + "/" + QString::fromStdString(name) + "-x4.png");
@@ -186,8 +187,8 @@ TEST(StTrackBarPaintTest, GoldenImagesWithoutText) {
         QImage img = f.Render();
         if (Hash(img) != c.hash) {
             Keep(img, std::string("golden-") + c.name);
-            ADD_FAILURE() << c.name << ": image changed, written to " << ::testing::TempDir()
-                          << "kv-fader; hash " << std::hex << Hash(img);
+            ADD_FAILURE() << c.name << ": image changed, written to " << kvtest::OutputFile("kv-fader")
+                          << "; hash " << std::hex << Hash(img);
         }
         if (c.focused) {
             // A dotted black rectangle one pixel inside the right and bottom edges.
@@ -308,8 +309,8 @@ TEST(StTrackBarPaintTest, KindsOrientationsAndStatesKeepTheirPixels) {
         QImage img = f.Render();
         if (Hash(img) != c.hash) {
             Keep(img, std::string("kind-") + c.name);
-            ADD_FAILURE() << c.name << ": image changed, written to " << ::testing::TempDir()
-                          << "kv-fader; hash 0x" << std::hex << Hash(img);
+            ADD_FAILURE() << c.name << ": image changed, written to " << kvtest::OutputFile("kv-fader")
+                          << "; hash 0x" << std::hex << Hash(img);
         }
     }
 }
@@ -430,7 +431,7 @@ TEST(StTrackBarPaintTest, ShapesTicksButtonsAndLabelDraw) {
         y += 55;
     }
     QImage img = form.RenderToImage();
-    if (qEnvironmentVariableIsSet("KV_KEEP_IMAGES"))
+    if (kvtest::KeepingFiles())
         Keep(img, "shapes");
     // The pointer thumb is filled in its face colours somewhere inside its rectangle.
     TRect th = faders[0]->GetThumbRect();

@@ -1,6 +1,6 @@
 #pragma once
-// A temporary folder that removes itself (even where a test took its write permission away), whole-file
-// reads and writes, and a folder's file names, for tests.
+// A temporary folder that removes itself (even where a test took its write permission away, and unless
+// told to stay), whole-file reads and writes, and a folder's file names, for tests.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,13 +16,15 @@ namespace kvtest {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-test-XXXXXX").string();
+    explicit TempDir(const std::string& prefix = "kv-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
     ~TempDir() {
+        if (keep_)
+            return;
         namespace fs = std::filesystem;
         std::error_code ec;
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -35,9 +37,12 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
+    // The folder and what it holds stay when this object goes.
+    void Keep() { keep_ = true; }
 
 private:
     std::filesystem::path path_;
+    bool keep_ = false;
 };
 
 inline std::string ReadAll(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "tests/support/QuickClicks.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ QImage EctRender(TgVCLComponent& c) {
 // Written four times enlarged, to look at.
 void EctSave(const QImage& image, const char* name) {
     image.scaled(image.width() * 4, image.height() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-        .save(QString::fromStdString(::testing::TempDir() + name));
+        .save(QString::fromStdString(kvtest::OutputFile(name)));
 }
 
 TColor EctAt(const QImage& image, int x, int y) {

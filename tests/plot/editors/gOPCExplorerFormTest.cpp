@@ -2,6 +2,7 @@
 
 #include "plot/opc/gOPCLibrary.h"
 #include "plot/opc/gOPCManager.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST_F(OxExplorer, ListsTheLibrarysServerConnections) {
     EXPECT_EQ(tree.Items()->Count(), 4);
 
     const QImage shot = form->RenderToImage();
-    shot.save(QString::fromStdString(::testing::TempDir() + "wrappers-opc-explorer.png"));
+    shot.save(QString::fromStdString(kvtest::OutputFile("wrappers-opc-explorer.png")));
     EXPECT_FALSE(shot.isNull());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gui/PageControl.h"
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdPanels.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ protected:
         }
         case TgPlotEditorCtl::StringEdit: {
             auto* edit = form->Find<TgComponentEditorEdit>(row.control);
-            v.text = row.property == "LogFileName" ? ::testing::TempDir() + "kv_pages_test.log"
+            v.text = row.property == "LogFileName" ? kvtest::OutputFile("kv_pages_test.log")
                                                    : "Edited" + row.property;
             edit->SetStringWithEvent(v.text);
             break;
@@ -749,12 +750,11 @@ TEST_F(PlotEditorPages, ControlsFitTheirSubPagesWithoutOverlap) {
                 if (auto* nested = dynamic_cast<TPageControl*>(sheet->Controls(k)))
                     for (int n = 0; n < nested->PageCount(); ++n) {
                         nested->SetActivePageIndex(n);
-                        pc->RenderToImage().save(QString::fromStdString(::testing::TempDir() + "pages_" +
-                                                                        file + "_" + std::to_string(i) + "_" +
-                                                                        std::to_string(n) + ".png"));
+                        pc->RenderToImage().save(QString::fromStdString(kvtest::OutputFile(
+                            "pages_" + file + "_" + std::to_string(i) + "_" + std::to_string(n) + ".png")));
                     }
-            pc->RenderToImage().save(QString::fromStdString(::testing::TempDir() + "pages_" + file + "_" +
-                                                            std::to_string(i) + ".png"));
+            pc->RenderToImage().save(QString::fromStdString(
+                kvtest::OutputFile("pages_" + file + "_" + std::to_string(i) + ".png")));
             check(sheet, file + "/" + sheet->Caption());
         }
         pc->SetVisible(false);
@@ -765,8 +765,7 @@ TEST_F(PlotEditorPages, ControlsFitTheirSubPagesWithoutOverlap) {
             renderSheets(pc, gPlotEditorKindPrefix(kind));
         } else {
             container->SetVisible(true);
-            container->RenderToImage().save(
-                QString::fromStdString(::testing::TempDir() + "pages_ToolBar.png"));
+            container->RenderToImage().save(QString::fromStdString(kvtest::OutputFile("pages_ToolBar.png")));
             check(container, "ToolBar");
             container->SetVisible(false);
         }

@@ -1,6 +1,7 @@
 #include "plot/editors/gPlotLayoutViewer.h"
 
 #include "platform/gui/Graphics.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
         TBitmap bitmap(viewer->Width(), viewer->Height());
         viewer->gPaint(*bitmap.Canvas());
         QImage image = bitmap.Image();
-        image.save(QString::fromStdString(::testing::TempDir()) + file);
+        image.save(QString::fromStdString(kvtest::OutputFile(file)));
         return image;
     }
 

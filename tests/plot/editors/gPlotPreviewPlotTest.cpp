@@ -6,6 +6,7 @@
 #include "plot/gPlotToolBar.h"
 
 #include "platform/gui/StdPanels.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(PlotPreviewOfAPlot, ShowsThePlotWithoutItsToolBarAndWritesSettingsBack) {
         form.Preview->Repaint();
         Application->ProcessMessages();
         QImage img = form.RenderToImage();
-        img.save(QString::fromStdString(::testing::TempDir() + "plot_preview_of_plot.png"));
+        img.save(QString::fromStdString(kvtest::OutputFile("plot_preview_of_plot.png")));
         form.Hide();
     });
     EXPECT_TRUE(shown);
@@ -76,7 +77,7 @@ TEST(LayoutViewerOfAPlot, DrawsTheDefaultLayout) {
     viewer.SetLayoutManager(plot.LayoutManager());
     TBitmap bitmap(360, 260);
     viewer.gPaint(*bitmap.Canvas());
-    bitmap.Image().save(QString::fromStdString(::testing::TempDir() + "plot_layout_viewer_of_plot.png"));
+    bitmap.Image().save(QString::fromStdString(kvtest::OutputFile("plot_layout_viewer_of_plot.png")));
     EXPECT_EQ(plot.GetToolBar(0)->LayoutRect().Top, 5) << "the toolbar on the top-most row";
     EXPECT_GT(viewer.DataViewRect().Width(), 0);
 }
