@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // Seconds a test case may take: about four times the longest case under the sanitizers on a loaded
@@ -19,16 +21,41 @@ namespace {
 // cases take longer).
 constexpr int kDefaultCaseLimit = 180;
 
+// What the watchdog's thread shares with the listener. Never freed in a forked child (a death test
+// that ends with exit()): the child has no watchdog thread, so its condition variable and thread must
+// not be touched there; the pointer below keeps it reachable for the leak checker.
+struct WatchState {
+    using Clock = std::chrono::steady_clock;
+
+    explicit WatchState(std::chrono::seconds limit) : limit(limit) {}
+    const std::chrono::seconds limit;
+    const pid_t owner = ::getpid();
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string running;
+    Clock::time_point deadline;
+    bool quit = false;
+    std::thread thread;
+};
+WatchState* gWatchState = nullptr;
+
 class Watchdog : public ::testing::EmptyTestEventListener {
 public:
-    explicit Watchdog(std::chrono::seconds limit) : FLimit(limit), FThread([this] { Watch(); }) {}
+    explicit Watchdog(std::chrono::seconds limit) : FState(new WatchState(limit)) {
+        gWatchState = FState;
+        FState->thread = std::thread([s = FState] { Watch(*s); });
+    }
     ~Watchdog() override {
+        if (::getpid() != FState->owner)
+            return;
         {
-            std::lock_guard lock(FMutex);
-            FQuit = true;
+            std::lock_guard lock(FState->mutex);
+            FState->quit = true;
         }
-        FWake.notify_all();
-        FThread.join();
+        FState->wake.notify_all();
+        FState->thread.join();
+        gWatchState = nullptr;
+        delete FState;
     }
 
     void OnEnvironmentsSetUpStart(const ::testing::UnitTest&) override { Arm("the global set-up"); }
@@ -41,31 +68,33 @@ public:
     void OnEnvironmentsTearDownEnd(const ::testing::UnitTest&) override { Disarm(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void Arm(std::string what) {
+        if (::getpid() != FState->owner)
+            return;
         {
-            std::lock_guard lock(FMutex);
-            FRunning = std::move(what);
-            FDeadline = Clock::now() + FLimit;
+            std::lock_guard lock(FState->mutex);
+            FState->running = std::move(what);
+            FState->deadline = WatchState::Clock::now() + FState->limit;
         }
-        FWake.notify_all();
+        FState->wake.notify_all();
     }
     void Disarm() {
-        std::lock_guard lock(FMutex);
-        FRunning.clear();
+        if (::getpid() != FState->owner)
+            return;
+        std::lock_guard lock(FState->mutex);
+        FState->running.clear();
     }
-    void Watch() {
-        std::unique_lock lock(FMutex);
-        while (!FQuit) {
-            if (FRunning.empty()) {
-                FWake.wait(lock);
+    static void Watch(WatchState& s) {
+        std::unique_lock lock(s.mutex);
+        while (!s.quit) {
+            if (s.running.empty()) {
+                s.wake.wait(lock);
                 continue;
             }
-            FWake.wait_until(lock, FDeadline);
-            if (!FQuit && !FRunning.empty() && Clock::now() >= FDeadline) {
+            s.wake.wait_until(lock, s.deadline);
+            if (!s.quit && !s.running.empty() && WatchState::Clock::now() >= s.deadline) {
                 std::fprintf(stderr, "\n[ WATCHDOG ] %s still runs after %lld s: stopping the program\n",
-                             FRunning.c_str(), static_cast<long long>(FLimit.count()));
+                             s.running.c_str(), static_cast<long long>(s.limit.count()));
                 std::fflush(stdout);
                 std::fflush(stderr);
                 std::abort();
@@ -73,13 +102,7 @@ private:
         }
     }
 
-    const std::chrono::seconds FLimit;
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    std::string FRunning;
-    Clock::time_point FDeadline;
-    bool FQuit = false;
-    std::thread FThread;
+    WatchState* const FState;
 };
 
 int CaseLimit() {
