@@ -200,12 +200,12 @@ TEST(MainHid, UnplugWhileTheTransportWritesNeverFreesTheDeviceUnderIt) {
     EXPECT_TRUE(rig.ctl.Devices().empty());
     EXPECT_EQ(rig.host.status, "OffLine");
     EXPECT_EQ(rig.host.linkBroken, 1);
-    // Writes after the unplug return at once.
+    // Writes after the unplug return: none waits on the gone device. The bound only stops a hang.
     const int before = writes;
-    const auto start = std::chrono::steady_clock::now();
-    while (writes < before + 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (writes < before + 100 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
-    EXPECT_GE(writes, before + 100);
+    EXPECT_GE(writes, before + 100) << "a write after the unplug did not return";
     stop = true;
     writer.join();
     shutdown(peer, SHUT_RDWR);

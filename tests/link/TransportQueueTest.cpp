@@ -347,13 +347,15 @@ TEST(TransportQueue, CloseDuringAHandOverNeitherWaitsNorDeliversIt) {
     while (TMessageBridge::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(TMessageBridge::PendingCount(), 1u);
-    const auto t0 = std::chrono::steady_clock::now();
     h.link->Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_FALSE(h.link->IsOpen());
+    // Close returned with the hand-over still undelivered, and without a stop timeout: had it waited for
+    // the worker to be served, only the stop timeout could have ended the wait, and it posts an event.
+    EXPECT_TRUE(h.owner.frames.empty());
+    EXPECT_EQ(TMessageBridge::PendingCount(), 1u);
     TMessageBridge::ServePending();
     EXPECT_TRUE(h.owner.frames.empty());
-    EXPECT_TRUE(h.owner.events.empty()); // no stop timeout
+    EXPECT_TRUE(h.owner.events.empty());
 }
 
 TEST(TransportQueue, CloseFromInsideTheFrameHandlerReturnsAndEventsOfAGoneTransportAreDropped) {

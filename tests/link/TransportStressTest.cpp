@@ -31,9 +31,14 @@ template <class Link> void CloseInFlight(Link& link, FakeOwner& owner, int cycle
         break;
     }
     }
-    const auto t0 = std::chrono::steady_clock::now();
+    const size_t frames = owner.frames.size();
+    const size_t pending = TMessageBridge::PendingCount();
     link.Close();
-    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1)) << "cycle " << cycle;
+    // Close returns with a reply on its way still undelivered: it neither serves nor waits for the
+    // hand-over. A close that waited for the worker would end in the stop timeout, whose event the
+    // caller finds once the transport is gone.
+    ASSERT_EQ(owner.frames.size(), frames) << "cycle " << cycle;
+    ASSERT_GE(TMessageBridge::PendingCount(), pending) << "cycle " << cycle;
 }
 
 } // namespace
@@ -68,9 +73,10 @@ TEST(TransportStress, UsbOpenExchangeCloseCycles) {
         link.reset();
         if (HasFatalFailure())
             return;
+        // What the gone transport left pending is dropped; a stop timeout is not.
+        TMessageBridge::ServePending();
+        ASSERT_TRUE(owner.events.empty()) << "stop timeout in cycle " << i;
     }
-    PumpUntil([] { return false; }, 50);
-    EXPECT_TRUE(owner.events.empty());
     EXPECT_GE(owner.frames.size(), static_cast<size_t>(kCycles / 3));
     EXPECT_FALSE(owner.offGuiThread);
     unit.Stop();
@@ -93,8 +99,9 @@ TEST(TransportStress, NetworkOpenExchangeCloseCycles) {
         link.reset();
         if (HasFatalFailure())
             return;
+        // What the gone transport left pending is dropped; a stop timeout is not.
+        TMessageBridge::ServePending();
+        ASSERT_TRUE(u.owner.events.empty()) << "stop timeout in cycle " << i;
     }
-    PumpUntil([] { return false; }, 50);
-    EXPECT_TRUE(u.owner.events.empty());
     EXPECT_FALSE(u.owner.offGuiThread);
 }

@@ -340,10 +340,9 @@ TEST_F(HidDeviceTest, OverlappedReadCompletesInsideAnAlertableSleep) {
         const std::uint8_t report[3] = {0xAA, 0xBB, 0xCC};
         send(device, report, sizeof report, 0);
     });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SleepEx(5000, TRUE), WAIT_IO_COMPLETION);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
-        << "the report ends the sleep";
+    // A sleep the report does not wake runs into its timeout, which returns 0: far longer than any
+    // machine takes to pass the report on, so that the result says which ended it.
+    EXPECT_EQ(SleepEx(60000, TRUE), WAIT_IO_COMPLETION) << "the report ends the sleep";
     sender.join();
     EXPECT_EQ(c.calls, 1);
     EXPECT_EQ(c.error, ERROR_SUCCESS);
