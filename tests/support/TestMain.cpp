@@ -27,7 +27,7 @@ constexpr int kDefaultCaseLimit = 180;
 struct WatchState {
     using Clock = std::chrono::steady_clock;
 
-    explicit WatchState(std::chrono::seconds limit) : limit(limit) {}
+    explicit WatchState(std::chrono::seconds caseLimit) : limit(caseLimit) {}
     const std::chrono::seconds limit;
     const pid_t owner = ::getpid();
     std::mutex mutex;
