@@ -1,6 +1,7 @@
 #pragma once
 // The about box: the program's name, version and year.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -9,7 +10,7 @@ class TImage;
 class TLabel;
 class TPkBmpButton;
 
-class TfmAbout : public TForm {
+class TfmAbout : public TForm, public TDialogOnContext {
     KV_CLASS(TfmAbout)
 public:
     explicit TfmAbout(TComponent* owner);

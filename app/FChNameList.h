@@ -2,6 +2,7 @@
 // The dialog of all six channel names. Set stores and sends only the names that changed; Exit changes
 // nothing.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -9,7 +10,7 @@ namespace kv {
 class TEdit;
 class TPkBmpButton;
 
-class TfmChNameList : public TForm {
+class TfmChNameList : public TForm, public TDialogOnContext {
     KV_CLASS(TfmChNameList)
 public:
     explicit TfmChNameList(TComponent* owner);

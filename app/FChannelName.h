@@ -2,6 +2,7 @@
 // The one-channel name dialog, opened from a name on the overview. OK (or Enter in the name box) stores
 // the name, cut to the 8 bytes the unit keeps, and shows it; Cancel changes nothing.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <array>
@@ -22,7 +23,7 @@ class TImage;
 class TLabel;
 class TPkBmpButton;
 
-class TfmChannelName : public TForm {
+class TfmChannelName : public TForm, public TDialogOnContext {
     KV_CLASS(TfmChannelName)
 public:
     explicit TfmChannelName(TComponent* owner);

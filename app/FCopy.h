@@ -2,6 +2,7 @@
 // The copy dialog: copies one input onto the other, or one output onto another output. Online the
 // unit copies and the editor reads the unit back; offline the model copies and the panels refresh.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -9,7 +10,7 @@ namespace kv {
 class TComboBox;
 class TPkBmpButton;
 
-class TfmCopy : public TForm {
+class TfmCopy : public TForm, public TDialogOnContext {
     KV_CLASS(TfmCopy)
 public:
     explicit TfmCopy(TComponent* owner);

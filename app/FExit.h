@@ -2,6 +2,7 @@
 // The quit dialog: asks before the editor ends. OK confirms and closes the main window; Cancel leaves
 // everything as it was.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -10,7 +11,7 @@ class TLabel;
 class TImage;
 class TPkBmpButton;
 
-class TfmExit : public TForm {
+class TfmExit : public TForm, public TDialogOnContext {
     KV_CLASS(TfmExit)
 public:
     explicit TfmExit(TComponent* owner);

@@ -1,6 +1,7 @@
 #pragma once
 // The confirmation asked before the unit is returned to its factory default.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -10,7 +11,7 @@ class TImage;
 class TPkGroupBox;
 class TPkBmpButton;
 
-class TfmFactory : public TForm {
+class TfmFactory : public TForm, public TDialogOnContext {
     KV_CLASS(TfmFactory)
 public:
     explicit TfmFactory(TComponent* owner);

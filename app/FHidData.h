@@ -5,6 +5,7 @@
 // Lines are shown in batches, at most every kFlushMs: the list box lays out its whole content on each
 // change, which a line per frame at ten thousand lines would make the GUI thread's main work.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <string>
@@ -16,7 +17,7 @@ class TButton;
 class TListBox;
 class TTimer;
 
-class TfmHidData : public TForm {
+class TfmHidData : public TForm, public TDialogOnContext {
     KV_CLASS(TfmHidData)
 public:
     explicit TfmHidData(TComponent* owner);

@@ -2,6 +2,7 @@
 // The information window: one message and an OK button. The caller puts the message into lbMessage
 // and shows the window modally.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <string>
@@ -13,7 +14,7 @@ class TImage;
 class TPkGroupBox;
 class TPkBmpButton;
 
-class TfmInformation : public TForm {
+class TfmInformation : public TForm, public TDialogOnContext {
     KV_CLASS(TfmInformation)
 public:
     explicit TfmInformation(TComponent* owner);

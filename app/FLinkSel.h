@@ -4,13 +4,14 @@
 // writes the grid into the model's link masks, copying the master's settings onto every channel that
 // newly joins it; Exit drops what was chosen. The main window's refresh loads the grid from the model.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
 
 class TPkBmpButton;
 
-class TfmLinkSel : public TForm {
+class TfmLinkSel : public TForm, public TDialogOnContext {
     KV_CLASS(TfmLinkSel)
 public:
     explicit TfmLinkSel(TComponent* owner);

@@ -3,6 +3,7 @@
 // then takes the editor offline. The link is closed only once the unit has taken the command, so a
 // reply still awaited for an earlier command (a level poll) never discards the lock.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <array>
@@ -23,7 +24,7 @@ std::array<std::uint8_t, 4> PanelPasswordBytes(const std::string& typed);
 
 // What the lock and the unlock dialog share: the password label and box (at most 4 characters, upper
 // case, centred, no input method), the OK button, to which Enter in the box answers, and the picture.
-class TPanelLockForm : public TForm {
+class TPanelLockForm : public TForm, public TDialogOnContext {
     KV_CLASS(TPanelLockForm)
 public:
     explicit TPanelLockForm(TComponent* owner) : TForm(owner) {}

@@ -28,8 +28,6 @@
 
 #include <cstdio>
 
-TfmMain* fmMain = nullptr;
-
 using namespace kv;
 
 // Registered by hand rather than with KV_REGISTER_CLASS: the pages publish their handlers on this class
@@ -72,8 +70,8 @@ void TfmMain::PublishShell(TClassBuilder<TfmMain>& b) {
     b.Method<TNotifyEvent>("ConnectHelpClick", &TfmMain::ConnectHelpClick);
 }
 
-// The dialogs reach the window through fmMain, also while it is being created (its OnCreate runs
-// before the application hands it back).
+TfmMain* fmMain = nullptr;
+
 TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     fmMain = this;
     CreateLink();
@@ -81,6 +79,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 }
 
 TfmMain::~TfmMain() {
+    ReleaseDialogs();
     Destroying();
     // The controls go while the window's own parts still exist: the HID controller gives the unit's
     // device back through this window's handlers as it goes.
@@ -299,8 +298,8 @@ void TfmMain::FormCloseQuery(TObject*, bool& canClose) {
 }
 
 void TfmMain::FormClose(TObject*, TCloseAction& action) {
-    if (fmExit)
-        fmExit->ShowOver(*this);
+    if (dialogs.exit)
+        dialogs.exit->ShowOver(*this);
     if (exitConfirmed != 1) {
         action = TCloseAction::caNone;
         return;
@@ -311,9 +310,9 @@ void TfmMain::FormClose(TObject*, TCloseAction& action) {
 }
 
 void TfmMain::ExitClick(TObject*) {
-    if (fmExit) {
-        fmExit->KeepAbove(*this);
-        fmExit->ShowModal();
+    if (dialogs.exit) {
+        dialogs.exit->KeepAbove(*this);
+        dialogs.exit->ShowModal();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogContext.h"
 #include "app/ResizeRules.h"
 #include "app/TimerComponent.h"
 #include "app/pages/CurveGraphs.h"
@@ -26,6 +27,64 @@
 class TMainLink;
 class TMainLinkView;
 class TSingleInstance;
+namespace kv {
+class TfmAbout;
+class TfmChNameList;
+class TfmChannelName;
+class TfmCopy;
+class TfmExit;
+class TfmFactory;
+class TfmHidData;
+class TfmInformation;
+class TfmLinkSel;
+class TfmLockPassWord;
+class TfmLockSetup;
+class TfmMemo;
+class TfmNetwork;
+class TfmNetworkSetup;
+class TfmPeqRst;
+class TfmProcess;
+class TfmRecallPreset;
+class TfmRs232Code;
+class TfmRs232CodeEnglish;
+class TfmStoreName;
+class TfmStorePreset;
+class TfmTest;
+} // namespace kv
+
+// The dialogs the window opens and keeps up to date, handed to it by whoever makes them; any of them
+// may be missing.
+struct TMainDialogs {
+    kv::TfmAbout* about = nullptr;
+    kv::TfmChNameList* chNameList = nullptr;
+    kv::TfmChannelName* channelName = nullptr;
+    kv::TfmCopy* copy = nullptr;
+    kv::TfmExit* exit = nullptr;
+    kv::TfmFactory* factory = nullptr;
+    kv::TfmHidData* hidData = nullptr;
+    kv::TfmInformation* information = nullptr;
+    kv::TfmLinkSel* linkSel = nullptr;
+    kv::TfmLockPassWord* lockPassWord = nullptr;
+    kv::TfmLockSetup* lockSetup = nullptr;
+    kv::TfmMemo* memo = nullptr;
+    kv::TfmNetwork* network = nullptr;
+    kv::TfmNetworkSetup* networkSetup = nullptr;
+    kv::TfmPeqRst* peqRst = nullptr;
+    kv::TfmProcess* process = nullptr;
+    kv::TfmRecallPreset* recallPreset = nullptr;
+    kv::TfmRs232Code* rs232Code = nullptr;
+    kv::TfmRs232CodeEnglish* rs232CodeEnglish = nullptr;
+    kv::TfmStoreName* storeName = nullptr;
+    kv::TfmStorePreset* storePreset = nullptr;
+    kv::TfmTest* test = nullptr;
+
+    // Calls f with a reference to each pointer.
+    template <class F> void ForEach(F&& f) {
+        f(about), f(chNameList), f(channelName), f(copy), f(exit), f(factory), f(hidData), f(information);
+        f(linkSel), f(lockPassWord), f(lockSetup), f(memo), f(network), f(networkSetup), f(peqRst);
+        f(process), f(recallPreset), f(rs232Code), f(rs232CodeEnglish), f(storeName), f(storePreset), f(test);
+    }
+};
 
 class TfmMain : public kv::TForm, public LWindowHost {
     KV_CLASS(TfmMain)
@@ -89,6 +148,12 @@ public:
 
     // Brings the window forward (restored when minimised), as a second start asks.
     void ComeForward();
+
+    // What the dialogs are handed (app/FMainPageObjects.cpp), and the dialogs made on it: the window
+    // keeps them, forgets one that is freed, and takes its context back from the others as it goes.
+    TDialogContext& DialogContext() const { return *dialogContext; }
+    void TakeDialogs(const TMainDialogs& made);
+    const TMainDialogs& Dialogs() const { return dialogs; }
 
 private:
     void SharePictures();
@@ -219,9 +284,12 @@ protected:
 
 private:
     void CreatePages();
+    void ReleaseDialogs();
     std::unique_ptr<TPageContext> pageContext;
     std::unique_ptr<TPages> pages;
+    std::unique_ptr<TDialogContext> dialogContext;
+    TMainDialogs dialogs;
 };
 
-// The main window; set when it is created, for the dialogs to call back.
+// Kept only until every dialog is on its context.
 extern TfmMain* fmMain;

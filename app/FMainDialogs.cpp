@@ -25,8 +25,8 @@ void TfmMain::PublishDialogs(TClassBuilder<TfmMain>& b) {
 }
 
 void TfmMain::LockClick(TObject*) {
-    if (fmLockSetup)
-        fmLockSetup->ShowModal();
+    if (dialogs.lockSetup)
+        dialogs.lockSetup->ShowModal();
 }
 
 // The hidden Help item opens the same dialog as the Lock menu.
@@ -35,30 +35,30 @@ void TfmMain::LockSetupClick(TObject* sender) {
 }
 
 void TfmMain::TestToneClick(TObject*) {
-    if (fmTest)
-        fmTest->ShowModal();
+    if (dialogs.test)
+        dialogs.test->ShowModal();
 }
 
 void TfmMain::AboutClick(TObject*) {
-    if (fmAbout)
-        fmAbout->ShowModal();
+    if (dialogs.about)
+        dialogs.about->ShowModal();
 }
 
 void TfmMain::Rs232CodeClick(TObject*) {
     if (languageName == kLangEnglish) {
-        if (fmRs232CodeEnglish)
-            fmRs232CodeEnglish->ShowModal();
-    } else if (fmRs232Code) {
-        fmRs232Code->ShowModal();
+        if (dialogs.rs232CodeEnglish)
+            dialogs.rs232CodeEnglish->ShowModal();
+    } else if (dialogs.rs232Code) {
+        dialogs.rs232Code->ShowModal();
     }
 }
 
 void TfmMain::MemoShowClick(TObject*) {
-    if (fmMemo)
-        fmMemo->Show();
+    if (dialogs.memo)
+        dialogs.memo->Show();
 }
 
 void TfmMain::HidDataClick(TObject*) {
-    if (fmHidData)
-        fmHidData->Show();
+    if (dialogs.hidData)
+        dialogs.hidData->Show();
 }

@@ -47,7 +47,7 @@ const char* TimerName(LinkTimer timer) {
 
 class TfmMainLinkView final : public TMainLinkView {
 public:
-    explicit TfmMainLinkView(TfmMain& w) : w_(w) {}
+    explicit TfmMainLinkView(TfmMain& w) : w_(w), dialogs(w.Dialogs()) {}
 
     std::string StatusText() const override {
         auto* c = w_.Find<TControl>("lbStatus");
@@ -65,8 +65,8 @@ public:
     }
 
     void SetProgressStatus(const std::string& text) override {
-        if (fmProcess)
-            fmProcess->SetStatus(text);
+        if (dialogs.process)
+            dialogs.process->SetStatus(text);
     }
     void SetProgressRange(int max) override {
         if (auto* bar = Bar()) {
@@ -83,37 +83,37 @@ public:
     void CloseProgressWindow() override { w_.CloseProgressWindow(); }
 
     void SearchResult(bool found) override {
-        if (fmNetwork)
-            fmNetwork->OnScanResult(found ? 1 : 0);
+        if (dialogs.network)
+            dialogs.network->OnScanResult(found ? 1 : 0);
     }
-    bool SearchFoundUnit() const override { return fmNetwork && fmNetwork->SearchResult() == 1; }
-    bool SearchShown() const override { return fmNetwork && fmNetwork->Visible(); }
+    bool SearchFoundUnit() const override { return dialogs.network && dialogs.network->SearchResult() == 1; }
+    bool SearchShown() const override { return dialogs.network && dialogs.network->Visible(); }
     void SetSearchStatus(const std::string& text) override {
-        if (fmNetwork)
-            fmNetwork->SetStatus(text);
+        if (dialogs.network)
+            dialogs.network->SetStatus(text);
     }
     void CloseSearch() override {
-        if (fmNetwork)
-            fmNetwork->CloseDialog();
+        if (dialogs.network)
+            dialogs.network->CloseDialog();
     }
     void LinkBroken(bool reopen) override {
-        if (!fmNetwork)
+        if (!dialogs.network)
             return;
         if (reopen)
-            fmNetwork->SetScanPosition(0);
-        fmNetwork->OnLinkBroken();
+            dialogs.network->SetScanPosition(0);
+        dialogs.network->OnLinkBroken();
         if (reopen)
-            fmNetwork->ShowDialog();
+            dialogs.network->ShowDialog();
     }
     bool BeginSearch() override {
-        if (!fmNetwork)
+        if (!dialogs.network)
             return false;
-        fmNetwork->btnOKClick(nullptr);
+        dialogs.network->btnOKClick(nullptr);
         return true;
     }
     void ShowSearch() override {
-        if (fmNetwork)
-            fmNetwork->ShowDialog();
+        if (dialogs.network)
+            dialogs.network->ShowDialog();
     }
 
     void ShowOnline(const std::string& interfaceName) override {
@@ -177,31 +177,32 @@ public:
 
     void ShowLevels(const BSTM& payload) override { w_.OnLevelsReply(payload); }
     void LockAcknowledged() override {
-        if (fmLockSetup && fmLockSetup->Waiting())
-            fmLockSetup->OnAck();
+        if (dialogs.lockSetup && dialogs.lockSetup->Waiting())
+            dialogs.lockSetup->OnAck();
     }
     void PasswordVerdict(uint8_t verdict) override {
-        if (fmLockPassWord)
-            fmLockPassWord->SetReplyState(verdict);
+        if (dialogs.lockPassWord)
+            dialogs.lockPassWord->SetReplyState(verdict);
     }
     void ShowLockPrompt() override {
         // A dialog still open from a link that broke under it serves the new one: a form is never made
         // modal twice.
-        if (fmLockPassWord && !fmLockPassWord->Modal())
-            fmLockPassWord->ShowModal();
+        if (dialogs.lockPassWord && !dialogs.lockPassWord->Modal())
+            dialogs.lockPassWord->ShowModal();
     }
     void FrameLogLine(const std::string& line) override {
-        if (fmHidData)
-            fmHidData->AddLine(line);
+        if (dialogs.hidData)
+            dialogs.hidData->AddLine(line);
     }
 
 private:
     kv::TTimer* Timer(LinkTimer timer) const { return w_.Find<kv::TTimer>(TimerName(timer)); }
-    TStProgressBar* Bar() const { return fmProcess ? fmProcess->ProgressBar : nullptr; }
+    TStProgressBar* Bar() const { return dialogs.process ? dialogs.process->ProgressBar : nullptr; }
     TPkBmpButton* LinkButton() const { return w_.Find<TPkBmpButton>("pkbMenuLink"); }
     TMenuItem* ConnectItem() const { return w_.Find<TMenuItem>("Connect"); }
 
     TfmMain& w_;
+    const TMainDialogs& dialogs; // the window's, handed to it after the link is made
 };
 
 TMainLink* LinkOf(TfmMain& w) {
@@ -270,34 +271,34 @@ void TfmMain::tmStartConnectTimer(TObject*) {
 
 // Both lists work offline too: the names the editor knows can be looked at and edited any time.
 void TfmMain::bStoreClick(TObject*) {
-    if (fmStorePreset && !fmStorePreset->Visible())
-        fmStorePreset->ShowModal();
+    if (dialogs.storePreset && !dialogs.storePreset->Visible())
+        dialogs.storePreset->ShowModal();
 }
 
 void TfmMain::bRecallClick(TObject*) {
-    if (fmRecallPreset && !fmRecallPreset->Visible())
-        fmRecallPreset->ShowModal();
+    if (dialogs.recallPreset && !dialogs.recallPreset->Visible())
+        dialogs.recallPreset->ShowModal();
 }
 
 void TfmMain::CloseProgressWindow() {
     // A showing still due would otherwise open a window that nothing closes any more.
     StopTimer(Find<kv::TTimer>("tmProcessShow"));
-    if (!fmProcess)
+    if (!dialogs.process)
         return;
-    fmProcess->EndTransfer();
-    if (fmProcess->Modal())
-        fmProcess->Close();
-    fmProcess->Hide();
+    dialogs.process->EndTransfer();
+    if (dialogs.process->Modal())
+        dialogs.process->Close();
+    dialogs.process->Hide();
 }
 
 void TfmMain::SetRecallPresetName(int row, const std::string& name) {
-    if (fmRecallPreset)
-        fmRecallPreset->SetPresetName(row, name);
+    if (dialogs.recallPreset)
+        dialogs.recallPreset->SetPresetName(row, name);
 }
 
 void TfmMain::SetStorePresetName(int row, const std::string& name) {
-    if (fmStorePreset)
-        fmStorePreset->SetPresetName(row, name);
+    if (dialogs.storePreset)
+        dialogs.storePreset->SetPresetName(row, name);
 }
 
 void TfmMain::FactoryDefaultClick(TObject*) {
@@ -305,6 +306,6 @@ void TfmMain::FactoryDefaultClick(TObject*) {
         ShowInformation(GetLangText("SID_INFO_CON_FIRST"));
         return;
     }
-    if (fmFactory && !fmFactory->Visible())
-        fmFactory->ShowModal();
+    if (dialogs.factory && !dialogs.factory->Visible())
+        dialogs.factory->ShowModal();
 }

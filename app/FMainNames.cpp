@@ -43,14 +43,14 @@ void TfmMain::ApplyChannelName(int channel, const uint8_t* name) {
 
 void TfmMain::lbMatrixChNameInAClick(TObject* sender) {
     auto* label = dynamic_cast<TLabel*>(sender);
-    if (!label || !fmChannelName)
+    if (!label || !dialogs.channelName)
         return;
-    fmChannelName->SetChannel(static_cast<int>(label->Tag()));
-    fmChannelName->SetNameText(ToAnsi(label->Caption()));
-    fmChannelName->ShowModal();
+    dialogs.channelName->SetChannel(static_cast<int>(label->Tag()));
+    dialogs.channelName->SetNameText(ToAnsi(label->Caption()));
+    dialogs.channelName->ShowModal();
 }
 
 void TfmMain::ChNameListClick(TObject*) {
-    if (fmChNameList)
-        fmChNameList->ShowModal();
+    if (dialogs.chNameList)
+        dialogs.chNameList->ShowModal();
 }

@@ -291,11 +291,11 @@ void TfmMain::EnglishClick(TObject* sender) {
 }
 
 void TfmMain::NetworkSetupClick(TObject*) {
-    if (!fmNetworkSetup)
+    if (!dialogs.networkSetup)
         return;
     // Online is what the link button says.
     auto* link = Find<TControl>("pkbMenuLink");
-    fmNetworkSetup->Execute(link && link->Caption() == GetLangText("SID_ONLINE"));
+    dialogs.networkSetup->Execute(link && link->Caption() == GetLangText("SID_ONLINE"));
 }
 
 void TfmMain::tmProcessShowTimer(TObject*) {
@@ -305,24 +305,24 @@ void TfmMain::tmProcessShowTimer(TObject*) {
 }
 
 void TfmMain::ShowInformation(const std::string& text) {
-    if (fmInformation)
-        fmInformation->ShowMessage(text);
+    if (dialogs.information)
+        dialogs.information->ShowMessage(text);
 }
 
 // A progress window already up (a download shows it without blocking) is not shown a second time.
 void TfmMain::ShowProgressModal() {
-    if (fmProcess && !fmProcess->Visible())
-        fmProcess->ShowModal();
+    if (dialogs.process && !dialogs.process->Visible())
+        dialogs.process->ShowModal();
 }
 
 // Shown without blocking, as the download runs with the main window disabled.
 void TfmMain::ShowProgress(const std::string& status, int position, int max) {
-    if (!fmProcess)
+    if (!dialogs.process)
         return;
-    fmProcess->SetStatus(status);
-    if (fmProcess->ProgressBar) {
-        fmProcess->ProgressBar->SetMax(max);
-        fmProcess->ProgressBar->SetPosition(position);
+    dialogs.process->SetStatus(status);
+    if (dialogs.process->ProgressBar) {
+        dialogs.process->ProgressBar->SetMax(max);
+        dialogs.process->ProgressBar->SetPosition(position);
     }
-    fmProcess->Show();
+    dialogs.process->Show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The message list: a memo beside the main window, emptied only by its Clear button.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -8,7 +9,7 @@ namespace kv {
 class TMemo;
 class TButton;
 
-class TfmMemo : public TForm {
+class TfmMemo : public TForm, public TDialogOnContext {
     KV_CLASS(TfmMemo)
 public:
     explicit TfmMemo(TComponent* owner);

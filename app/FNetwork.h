@@ -4,6 +4,7 @@
 // which only that candidate's attempt can be cut short by; a found unit closes the dialog, the demo
 // button leaves the editor offline. Created once at start-up, it lives until the program ends.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ class TProgressBar;
 class TPkBmpButton;
 class TTimer;
 
-class TfmNetwork : public TForm {
+class TfmNetwork : public TForm, public TDialogOnContext {
     KV_CLASS(TfmNetwork)
 public:
     explicit TfmNetwork(TComponent* owner);

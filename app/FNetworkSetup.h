@@ -3,6 +3,7 @@
 // takes effect at once for every later command, and a new address re-targets the client socket and
 // becomes the network candidate of the next connection search. Nothing is kept between runs.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class TLabel;
 class TRadioButton;
 class TPkBmpButton;
 
-class TfmNetworkSetup : public TForm {
+class TfmNetworkSetup : public TForm, public TDialogOnContext {
     KV_CLASS(TfmNetworkSetup)
 public:
     explicit TfmNetworkSetup(TComponent* owner);

@@ -3,6 +3,7 @@
 // shown: 0..5 the parametric EQ of that channel, 6 the graphic EQ of InA, 7 of InB. OK resets that EQ
 // on the page, in the model and on the unit; Cancel leaves everything as it was.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 namespace kv {
@@ -12,7 +13,7 @@ class TImage;
 class TPkBmpButton;
 class TPkGroupBox;
 
-class TfmPeqRst : public TForm {
+class TfmPeqRst : public TForm, public TDialogOnContext {
     KV_CLASS(TfmPeqRst)
 public:
     explicit TfmPeqRst(TComponent* owner);

@@ -3,6 +3,7 @@
 // refuses every close request while its transfer runs: only the transfer code ends it (EndTransfer,
 // then Close or Hide). The transfer code writes its status text and drives its bar.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace kv {
 class TStProgressBar;
 class TStatusBar;
 
-class TfmProcess : public TForm {
+class TfmProcess : public TForm, public TDialogOnContext {
     KV_CLASS(TfmProcess)
 public:
     explicit TfmProcess(TComponent* owner);

@@ -7,6 +7,7 @@
 // The window has no scroll bars of its own: the keys (Page Up/Down, the arrows) and the mouse wheel
 // move its contents, which are placed at their laid-out position less the scroll position.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <array>
@@ -17,7 +18,7 @@ namespace kv {
 class TRTFLabel;
 class TStOfficeImage;
 
-class TfmRs232Code : public TForm {
+class TfmRs232Code : public TForm, public TDialogOnContext {
     KV_CLASS(TfmRs232Code)
 public:
     explicit TfmRs232Code(TComponent* owner);

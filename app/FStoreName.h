@@ -2,6 +2,7 @@
 // The preset name dialog, opened over a preset list: it shows the picked preset's name, editable when
 // storing, and on OK starts the store or the recall on the main window.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class TImage;
 class TEdit;
 class TPkBmpButton;
 
-class TfmStoreName : public TForm {
+class TfmStoreName : public TForm, public TDialogOnContext {
     KV_CLASS(TfmStoreName)
 public:
     explicit TfmStoreName(TComponent* owner);

@@ -3,6 +3,7 @@
 // F00, then U01..U20). They also keep the preset names the editor knows; picking a row opens the name
 // dialog on that preset.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <string>
@@ -15,7 +16,7 @@ class TPkBmpButton;
 class TValueListEditor;
 
 // What both lists share; each list is its own window class with its own layout.
-class TPresetListForm : public TForm {
+class TPresetListForm : public TForm, public TDialogOnContext {
     KV_CLASS(TPresetListForm)
 public:
     // Every name field is this wide, in characters of the user's code page.

@@ -3,6 +3,7 @@
 // or a sine at one of 31 third-octave frequencies. Every choice goes to the unit at once; the dialog
 // keeps no model of its own; the main window's refresh sets it from the unit image.
 
+#include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class TImage;
 class TPkBmpButton;
 class TRadioButton;
 
-class TfmTest : public TForm {
+class TfmTest : public TForm, public TDialogOnContext {
     KV_CLASS(TfmTest)
 public:
     explicit TfmTest(TComponent* owner);

@@ -52,31 +52,32 @@ void RegisterEditorClasses() {
     kv::gRegisterPlotEditors();
 }
 
-void CreateEditorWindows(const std::function<void()>& mainCreated) {
-    using namespace kv;
-    Application->CreateForm<TfmMain>();
+TfmMain* CreateEditorWindows(const std::function<void()>& mainCreated) {
+    auto* main = kv::Application->CreateForm<TfmMain>();
     if (mainCreated)
         mainCreated();
-    Application->CreateForm<TfmHidData>();
-    Application->CreateForm<TfmPeqRst>();
-    Application->CreateForm<TfmAbout>();
-    Application->CreateForm<TfmRs232Code>();
-    Application->CreateForm<TfmRs232CodeEnglish>();
-    Application->CreateForm<TfmLockPassWord>();
-    Application->CreateForm<TfmLockSetup>();
-    Application->CreateForm<TfmNetwork>();
-    Application->CreateForm<TfmProcess>();
-    Application->CreateForm<TfmInformation>();
-    Application->CreateForm<TfmExit>();
-    Application->CreateForm<TfmMemo>();
-    Application->CreateForm<TfmRecallPreset>();
-    Application->CreateForm<TfmChannelName>();
-    Application->CreateForm<TfmStorePreset>();
-    Application->CreateForm<TfmFactory>();
-    Application->CreateForm<TfmTest>();
-    Application->CreateForm<TfmLinkSel>();
-    Application->CreateForm<TfmChNameList>();
-    Application->CreateForm<TfmStoreName>();
-    Application->CreateForm<TfmNetworkSetup>();
-    Application->CreateForm<TfmCopy>();
+    // Each one is the window's as soon as it exists, as a window made later may ask for it.
+    CreateDialogFor(*main, &TMainDialogs::hidData);
+    CreateDialogFor(*main, &TMainDialogs::peqRst);
+    CreateDialogFor(*main, &TMainDialogs::about);
+    CreateDialogFor(*main, &TMainDialogs::rs232Code);
+    CreateDialogFor(*main, &TMainDialogs::rs232CodeEnglish);
+    CreateDialogFor(*main, &TMainDialogs::lockPassWord);
+    CreateDialogFor(*main, &TMainDialogs::lockSetup);
+    CreateDialogFor(*main, &TMainDialogs::network);
+    CreateDialogFor(*main, &TMainDialogs::process);
+    CreateDialogFor(*main, &TMainDialogs::information);
+    CreateDialogFor(*main, &TMainDialogs::exit);
+    CreateDialogFor(*main, &TMainDialogs::memo);
+    CreateDialogFor(*main, &TMainDialogs::recallPreset);
+    CreateDialogFor(*main, &TMainDialogs::channelName);
+    CreateDialogFor(*main, &TMainDialogs::storePreset);
+    CreateDialogFor(*main, &TMainDialogs::factory);
+    CreateDialogFor(*main, &TMainDialogs::test);
+    CreateDialogFor(*main, &TMainDialogs::linkSel);
+    CreateDialogFor(*main, &TMainDialogs::chNameList);
+    CreateDialogFor(*main, &TMainDialogs::storeName);
+    CreateDialogFor(*main, &TMainDialogs::networkSetup);
+    CreateDialogFor(*main, &TMainDialogs::copy);
+    return main;
 }

@@ -4,9 +4,22 @@
 
 void RegisterEditorClasses();
 
+#include "app/FMain.h"
+#include "platform/gui/Forms.h"
+
 #include <functional>
 
-// Creates the editor's windows, each once, in their order; the first is the application's main window.
-// Windows of features not built yet are left out of the order. `mainCreated` runs once the main window
-// exists, before the dialogs are made (the program shows the main window there).
-void CreateEditorWindows(const std::function<void()>& mainCreated = {});
+// Creates the editor's windows, each once, in their order; the first is the application's main window,
+// which it returns. `mainCreated` runs once the main window exists, before the dialogs are made (the
+// program shows the main window there).
+TfmMain* CreateEditorWindows(const std::function<void()>& mainCreated = {});
+
+// One dialog made on the main window's context (handed before its layout loads, so that its OnCreate
+// may use it) and handed to the window in `slot`, as CreateEditorWindows makes each.
+template <class F> F* CreateDialogFor(TfmMain& main, F* TMainDialogs::*slot) {
+    F* dialog = kv::Application->CreateForm<F>([&main](F& d) { d.SetContext(&main.DialogContext()); });
+    TMainDialogs made = main.Dialogs();
+    made.*slot = dialog;
+    main.TakeDialogs(made);
+    return dialog;
+}

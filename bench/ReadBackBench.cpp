@@ -55,9 +55,9 @@ Editor& TheEditor() {
         e.main = Application->CreateForm<TfmMain>();
         // On screen, as the user has it: what the window draws for the read-back counts.
         e.main->Show();
-        e.process = Application->CreateForm<TfmProcess>();
+        e.process = CreateDialogFor(*e.main, &TMainDialogs::process);
         // The search dialog learns of the found unit, so that closing the link resets the window.
-        e.network = Application->CreateForm<TfmNetwork>();
+        e.network = CreateDialogFor(*e.main, &TMainDialogs::network);
         // No search at start: the benchmark connects by itself.
         if (auto* t = e.main->Find<kv::TTimer>("tmStartConnect"))
             t->SetEnabled(false);

@@ -4,6 +4,7 @@
 // it opens and the other pages. The window's shell implements it; a page sees no window header.
 
 #include "app/pages/FlagGuard.h"
+#include "link/ChannelSuffix.h"
 
 #include <string>
 
@@ -20,10 +21,6 @@ class TComponent;
 enum MainPage : int { pgInA = 0, pgInB = 1, pgOut1 = 2, pgOut4 = 5, pgComp = 6, pgDelay = 7, pgGain = 8,
                       pgMatrix = 9, pgGate = 10, pgLimit = 11, pgGeq = 12 };
 // clang-format on
-
-// A channel's suffix "InA", "InB", "Out1".."Out4", and its mark "A".."4"; empty outside 0..5.
-std::string ChannelSuffix(int channel);
-std::string ChannelMark(int channel);
 
 // The dialogs a page opens or keeps up to date.
 enum class PageDialog {

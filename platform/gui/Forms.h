@@ -211,9 +211,14 @@ public:
     void SetShowMainForm(bool v) { FShowMainForm = v; }
 
     // Creates a form owned by the application, loads its layout and runs OnCreate; the first form
-    // created becomes the main form.
+    // created becomes the main form. `prepare` runs on the new form first (it hands the form what its
+    // OnCreate may use).
     template <class F> F* CreateForm() {
+        return CreateForm<F>([](F&) {});
+    }
+    template <class F, class Prepare> F* CreateForm(Prepare&& prepare) {
         auto* f = new F(this);
+        prepare(*f);
         f->InitializeForm();
         if (!FMainForm)
             FMainForm = f;

@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         codePage = kv::CodePage::System().Name();
-        single = kv::Application->CreateForm<TfmChannelName>();
-        list = kv::Application->CreateForm<TfmChNameList>();
+        single = CreateDialogFor(*main, &TMainDialogs::channelName);
+        list = CreateDialogFor(*main, &TMainDialogs::chNameList);
         Attach(Wire::Serial);
         ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
         Step(100);

@@ -48,10 +48,10 @@ protected:
     void SetUp() override {
         TScheduler::SetDefault(&clock);
         main = Application->CreateForm<TfmMain>();
-        process = Application->CreateForm<TfmProcess>();
-        info = Application->CreateForm<TfmInformation>();
-        factory = Application->CreateForm<TfmFactory>();
-        setup = Application->CreateForm<TfmNetworkSetup>();
+        process = CreateDialogFor(*main, &TMainDialogs::process);
+        info = CreateDialogFor(*main, &TMainDialogs::information);
+        factory = CreateDialogFor(*main, &TMainDialogs::factory);
+        setup = CreateDialogFor(*main, &TMainDialogs::networkSetup);
     }
     void TearDown() override {
         delete setup;

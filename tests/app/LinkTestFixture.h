@@ -69,9 +69,9 @@ protected:
         kv::sys::SetHidRoot(hidDir.path().string());
         TScheduler::SetDefault(&clock);
         main = kv::Application->CreateForm<TfmMain>();
-        process = kv::Application->CreateForm<kv::TfmProcess>();
-        information = kv::Application->CreateForm<kv::TfmInformation>();
-        network = kv::Application->CreateForm<kv::TfmNetwork>();
+        process = CreateDialogFor(*main, &TMainDialogs::process);
+        information = CreateDialogFor(*main, &TMainDialogs::information);
+        network = CreateDialogFor(*main, &TMainDialogs::network);
         network->ListPorts = [this] { return ports; };
         auto shown = network->OnShow;
         network->OnShow = [this, shown](kv::TObject* sender) {

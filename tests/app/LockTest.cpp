@@ -27,9 +27,9 @@ class LockTest : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
-        unlock = kv::Application->CreateForm<kv::TfmLockPassWord>();
-        lock = kv::Application->CreateForm<kv::TfmLockSetup>();
-        test = kv::Application->CreateForm<kv::TfmTest>();
+        unlock = CreateDialogFor(*main, &TMainDialogs::lockPassWord);
+        lock = CreateDialogFor(*main, &TMainDialogs::lockSetup);
+        test = CreateDialogFor(*main, &TMainDialogs::test);
         kv::MessageDlgHook = [this](const std::string& text, kv::TMsgDlgType) {
             boxes.push_back(text);
             boxTimes.push_back(clock.Ms());

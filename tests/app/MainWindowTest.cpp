@@ -76,7 +76,7 @@ protected:
     void SetUp() override {
         TScheduler::SetDefault(&clock);
         main = Application->CreateForm<TfmMain>();
-        exitDialog = Application->CreateForm<TfmExit>();
+        exitDialog = CreateDialogFor(*main, &TMainDialogs::exit);
     }
 
     void TearDown() override {
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, PageAndMatrixButtonsShareTheirPictures) {
 }
 
 TEST_F(MainWindowTest, ConnectionSearchStartsOnceThreeHundredMillisecondsAfterCreation) {
-    std::unique_ptr<TfmNetwork> search(Application->CreateForm<TfmNetwork>());
+    std::unique_ptr<TfmNetwork> search(CreateDialogFor(*main, &TMainDialogs::network));
     search->ListPorts = [] { return std::vector<std::string>{}; }; // no real serial port is touched
     auto& timer = Get<kv::TTimer>("tmStartConnect");
     EXPECT_TRUE(timer.Enabled());

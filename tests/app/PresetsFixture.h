@@ -25,10 +25,10 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         savedCodePage = kv::CodePage::System().Name();
-        recall = kv::Application->CreateForm<kv::TfmRecallPreset>();
-        store = kv::Application->CreateForm<kv::TfmStorePreset>();
-        factory = kv::Application->CreateForm<kv::TfmFactory>();
-        storeName = kv::Application->CreateForm<kv::TfmStoreName>();
+        recall = CreateDialogFor(*main, &TMainDialogs::recallPreset);
+        store = CreateDialogFor(*main, &TMainDialogs::storePreset);
+        factory = CreateDialogFor(*main, &TMainDialogs::factory);
+        storeName = CreateDialogFor(*main, &TMainDialogs::storeName);
         kv::TOpenDialog::ExecuteHook = [this](kv::TOpenDialog& dialog) {
             fileDialogs.push_back(dialog.Name());
             if (!fileAnswers.empty()) {

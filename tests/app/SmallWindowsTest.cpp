@@ -80,14 +80,14 @@ protected:
     void SetUp() override {
         TScheduler::SetDefault(&clock);
         main = Application->CreateForm<TfmMain>();
-        hidData = Application->CreateForm<TfmHidData>();
-        about = Application->CreateForm<TfmAbout>();
-        sheetZh = Application->CreateForm<TfmRs232Code>();
-        sheetEn = Application->CreateForm<TfmRs232CodeEnglish>();
-        unlock = Application->CreateForm<TfmLockPassWord>();
-        lock = Application->CreateForm<TfmLockSetup>();
-        memo = Application->CreateForm<TfmMemo>();
-        test = Application->CreateForm<TfmTest>();
+        hidData = CreateDialogFor(*main, &TMainDialogs::hidData);
+        about = CreateDialogFor(*main, &TMainDialogs::about);
+        sheetZh = CreateDialogFor(*main, &TMainDialogs::rs232Code);
+        sheetEn = CreateDialogFor(*main, &TMainDialogs::rs232CodeEnglish);
+        unlock = CreateDialogFor(*main, &TMainDialogs::lockPassWord);
+        lock = CreateDialogFor(*main, &TMainDialogs::lockSetup);
+        memo = CreateDialogFor(*main, &TMainDialogs::memo);
+        test = CreateDialogFor(*main, &TMainDialogs::test);
     }
     void TearDown() override {
         for (TForm* f :
@@ -115,7 +115,7 @@ protected:
 // line (its "?" never alone below it), the label in its box, and the title beside the room a window
 // manager's title strip takes for its icon and three buttons.
 TEST_F(SmallWindowsTest, DialogTextsFitInBothLanguages) {
-    auto* reset = Application->CreateForm<TfmPeqRst>();
+    auto* reset = CreateDialogFor(*main, &TMainDialogs::peqRst);
     constexpr int kTitleButtons = 100; // an icon and three buttons of about 22 pixels, and padding
     for (bool chinese : {false, true}) {
         if (chinese)
@@ -167,10 +167,10 @@ TEST_F(SmallWindowsTest, LoadAsLaidOut) {
                                        sheetEn->RTFLabel,  sheetZh->StOfficeImage[9]};
     for (const TComponent* c : bound)
         EXPECT_NE(c, nullptr);
-    EXPECT_EQ(fmRs232Code, sheetZh);
-    EXPECT_EQ(fmRs232CodeEnglish, sheetEn);
-    EXPECT_EQ(fmLockSetup, lock);
-    EXPECT_EQ(fmLockPassWord, unlock);
+    EXPECT_EQ(main->Dialogs().rs232Code, sheetZh);
+    EXPECT_EQ(main->Dialogs().rs232CodeEnglish, sheetEn);
+    EXPECT_EQ(main->Dialogs().lockSetup, lock);
+    EXPECT_EQ(main->Dialogs().lockPassWord, unlock);
     // The sine list: 31 third-octave frequencies, the first selected, 1 kHz at 17.
     ASSERT_EQ(test->cbSineFreq->Items()->Count(), TfmTest::kSineFrequencies);
     EXPECT_EQ(test->cbSineFreq->ItemIndex(), 0);

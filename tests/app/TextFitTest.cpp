@@ -94,8 +94,7 @@ class TextFitTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         TScheduler::SetDefault(&clock);
-        CreateEditorWindows({});
-        main = fmMain;
+        main = CreateEditorWindows({});
     }
     void TearDown() override {
         for (TCustomForm* f : Dialogs())
@@ -103,14 +102,13 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    static std::vector<TCustomForm*> Dialogs() {
-        std::vector<TCustomForm*> forms = {
-            fmHidData,      fmPeqRst,    fmAbout,        fmRs232Code,   fmRs232CodeEnglish,
-            fmLockPassWord, fmLockSetup, fmNetwork,      fmProcess,     fmInformation,
-            fmExit,         fmMemo,      fmRecallPreset, fmChannelName, fmStorePreset,
-            fmFactory,      fmTest,      fmLinkSel,      fmChNameList,  fmStoreName,
-            fmNetworkSetup, fmCopy};
-        std::erase(forms, nullptr);
+    std::vector<TCustomForm*> Dialogs() const {
+        std::vector<TCustomForm*> forms;
+        TMainDialogs made = main->Dialogs();
+        made.ForEach([&forms](auto* dialog) {
+            if (dialog)
+                forms.push_back(dialog);
+        });
         return forms;
     }
 
@@ -316,38 +314,38 @@ protected:
     // The texts the dialogs show besides their captions, at their longest.
     void CheckDialogMessages(const std::string& where) {
         const auto text = [this](const char* key) { return main->GetLangText(key); };
-        if (fmProcess && fmProcess->StatusBar) {
-            fmProcess->Show();
+        if (main->Dialogs().process && main->Dialogs().process->StatusBar) {
+            main->Dialogs().process->Show();
             for (const char* key : {"SID_UPLOAD_PRESET", "SID_DOWNLOAD_PRESET", "SID_STORE_PRESET",
                                     "SID_LOAD_PRESET", "SID_UPLOAD_PARAMETER"}) {
-                fmProcess->SetStatus(text(key));
-                CheckForm(*fmProcess, where + " fmProcess " + key);
+                main->Dialogs().process->SetStatus(text(key));
+                CheckForm(*main->Dialogs().process, where + " fmProcess " + key);
             }
-            fmProcess->Hide();
+            main->Dialogs().process->Hide();
         }
-        if (fmInformation && fmInformation->lbMessage) {
+        if (main->Dialogs().information && main->Dialogs().information->lbMessage) {
             std::vector<std::string> messages = {text("SID_ID_NUMBER_ERROR"),
                                                  text("SID_LOCK_TITLE") + ": " + text("SID_LINK_BROKEN")};
             if (auto* table = main->Find<TMemo>("moEnglish"))
                 for (const std::string& line : table->Lines()->Strings())
                     if (line.starts_with("SID_INFO_") || line == "SID_FACTORY_DEFAULT")
                         messages.push_back(text(line.c_str()));
-            fmInformation->Show();
+            main->Dialogs().information->Show();
             for (const std::string& m : messages) {
-                fmInformation->lbMessage->SetCaption(m);
-                CheckForm(*fmInformation, where + " fmInformation");
+                main->Dialogs().information->lbMessage->SetCaption(m);
+                CheckForm(*main->Dialogs().information, where + " fmInformation");
             }
-            fmInformation->Hide();
+            main->Dialogs().information->Hide();
         }
-        if (fmNetwork) {
-            fmNetwork->Show();
+        if (main->Dialogs().network) {
+            main->Dialogs().network->Show();
             for (const std::string& m :
                  {text("SID_SCAN") + "ttyUSB10 ......", text("SID_SCAN_USB"), text("SID_SCAN_NET"),
                   text("SID_NO_DEVICE"), text("SID_LINK_BROKEN")}) {
-                fmNetwork->SetStatus(m);
-                CheckForm(*fmNetwork, where + " fmNetwork");
+                main->Dialogs().network->SetStatus(m);
+                CheckForm(*main->Dialogs().network, where + " fmNetwork");
             }
-            fmNetwork->Hide();
+            main->Dialogs().network->Hide();
         }
     }
 

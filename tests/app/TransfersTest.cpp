@@ -1101,7 +1101,7 @@ TEST_F(TransfersTest, CloseRequestOnTheProgressWindowDuringATransferDoesNothing)
 // half-way; the download goes on to its end. Idle, the request opens the quit dialog above the main
 // window.
 TEST_F(TransfersTest, CloseRequestOnTheMainWindowDuringATransferDoesNothing) {
-    const std::unique_ptr<kv::TfmExit> exitDialog(kv::Application->CreateForm<kv::TfmExit>());
+    const std::unique_ptr<kv::TfmExit> exitDialog(CreateDialogFor(*main, &TMainDialogs::exit));
     unitOnVirtualClock = true;
     DressUnitWithPresets();
     ConnectAndReadBack();

@@ -27,8 +27,8 @@ class LinkDialogTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        dialog = kv::Application->CreateForm<kv::TfmLinkSel>();
-        copy = kv::Application->CreateForm<kv::TfmCopy>();
+        dialog = CreateDialogFor(*main, &TMainDialogs::linkSel);
+        copy = CreateDialogFor(*main, &TMainDialogs::copy);
     }
     void TearDown() override {
         delete copy;
@@ -81,8 +81,8 @@ TEST_F(LinkDialogTest, TheMenuItemsShowTheDialogsWithTheirTexts) {
     EXPECT_TRUE(dialog->LayoutErrors().empty()) << dialog->LayoutErrors().front();
     EXPECT_TRUE(copy->LayoutErrors().empty()) << copy->LayoutErrors().front();
     // The application's own dialogs, as the program makes them.
-    EXPECT_EQ(kv::fmLinkSel, dialog);
-    EXPECT_EQ(kv::fmCopy, copy);
+    EXPECT_EQ(main->Dialogs().linkSel, dialog);
+    EXPECT_EQ(main->Dialogs().copy, copy);
     EXPECT_EQ(Grid(), "* o* * o* oo* ooo*");
 
     struct Case {

@@ -21,7 +21,7 @@ class PanelsFixture : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        reset = kv::Application->CreateForm<kv::TfmPeqRst>();
+        reset = CreateDialogFor(*main, &TMainDialogs::peqRst);
         modalDriver.setInterval(1);
         QObject::connect(&modalDriver, &QTimer::timeout, [this] {
             if (reset->Modal() && answerModal) {

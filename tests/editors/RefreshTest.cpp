@@ -187,7 +187,7 @@ TEST_F(RefreshTest, TheCallersUpdatingFlagIsPutBackAndTheModelIsLeftAsItIs) {
 }
 
 TEST_F(RefreshTest, TheTestSignalDialogShowsTheUnitsWorkMode) {
-    std::unique_ptr<TfmTest> dialog(Application->CreateForm<TfmTest>());
+    std::unique_ptr<TfmTest> dialog(CreateDialogFor(*main, &TMainDialogs::test));
     // The words come in with a read-back: the last of the 15 pieces holds the work mode and sine index.
     auto readBack = [&](uint16_t mode, uint16_t sine) {
         std::array<uint8_t, img::kDumpSize> dump{};

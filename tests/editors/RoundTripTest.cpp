@@ -23,7 +23,7 @@ class RoundTripTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        links = kv::Application->CreateForm<kv::TfmLinkSel>();
+        links = CreateDialogFor(*main, &TMainDialogs::linkSel);
     }
     void TearDown() override {
         kv::TOpenDialog::ExecuteHook = nullptr;

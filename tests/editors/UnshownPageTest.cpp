@@ -33,7 +33,7 @@ class UnshownPageTest : public EditorFixture, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        copy = kv::Application->CreateForm<kv::TfmCopy>();
+        copy = CreateDialogFor(*main, &TMainDialogs::copy);
         kv::TOpenDialog::ExecuteHook = [this](kv::TOpenDialog& dialog) {
             dialog.SetFileName(chosenFile);
             return true;

@@ -71,6 +71,11 @@ namespace {
 
 QString gOut;
 int gWritten = 0;
+TfmMain* mainWindow = nullptr;
+
+const TMainDialogs& Dialogs() {
+    return mainWindow->Dialogs();
+}
 
 // Lets the windows paint (and the window system place them) before the screen is read.
 void Settle(int ms = 250) {
@@ -136,7 +141,7 @@ void Shoot(TCustomForm& form, const std::string& language, const std::string& na
 // The splash as the screen shows it while the windows are made (it closes when the main window shows):
 // splash.png beside the language folders, as the screen has it, without a title strip.
 void ShootSplash() {
-    auto* splash = dynamic_cast<TStSmoothSplashScreen*>(fmMain->FindComponent("asScreen"));
+    auto* splash = dynamic_cast<TStSmoothSplashScreen*>(mainWindow->FindComponent("asScreen"));
     if (!splash || !splash->SplashWindow()) {
         std::fprintf(stderr, "korvane-screenshots: the splash is not showing\n");
         return;
@@ -176,8 +181,8 @@ void Press(TControl& c) {
 }
 
 void ChooseLanguage(const char* menuItem) {
-    if (auto* item = fmMain->Find<TMenuItem>(menuItem))
-        fmMain->ChineseSimplifiedClick(item);
+    if (auto* item = mainWindow->Find<TMenuItem>(menuItem))
+        mainWindow->ChineseSimplifiedClick(item);
 }
 
 // The page buttons, by page number.
@@ -187,27 +192,27 @@ const char* const kPages[] = {"InA",   "InB",  "Out1",   "Out2", "Out3",  "Out4"
 // The panel lock, test-signal and small windows; the control-code sheet of the language, at its top
 // and scrolled to its example frames.
 void ShootSmallWindows(const std::string& language) {
-    if (fmLockSetup)
-        ShootDialog(*fmLockSetup, language, "dialog-locksetup");
-    if (fmLockPassWord)
-        ShootDialog(*fmLockPassWord, language, "dialog-lockpassword");
-    if (fmTest)
-        ShootDialog(*fmTest, language, "dialog-test");
-    if (fmAbout)
-        ShootDialog(*fmAbout, language, "dialog-about");
-    if (fmHidData) {
-        fmHidData->Show();
-        fmHidData->AddLine("COM W 10 02 00 01 01 10 10 03 11 ");
-        fmHidData->AddLine("COM R 10 02 01 00 01 10 10 03 10 ");
-        fmHidData->AddLine("COM W 10 02 00 01 03 39 01 00 10 03 2B ");
-        fmHidData->AddLine("COM R 10 02 01 00 01 01 10 03 01 ");
-        fmHidData->Flush();
-        Shoot(*fmHidData, language, "window-hiddata");
-        fmHidData->Hide();
+    if (Dialogs().lockSetup)
+        ShootDialog(*Dialogs().lockSetup, language, "dialog-locksetup");
+    if (Dialogs().lockPassWord)
+        ShootDialog(*Dialogs().lockPassWord, language, "dialog-lockpassword");
+    if (Dialogs().test)
+        ShootDialog(*Dialogs().test, language, "dialog-test");
+    if (Dialogs().about)
+        ShootDialog(*Dialogs().about, language, "dialog-about");
+    if (Dialogs().hidData) {
+        Dialogs().hidData->Show();
+        Dialogs().hidData->AddLine("COM W 10 02 00 01 01 10 10 03 11 ");
+        Dialogs().hidData->AddLine("COM R 10 02 01 00 01 10 10 03 10 ");
+        Dialogs().hidData->AddLine("COM W 10 02 00 01 03 39 01 00 10 03 2B ");
+        Dialogs().hidData->AddLine("COM R 10 02 01 00 01 01 10 03 01 ");
+        Dialogs().hidData->Flush();
+        Shoot(*Dialogs().hidData, language, "window-hiddata");
+        Dialogs().hidData->Hide();
     }
-    if (fmMemo)
-        ShootDialog(*fmMemo, language, "window-memo");
-    TfmRs232Code* sheet = language == "en" ? fmRs232CodeEnglish : fmRs232Code;
+    if (Dialogs().memo)
+        ShootDialog(*Dialogs().memo, language, "window-memo");
+    TfmRs232Code* sheet = language == "en" ? Dialogs().rs232CodeEnglish : Dialogs().rs232Code;
     if (sheet) {
         sheet->Show();
         Shoot(*sheet, language, "dialog-rs232code");
@@ -221,111 +226,111 @@ void ShootSmallWindows(const std::string& language) {
 void ShootLanguage(const std::string& language) {
     for (int page = 0; page < 13; ++page) {
         const std::string button = std::string("pkbMenu") + kPages[page];
-        if (auto* c = fmMain->Find<TControl>(button))
+        if (auto* c = mainWindow->Find<TControl>(button))
             Press(*c);
         else
             std::fprintf(stderr, "korvane-screenshots: no page button %s\n", button.c_str());
         char name[64];
         std::snprintf(name, sizeof name, "main-%02d-%s", page, kPages[page]);
-        Shoot(*fmMain, language, name);
+        Shoot(*mainWindow, language, name);
     }
-    if (auto* c = fmMain->Find<TControl>("pkbMenuGain"))
+    if (auto* c = mainWindow->Find<TControl>("pkbMenuGain"))
         Press(*c);
 
-    if (fmExit)
-        ShootDialog(*fmExit, language, "dialog-exit");
-    if (fmNetwork) {
-        fmNetwork->Show();
-        fmNetwork->SetStatus(UiText("SID_SCAN") + "ttyS0 ......");
-        fmNetwork->SetScanPosition(1);
-        Shoot(*fmNetwork, language, "dialog-network");
-        fmNetwork->SetStatus(UiText("SID_NO_DEVICE"));
-        Shoot(*fmNetwork, language, "dialog-network-nodevice");
-        fmNetwork->Hide();
+    if (Dialogs().exit)
+        ShootDialog(*Dialogs().exit, language, "dialog-exit");
+    if (Dialogs().network) {
+        Dialogs().network->Show();
+        Dialogs().network->SetStatus(UiText("SID_SCAN") + "ttyS0 ......");
+        Dialogs().network->SetScanPosition(1);
+        Shoot(*Dialogs().network, language, "dialog-network");
+        Dialogs().network->SetStatus(UiText("SID_NO_DEVICE"));
+        Shoot(*Dialogs().network, language, "dialog-network-nodevice");
+        Dialogs().network->Hide();
     }
-    if (fmNetworkSetup)
-        ShootDialog(*fmNetworkSetup, language, "dialog-networksetup");
-    if (fmProcess) {
-        fmProcess->SetStatus(UiText("SID_UPLOAD_PARAMETER"));
-        if (fmProcess->ProgressBar) {
-            fmProcess->ProgressBar->SetMax(15);
-            fmProcess->ProgressBar->SetPosition(9);
+    if (Dialogs().networkSetup)
+        ShootDialog(*Dialogs().networkSetup, language, "dialog-networksetup");
+    if (Dialogs().process) {
+        Dialogs().process->SetStatus(UiText("SID_UPLOAD_PARAMETER"));
+        if (Dialogs().process->ProgressBar) {
+            Dialogs().process->ProgressBar->SetMax(15);
+            Dialogs().process->ProgressBar->SetPosition(9);
         }
-        ShootDialog(*fmProcess, language, "dialog-process");
+        ShootDialog(*Dialogs().process, language, "dialog-process");
     }
-    if (fmInformation) {
-        if (fmInformation->lbMessage)
-            fmInformation->lbMessage->SetCaption(UiText("SID_INFO_CON_FIRST"));
-        ShootDialog(*fmInformation, language, "dialog-information");
-        if (fmInformation->lbMessage)
-            fmInformation->lbMessage->SetCaption(UiText("SID_INFO_ERROR_VERSION"));
-        ShootDialog(*fmInformation, language, "dialog-information-version");
+    if (Dialogs().information) {
+        if (Dialogs().information->lbMessage)
+            Dialogs().information->lbMessage->SetCaption(UiText("SID_INFO_CON_FIRST"));
+        ShootDialog(*Dialogs().information, language, "dialog-information");
+        if (Dialogs().information->lbMessage)
+            Dialogs().information->lbMessage->SetCaption(UiText("SID_INFO_ERROR_VERSION"));
+        ShootDialog(*Dialogs().information, language, "dialog-information-version");
         // The longest messages: what a cut-off download or preset file left on the unit.
         for (const char* key : {"SID_INFO_DOWNLOAD_INCOMPLETE", "SID_INFO_LOAD_INCOMPLETE"}) {
-            if (fmInformation->lbMessage)
-                fmInformation->lbMessage->SetCaption(UiText(key));
-            ShootDialog(*fmInformation, language,
+            if (Dialogs().information->lbMessage)
+                Dialogs().information->lbMessage->SetCaption(UiText(key));
+            ShootDialog(*Dialogs().information, language,
                         key[9] == 'D' ? "dialog-information-download-incomplete"
                                       : "dialog-information-load-incomplete");
         }
     }
-    if (fmFactory)
-        ShootDialog(*fmFactory, language, "dialog-factory");
-    if (fmChannelName) {
-        fmChannelName->SetChannel(3);
-        fmChannelName->SetNameText(ToAnsi("Sub L"));
-        ShootDialog(*fmChannelName, language, "dialog-channelname");
+    if (Dialogs().factory)
+        ShootDialog(*Dialogs().factory, language, "dialog-factory");
+    if (Dialogs().channelName) {
+        Dialogs().channelName->SetChannel(3);
+        Dialogs().channelName->SetNameText(ToAnsi("Sub L"));
+        ShootDialog(*Dialogs().channelName, language, "dialog-channelname");
     }
-    if (fmChNameList)
-        ShootDialog(*fmChNameList, language, "dialog-chnamelist");
+    if (Dialogs().chNameList)
+        ShootDialog(*Dialogs().chNameList, language, "dialog-chnamelist");
 
     // A larger window: the graphs, meters and overview take the extra room.
-    const int left = fmMain->Left(), top = fmMain->Top();
-    fmMain->SetBounds(0, 0, 1400, 900);
+    const int left = mainWindow->Left(), top = mainWindow->Top();
+    mainWindow->SetBounds(0, 0, 1400, 900);
     for (const char* page : {"Gain", "Matrix", "Comp"}) {
-        if (auto* c = fmMain->Find<TControl>(std::string("pkbMenu") + page))
+        if (auto* c = mainWindow->Find<TControl>(std::string("pkbMenu") + page))
             Press(*c);
-        Shoot(*fmMain, language, std::string("main-1400x900-") + page);
+        Shoot(*mainWindow, language, std::string("main-1400x900-") + page);
     }
-    if (auto* c = fmMain->Find<TControl>("pkbMenuGain"))
+    if (auto* c = mainWindow->Find<TControl>("pkbMenuGain"))
         Press(*c);
-    fmMain->SetBounds(left, top, 1118, 720);
+    mainWindow->SetBounds(left, top, 1118, 720);
 
     // The preset lists with one stored name, and the name dialog over each, as a pick opens it.
-    for (TPresetListForm* list :
-         {static_cast<TPresetListForm*>(fmStorePreset), static_cast<TPresetListForm*>(fmRecallPreset)}) {
-        if (!list || !fmStoreName)
+    for (TPresetListForm* list : {static_cast<TPresetListForm*>(Dialogs().storePreset),
+                                  static_cast<TPresetListForm*>(Dialogs().recallPreset)}) {
+        if (!list || !Dialogs().storeName)
             continue;
-        const bool recall = list == fmRecallPreset;
+        const bool recall = list == Dialogs().recallPreset;
         list->SetPresetName(recall ? 3 : 2, "Main Hall     ");
         const std::string stem = recall ? "dialog-recallpreset" : "dialog-storepreset";
         list->Show();
         Shoot(*list, language, stem);
         list->vledPresetNameSelectCell(1, recall ? 4 : 3);
         Settle(50);
-        Shoot(*fmStoreName, language, stem + "-name");
-        fmStoreName->Hide();
+        Shoot(*Dialogs().storeName, language, stem + "-name");
+        Dialogs().storeName->Hide();
         list->Hide();
     }
-    if (fmPeqRst)
-        ShootDialog(*fmPeqRst, language, "dialog-peqrst");
-    if (fmLinkSel) {
-        ShootDialog(*fmLinkSel, language, "dialog-linksel");
+    if (Dialogs().peqRst)
+        ShootDialog(*Dialogs().peqRst, language, "dialog-peqrst");
+    if (Dialogs().linkSel) {
+        ShootDialog(*Dialogs().linkSel, language, "dialog-linksel");
         // Choices not yet applied: InB follows InA, Out2 and Out3 follow Out1 (Out3's column closes).
-        fmLinkSel->ShowChannelLinks(0, 0x3);
-        fmLinkSel->ShowChannelLinks(2, 0x7);
-        ShootDialog(*fmLinkSel, language, "dialog-linksel-linked");
-        fmLinkSel->ShowModelLinks();
+        Dialogs().linkSel->ShowChannelLinks(0, 0x3);
+        Dialogs().linkSel->ShowChannelLinks(2, 0x7);
+        ShootDialog(*Dialogs().linkSel, language, "dialog-linksel-linked");
+        Dialogs().linkSel->ShowModelLinks();
     }
-    if (fmCopy)
-        ShootDialog(*fmCopy, language, "dialog-copy");
+    if (Dialogs().copy)
+        ShootDialog(*Dialogs().copy, language, "dialog-copy");
     ShootSmallWindows(language);
 }
 
 // A model unlike the defaults, shown by a refresh: gains, filters, graphic-EQ bands, a bypassed EQ and
 // graphic EQ, and the channel pages' and gain page's toggles.
 void ShootRefreshed() {
-    LUnitControl* m = fmMain->UnitControl();
+    LUnitControl* m = mainWindow->UnitControl();
     if (!m)
         return;
     const uint16_t gains[6] = {330, 250, 280, 180, 400, 0};
@@ -344,15 +349,15 @@ void ShootRefreshed() {
     m->SetMute(3, true);
     m->SetGeqBypassMask(0b10);
     m->SetEqBypassMask(2, 0b0100);
-    fmMain->RefreshAllPanels();
+    mainWindow->RefreshAllPanels();
     for (const char* page : {"InA", "Gain", "Geq"}) {
-        if (auto* c = fmMain->Find<TControl>(std::string("pkbMenu") + page))
+        if (auto* c = mainWindow->Find<TControl>(std::string("pkbMenu") + page))
             Press(*c);
-        Shoot(*fmMain, "en", std::string("main-refreshed-") + page);
+        Shoot(*mainWindow, "en", std::string("main-refreshed-") + page);
     }
-    if (auto* c = fmMain->Find<TControl>("pkbGeqSelInB"))
+    if (auto* c = mainWindow->Find<TControl>("pkbGeqSelInB"))
         Press(*c);
-    Shoot(*fmMain, "en", "main-refreshed-GeqInB");
+    Shoot(*mainWindow, "en", "main-refreshed-GeqInB");
 }
 
 } // namespace
@@ -362,9 +367,9 @@ void ShootRefreshed() {
 // size, and its page as the screen shows it.
 void ShootPlots() {
     auto set = [](const char* name, int position) {
-        if (auto* fader = fmMain->Find<TStTrackBar>(name))
+        if (auto* fader = mainWindow->Find<TStTrackBar>(name))
             fader->SetPosition(position);
-        else if (auto* updown = fmMain->Find<TUpDown>(name))
+        else if (auto* updown = mainWindow->Find<TUpDown>(name))
             updown->SetPosition(static_cast<std::int16_t>(position));
     };
     set("isCompThresholdOut1", -40);
@@ -373,18 +378,18 @@ void ShootPlots() {
     set("isLimitThresholdOut1", -20);
     set("udLimitKneeOut1", 6);
     set("isGateThresholdInA", -120);
-    fmMain->Dynamics().DrawCompCurve(2);
-    fmMain->Dynamics().DrawLimitCurve(2);
-    fmMain->Dynamics().DrawGateCurve(0);
+    mainWindow->Dynamics().DrawCompCurve(2);
+    mainWindow->Dynamics().DrawLimitCurve(2);
+    mainWindow->Dynamics().DrawGateCurve(0);
     const struct {
         const char* plot;
         const char* page;
     } shots[] = {{"ipComp", "Comp"}, {"ipLimit", "Limit"}, {"ipGate", "Gate"}};
     for (const auto& shot : shots) {
-        if (auto* c = fmMain->Find<TControl>(std::string("pkbMenu") + shot.page))
+        if (auto* c = mainWindow->Find<TControl>(std::string("pkbMenu") + shot.page))
             Press(*c);
-        Shoot(*fmMain, "en", std::string("main-curve-") + shot.page);
-        auto* plot = fmMain->Find<TgXYPlot>(shot.plot);
+        Shoot(*mainWindow, "en", std::string("main-curve-") + shot.page);
+        auto* plot = mainWindow->Find<TgXYPlot>(shot.plot);
         if (!plot)
             continue;
         TBitmap bitmap(plot->Width(), plot->Height());
@@ -397,7 +402,7 @@ void ShootPlots() {
         }
         ++gWritten;
     }
-    if (auto* c = fmMain->Find<TControl>("pkbMenuGain"))
+    if (auto* c = mainWindow->Find<TControl>("pkbMenuGain"))
         Press(*c);
 }
 
@@ -441,44 +446,44 @@ int main(int argc, char** argv) {
     // A running editor is neither brought forward nor the reason to stop.
     TSingleInstance::SetKeyOverride("korvane-screenshots-" +
                                     std::to_string(QCoreApplication::applicationPid()));
-    CreateEditorWindows();
-    if (!fmMain) {
+    mainWindow = CreateEditorWindows();
+    if (!mainWindow) {
         std::fprintf(stderr, "korvane-screenshots: no main window\n");
         return EXIT_FAILURE;
     }
     // No connection search: the pictures show the editor offline. Timers wait for the message loop,
     // so stopping it here is in time.
-    if (auto* timer = fmMain->Find<kv::TTimer>("tmStartConnect"))
+    if (auto* timer = mainWindow->Find<kv::TTimer>("tmStartConnect"))
         timer->SetEnabled(false);
-    for (TCustomForm* f : {static_cast<TCustomForm*>(fmMain),
-                           static_cast<TCustomForm*>(fmNetwork),
-                           static_cast<TCustomForm*>(fmProcess),
-                           static_cast<TCustomForm*>(fmInformation),
-                           static_cast<TCustomForm*>(fmExit),
-                           static_cast<TCustomForm*>(fmFactory),
-                           static_cast<TCustomForm*>(fmNetworkSetup),
-                           static_cast<TCustomForm*>(fmChannelName),
-                           static_cast<TCustomForm*>(fmChNameList),
-                           static_cast<TCustomForm*>(fmStorePreset),
-                           static_cast<TCustomForm*>(fmRecallPreset),
-                           static_cast<TCustomForm*>(fmStoreName),
-                           static_cast<TCustomForm*>(fmPeqRst),
-                           static_cast<TCustomForm*>(fmLinkSel),
-                           static_cast<TCustomForm*>(fmCopy),
-                           static_cast<TCustomForm*>(fmLockSetup),
-                           static_cast<TCustomForm*>(fmLockPassWord),
-                           static_cast<TCustomForm*>(fmTest),
-                           static_cast<TCustomForm*>(fmAbout),
-                           static_cast<TCustomForm*>(fmHidData),
-                           static_cast<TCustomForm*>(fmMemo),
-                           static_cast<TCustomForm*>(fmRs232Code),
-                           static_cast<TCustomForm*>(fmRs232CodeEnglish)})
+    for (TCustomForm* f : {static_cast<TCustomForm*>(mainWindow),
+                           static_cast<TCustomForm*>(Dialogs().network),
+                           static_cast<TCustomForm*>(Dialogs().process),
+                           static_cast<TCustomForm*>(Dialogs().information),
+                           static_cast<TCustomForm*>(Dialogs().exit),
+                           static_cast<TCustomForm*>(Dialogs().factory),
+                           static_cast<TCustomForm*>(Dialogs().networkSetup),
+                           static_cast<TCustomForm*>(Dialogs().channelName),
+                           static_cast<TCustomForm*>(Dialogs().chNameList),
+                           static_cast<TCustomForm*>(Dialogs().storePreset),
+                           static_cast<TCustomForm*>(Dialogs().recallPreset),
+                           static_cast<TCustomForm*>(Dialogs().storeName),
+                           static_cast<TCustomForm*>(Dialogs().peqRst),
+                           static_cast<TCustomForm*>(Dialogs().linkSel),
+                           static_cast<TCustomForm*>(Dialogs().copy),
+                           static_cast<TCustomForm*>(Dialogs().lockSetup),
+                           static_cast<TCustomForm*>(Dialogs().lockPassWord),
+                           static_cast<TCustomForm*>(Dialogs().test),
+                           static_cast<TCustomForm*>(Dialogs().about),
+                           static_cast<TCustomForm*>(Dialogs().hidData),
+                           static_cast<TCustomForm*>(Dialogs().memo),
+                           static_cast<TCustomForm*>(Dialogs().rs232Code),
+                           static_cast<TCustomForm*>(Dialogs().rs232CodeEnglish)})
         if (f)
             for (const std::string& e : f->LayoutErrors())
                 std::fprintf(stderr, "layout of %s: %s\n", f->ClassName().c_str(), e.c_str());
 
     ShootSplash();
-    fmMain->Show();
+    mainWindow->Show();
     Settle(600);
     ShootLanguage("en");
     ChooseLanguage("ChineseSimplified");
