@@ -14,11 +14,11 @@
 
 #include "app/ResizeRules.h"
 #include "app/TimerComponent.h"
+#include "app/link/WindowHost.h"
 #include "app/pages/CurveGraphs.h"
 #include "app/pages/PageContext.h"
 #include "app/pages/Pages.h"
 #include "editors/response/Plot.h"
-#include "link/LMainHost.h"
 #include "link/LUnitControl.h"
 #include "platform/core/Properties.h"
 #include "platform/gui/Forms.h"
