@@ -10,8 +10,8 @@ void LCmd::FromFrame(const BSTM& frame) {
         id_ = 0;
         return;
     }
-    const bool delimited =
-        frame[0] == 0x10 && frame[1] == 0x02 && frame[n - 3] == 0x10 && frame[n - 2] == 0x03;
+    const bool delimited = frame[0] == kFrameDle && frame[1] == kFrameStx && frame[n - 3] == kFrameDle &&
+                           frame[n - 2] == kFrameEtx;
     if (delimited) {
         id_ = frame[2];
         code_ = frame[5];
@@ -32,15 +32,15 @@ void LCmd::FromFrame(const BSTM& frame) {
 BSTM LCmd::ToFrame(const LCmd& cmd) {
     BSTM f;
     f.reserve(cmd.payload_.size() + kFrameOverhead + 1);
-    f.push_back(0x10);
-    f.push_back(0x02);
-    f.push_back(0x00);
+    f.push_back(kFrameDle);
+    f.push_back(kFrameStx);
+    f.push_back(0x00); // the sender: the editor is address 0
     f.push_back(cmd.id_);
     f.push_back(static_cast<uint8_t>(cmd.payload_.size() + 1));
     f.push_back(cmd.code_);
     f.insert(f.end(), cmd.payload_.begin(), cmd.payload_.end());
-    f.push_back(0x10);
-    f.push_back(0x03);
+    f.push_back(kFrameDle);
+    f.push_back(kFrameEtx);
     uint8_t check = 0;
     for (uint8_t b : f)
         check ^= b;

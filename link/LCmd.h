@@ -61,8 +61,20 @@ enum : uint8_t {
     MCS_GEQ = 72,
 };
 
-// Frame layout: 10 02, sender, receiver, length (code + payload), code, payload, 10 03, XOR check.
+// Frame layout: DLE STX, sender, receiver, length (code + payload), code, payload, DLE ETX, XOR check.
+// Nothing inside a frame is escaped: its length byte alone tells where it ends.
+inline constexpr uint8_t kFrameDle = 0x10;
+inline constexpr uint8_t kFrameStx = 0x02;
+inline constexpr uint8_t kFrameEtx = 0x03;
 inline constexpr size_t kFrameOverhead = 8; // frame length = length byte + 8
+
+// Whether the bytes are one whole frame: they begin with DLE STX and are exactly as long as their
+// length byte says. The end delimiters and the check byte are not looked at.
+inline bool IsWholeFrame(const BSTM& frame) {
+    return frame.size() >= kFrameOverhead && frame[0] == kFrameDle && frame[1] == kFrameStx &&
+           frame.size() == frame[4] + kFrameOverhead;
+}
+
 // A level reply: ten values of three bytes, then the activity word.
 inline constexpr size_t kLevelsPayload = 32;
 
@@ -70,8 +82,7 @@ class LCmd {
 public:
     LCmd() = default;
     LCmd(uint8_t id, uint8_t code) : id_(id), code_(code) {}
-    // From one complete frame as a transport's assembler delivers it (starts with 10 02 and is
-    // exactly length byte + 8 bytes long).
+    // From one complete frame as a transport's assembler delivers it (IsWholeFrame).
     explicit LCmd(const BSTM& frame) { FromFrame(frame); }
     virtual ~LCmd() = default;
 

@@ -15,8 +15,8 @@
 // never replaced.
 bool SameTarget(const BSTM& queued, const BSTM& newer);
 
-// Cuts received bytes into frames: waits for 10 02, takes length byte + 8 bytes, drops a frame whose
-// length byte is 0 and looks for the next 10 02. Before the link switches to framed mode it cuts
+// Cuts received bytes into frames: waits for DLE STX, takes length byte + 8 bytes, drops a frame whose
+// length byte is 0 and looks for the next DLE STX. Before the link switches to framed mode it cuts
 // fixed blocks of 64 bytes instead.
 class LFrameAssembler {
 public:
@@ -33,9 +33,9 @@ public:
             buf_.push_back(b);
             return done_ = buf_.size() == 64;
         }
-        if (buf_.empty() && b != 0x10)
+        if (buf_.empty() && b != kFrameDle)
             return false;
-        if (buf_.size() == 1 && b != 0x02)
+        if (buf_.size() == 1 && b != kFrameStx)
             return false;
         buf_.push_back(b);
         if (buf_.size() < 5)

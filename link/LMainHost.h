@@ -1,10 +1,8 @@
 #pragma once
-// The two hosts of the unit model and the File menu: the link side sends (LSendHost, implemented by
-// the main window's link side) and the windows show (LWindowHost, implemented by the main window).
+// The two hosts of the unit model: the link side sends (LSendHost, implemented by the main window's
+// link side) and the windows hear of what changed (LModelHost, implemented by the main window).
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 class LCmd;
@@ -27,44 +25,21 @@ enum TransferState {
 // the next level reply ends it.
 inline constexpr int kPostOpenSendingFile = 12;
 
-// The four file dialogs of the File menu.
-enum class FileDialog { OpenPreset, SavePreset, SaveUnit, OpenUnit };
-
-// What the model and the link need of the windows: the updating-view flag, the channel editors, the
-// preset lists and the file, information and progress windows. The main window implements it; the
-// model works without it (it then sends every edit and tells nobody).
-class LWindowHost {
+// What the unit model tells the windows, when there are any: whether they are filling their controls
+// from it, the overlays an edit marks and the preset names it learns. The main window implements it,
+// as part of what it does for the link side; the model works without it (it then sends every edit and
+// tells nobody).
+class LModelHost {
 public:
-    virtual ~LWindowHost() = default;
+    virtual ~LModelHost() = default;
 
     // Set while the window fills its controls from the model: setters then send nothing.
     virtual bool IsUpdatingView() const = 0;
-    virtual void SetUpdatingView(bool on) = 0;
-
-    // Channel editors.
+    // An edit changed the curves of channel ch.
     virtual void SetOverlaysDirty(int ch) = 0;
-    virtual void ResetPeqViews() = 0;
-    virtual void RefreshAllPanels() = 0;
-    virtual void RepaintChannelGraphs() = 0;
-    virtual void ResetLevelMeters() = 0;
-
     // Preset lists: recall row 0..20, store row 0..19; the name is UTF-8.
     virtual void SetRecallPresetName(int row, const std::string& name) = 0;
     virtual void SetStorePresetName(int row, const std::string& name) = 0;
-
-    // Runs one of the file dialogs; the chosen path, or nothing when the user cancels. The save dialog
-    // for preset files starts with an empty file name.
-    virtual std::optional<std::string> RunFileDialog(FileDialog which) = 0;
-    // The text of a SID_ key in the current language.
-    virtual std::string GetLangText(const std::string& key) const = 0;
-    // The information window with one message, shown modally.
-    virtual void ShowInformation(const std::string& text) = 0;
-    // The progress window: modally (ended by the reply dispatch), or shown without blocking.
-    virtual void ShowProgressModal() = 0;
-    virtual void ShowProgress(const std::string& status, int position, int max) = 0;
-    virtual void SetMainEnabled(bool on) = 0;
-    // Makes the program's folder the current folder again after a file dialog.
-    virtual void RestoreProgramFolder() = 0;
 };
 
 // What the unit model, the files and the pages need of the link: the send path, the unit's device ID,

@@ -160,7 +160,7 @@ Image BuildDefaultImage() {
 
 } // namespace
 
-LUnitControl::LUnitControl(LSendHost& send, LWindowHost* windows)
+LUnitControl::LUnitControl(LSendHost& send, LModelHost* windows)
     : send_(send), windows_(windows), image_(DefaultImage()) {}
 
 const Image& LUnitControl::DefaultImage() {

@@ -12,7 +12,7 @@
 #include "link/UnitImage.h"
 
 class LSendHost;
-class LWindowHost;
+class LModelHost;
 
 class LUnitControl {
 public:
@@ -21,7 +21,7 @@ public:
 
     // Records go out through `send`; the windows, when there are any, hear of the edits and the preset
     // names, and mute the setters while they fill their controls from the model.
-    explicit LUnitControl(LSendHost& send, LWindowHost* windows = nullptr);
+    explicit LUnitControl(LSendHost& send, LModelHost* windows = nullptr);
 
     // The default parameter image, built once.
     static const img::Image& DefaultImage();
@@ -129,7 +129,7 @@ private:
     void PutWord(size_t off, uint16_t w) { img::PutWord(image_.data() + off, w); }
 
     LSendHost& send_;
-    LWindowHost* windows_;
+    LModelHost* windows_;
     img::Image image_;
     std::array<uint8_t, 20> presetFlags_{};
     std::array<uint8_t, 18> unitInfo_{};

@@ -22,6 +22,9 @@ std::vector<uint8_t> HidOutputReport(const uint8_t* frame, size_t length, size_t
 class LUsb : public LLink {
 public:
     static constexpr bool kAlwaysFramed = false;
+    // Once the resend limit is used up, this many more timeouts pass before the link is reported
+    // without reply.
+    static constexpr int kSilentTimeouts = 4;
 
     explicit LUsb(LinkOwner* owner, TScheduler* scheduler = nullptr);
     ~LUsb() override;
@@ -38,7 +41,7 @@ protected:
         owner_->HidWrite(bytes, length);
         return true; // the reply timeout tells a write that the device did not take
     }
-    int SilentTimeouts() const override { return 4; }
+    int SilentTimeouts() const override { return kSilentTimeouts; }
 };
 
 class LUsbProc : public LPacketLinkOf<LLinkProc<LUsb>> {

@@ -2,6 +2,8 @@
 
 #include "app/link/FileMenu.h"
 
+#include "app/link/LinkTimeouts.h"
+#include "app/link/WindowHost.h"
 #include "link/LMainHost.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
@@ -66,7 +68,7 @@ bool TFileMenu::DownloadUnitFile() {
     download.record = 1;
     send_.StopLevelPoll();
     windows_.ResetLevelMeters();
-    send_.SetLinkTimeout(10000);
+    send_.SetLinkTimeout(kDownloadTimeoutMs);
     send_.SetTransferState(tsDownloadStart);
     send_.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(send_.GetDeviceId()), MCS_FACTORY_DEFAULT), true);
     windows_.SetMainEnabled(false);

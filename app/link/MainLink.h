@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/link/MainLinkView.h"
+#include "app/link/WindowHost.h"
 #include "link/LComm.h"
 #include "link/LMainHost.h"
 #include "link/LNet.h"

@@ -3,6 +3,7 @@
 
 #include "app/link/MainLink.h"
 
+#include "app/link/LinkTimeouts.h"
 #include "platform/sys/Serial.h"
 
 #include <cstring>
@@ -65,8 +66,8 @@ void TMainLink::ConnectCom() {
     LCommProc* com = NewTransport<LCommProc>();
     // The port is the path the search listed; nothing is read from its name.
     if (com->Open(comPortName_, 115200, 8, NOPARITY, ONESTOPBIT)) {
-        com->SetTimeout(100);
-        com->SetRetryLimit(0);
+        com->SetTimeout(kSerialProbe.timeoutMs);
+        com->SetRetryLimit(kSerialProbe.resends);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
@@ -81,8 +82,8 @@ void TMainLink::ConnectUsb() {
     LUsbProc* usb = NewTransport<LUsbProc>();
     mainHid_.SetLink(usb);
     if (usb->Open()) {
-        usb->SetTimeout(100);
-        usb->SetRetryLimit(3);
+        usb->SetTimeout(kUsbProbe.timeoutMs);
+        usb->SetRetryLimit(kUsbProbe.resends);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
@@ -100,8 +101,8 @@ void TMainLink::ConnectNet() {
     // candidate: the search moves on at once instead of waiting for the watchdog.
     const bool allowed = TClientSocket::AddressAllowed(netSocket_.Socket.Address);
     if (allowed && net->Open()) {
-        net->SetTimeout(4000);
-        net->SetRetryLimit(0);
+        net->SetTimeout(kNetProbe.timeoutMs);
+        net->SetRetryLimit(kNetProbe.resends);
         connecting_ = 1;
         SendCommand(CM_MCS_CMD(Id(), MCS_PROBE), true);
         return;
@@ -118,8 +119,8 @@ void TMainLink::OnProbeReply(const LCmd&) {
     connected_ = 1;
     SendCommand(CM_MCS_CMD(Id(), MCS_IDENTITY), true);
     SetKeepAliveSuspended(false);
-    SetLinkRetryLimit(1);
-    SetLinkTimeout(5000);
+    SetLinkRetryLimit(kIdentityResends);
+    SetLinkTimeout(kIdentityTimeoutMs);
 }
 
 void TMainLink::OnIdentityReply(const LCmd& reply) {
@@ -151,7 +152,7 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
                      : LinkIs(LLink::Kind::Usb)  ? "USB"
                                                  : "NET");
     online_ = 1;
-    SetLinkTimeout(LinkIs(LLink::Kind::Usb) ? 5000 : 1000);
+    SetLinkTimeout(LinkIs(LLink::Kind::Usb) ? kOnlineTimeoutUsbMs : kOnlineTimeoutSerialNetMs);
     // The read-back starts here; the watchdog sees that it keeps moving.
     KickTransferWatchdog();
     SendCommand(CM_MCS_CMD(Id(), MCS_LOCK_STATUS), true);

@@ -3,6 +3,7 @@
 
 #include "app/link/MainLink.h"
 
+#include "app/link/LinkTimeouts.h"
 #include "link/LUnitControl.h"
 #include "link/UnitImage.h"
 #include "platform/core/CodePage.h"
@@ -27,7 +28,7 @@ bool TMainLink::StorePresetToDevice(int n, const std::string& name14) {
     storeName_.assign(img::kNameLength, ' ');
     std::copy_n(name14.begin(), std::min(name14.size(), img::kNameLength), storeName_.begin());
     storeAcked_ = false;
-    SetLinkTimeout(10000);
+    SetLinkTimeout(kStoreTimeoutMs);
     SendCommand(CM_MCS_PRESETNAME(Id(), storeName_.data()), true);
     KickTransferWatchdog();
     PrepareProgress(windows_.GetLangText("SID_STORE_PRESET"), 2);
@@ -60,7 +61,7 @@ void TMainLink::RecallPresetFromDevice(int n) {
         return;
     StopLevelPoll();
     windows_.ResetLevelMeters();
-    SetLinkTimeout(10000);
+    SetLinkTimeout(kRecallTimeoutMs);
     currentPreset_ = n;
     SendCommand(CM_MCS_CMD(Id(), MCS_RECALL_PRESET, static_cast<uint8_t>(n)), true);
     KickTransferWatchdog();
@@ -74,7 +75,7 @@ void TMainLink::SendFactoryReset() {
     transferState_ = tsFactoryReset;
     StopLevelPoll();
     windows_.ResetLevelMeters();
-    SetLinkTimeout(10000);
+    SetLinkTimeout(kFactoryResetTimeoutMs);
     SendCommand(CM_MCS_CMD(Id(), MCS_FACTORY_DEFAULT), true);
     KickTransferWatchdog();
 }

@@ -4,6 +4,7 @@
 
 #include "app/link/MainLink.h"
 
+#include "app/link/LinkTimeouts.h"
 #include "link/PresetFiles.h"
 
 #include <algorithm>
@@ -41,9 +42,7 @@ const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
 }
 
 void TMainLink::OnLinkFrame(const BSTM& frame) {
-    // Only whole frames: the delimiters where the length byte puts them.
-    if (frame.size() < kFrameOverhead || frame[0] != 0x10 || frame[1] != 0x02 ||
-        frame.size() != frame[4] + kFrameOverhead)
+    if (!IsWholeFrame(frame))
         return;
     const LCmd reply(frame);
     if (reply.Id() != deviceId_) {
@@ -80,13 +79,13 @@ void TMainLink::OnAck(const LCmd&) {
     const TransferState state = transferState_;
     switch (state) {
     case tsRecall:
-        SetLinkTimeout(5000);
+        SetLinkTimeout(kReadBackTimeoutMs);
         SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, 0), true);
         transferState_ = tsIdle;
         KickTransferWatchdog();
         break;
     case tsStoreName:
-        SetLinkTimeout(10000);
+        SetLinkTimeout(kStoreTimeoutMs);
         // The number being stored; a store step without one (never begun here) stores the current.
         SendCommand(
             CM_MCS_CMD(Id(), MCS_STORE_PRESET,
@@ -107,13 +106,13 @@ void TMainLink::OnAck(const LCmd&) {
         break;
     case tsFactoryReset:
     case tsResync:
-        SetLinkTimeout(5000);
+        SetLinkTimeout(kReadBackTimeoutMs);
         SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAMS), true);
         transferState_ = tsIdle;
         KickTransferWatchdog();
         break;
     case tsReadPreset:
-        SetLinkTimeout(5000);
+        SetLinkTimeout(kPresetReadTimeoutMs);
         SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, 0), true);
         transferState_ = tsIdle;
         KickTransferWatchdog();
@@ -199,15 +198,14 @@ const char* TMainLink::IncompleteCopyKey() const {
 // ---- transfer watchdog ----
 
 uint32_t TMainLink::TransferWatchdogMs() const {
-    constexpr uint32_t kMarginMs = 1000;
     const LLink* link = Link();
     if (!link)
         return 0;
-    // USB lets four more timeouts pass once its resends are used up.
-    const uint32_t tries =
-        static_cast<uint32_t>(link->RetryLimit() + 1) + (link->GetKind() == LLink::Kind::Usb ? 4u : 0u);
+    // USB lets more timeouts pass once its resends are used up.
+    const int silent = link->GetKind() == LLink::Kind::Usb ? LUsb::kSilentTimeouts : 0;
+    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1 + silent);
     // Longer than the transport's own no-reply report, which comes first when the unit falls silent.
-    return std::max<uint32_t>(link->Timeout(), 1) * tries + kMarginMs;
+    return std::max<uint32_t>(link->Timeout(), 1) * tries + kTransferWatchdogMarginMs;
 }
 
 bool TMainLink::TransferWatchdogRunning() const {

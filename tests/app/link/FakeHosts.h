@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/LMainHost.h"
+#include "app/link/WindowHost.h"
 #include "tests/link/FakeHost.h"
 
 class FakeHosts : public FakeHost, public LWindowHost {
