@@ -30,35 +30,27 @@
 
 using namespace kv;
 
-// Registered by hand rather than with KV_REGISTER_CLASS: the pages publish their handlers on this class
-// through a builder of their own (they see no window header), which needs the class's information.
-const TClassInfo& TfmMain::StaticClassInfo() {
-    static const TClassInfo info = [] {
-        TClassInfo i("TfmMain", &TForm::StaticClassInfo());
-        i.Create = ComponentCreator<TfmMain>();
-        TClassBuilder<TfmMain> b(i);
-        TPagePublisher pageHandlers(
-            i, [](TObject& window) -> TPages& { return static_cast<TfmMain&>(window).Pages(); });
-        TfmMain::PublishShell(b);
-        TfmMain::PublishPages(b);
-        TfmMain::PublishLink(b);
-        TfmMain::PublishTexts(b);
-        TfmMain::PublishResize(b);
-        TfmMain::PublishNames(b);
-        TMetersPage::Publish(pageHandlers);
-        TOverlaysPage::Publish(pageHandlers);
-        TGeqPage::Publish(pageHandlers);
-        TPeqPage::Publish(pageHandlers);
-        TfmMain::PublishDialogs(b);
-        TLinkingPage::Publish(pageHandlers);
-        TGainPage::Publish(pageHandlers);
-        TDynamicsPage::Publish(pageHandlers);
-        TMatrixPage::Publish(pageHandlers);
-        TDelayPage::Publish(pageHandlers);
-        i.FinishRegistration();
-        return i;
-    }();
-    return info;
+// The pages publish their handlers on this class through a publisher of their own (they see no window
+// header), made on the class's information.
+KV_REGISTER_CLASS_INFO(TfmMain, TForm, i, b) {
+    TPagePublisher pageHandlers(
+        i, [](TObject& window) -> TPages& { return static_cast<TfmMain&>(window).Pages(); });
+    TfmMain::PublishShell(b);
+    TfmMain::PublishPages(b);
+    TfmMain::PublishLink(b);
+    TfmMain::PublishTexts(b);
+    TfmMain::PublishResize(b);
+    TfmMain::PublishNames(b);
+    TMetersPage::Publish(pageHandlers);
+    TOverlaysPage::Publish(pageHandlers);
+    TGeqPage::Publish(pageHandlers);
+    TPeqPage::Publish(pageHandlers);
+    TfmMain::PublishDialogs(b);
+    TLinkingPage::Publish(pageHandlers);
+    TGainPage::Publish(pageHandlers);
+    TDynamicsPage::Publish(pageHandlers);
+    TMatrixPage::Publish(pageHandlers);
+    TDelayPage::Publish(pageHandlers);
 }
 
 void TfmMain::PublishShell(TClassBuilder<TfmMain>& b) {

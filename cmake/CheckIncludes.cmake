@@ -8,9 +8,14 @@
 # headers: those of app/ itself (the shell, its dialogs and parts) and app/link/. A page reaches the
 # window through its page context only.
 #
+# kv_dialogs_see_no_window(ROOT <dir> [FILES <file>...])
+# The same for the dialogs (every app/F*.h and app/F*.cpp but the shell's own app/FMain*, or FILES) and
+# the main window: app/FMain.h, app/link/MainLink.h and the pages. A dialog reaches the window through
+# its dialog context only.
+#
 # Also a script, for the checks' own tests:
 #   cmake -DROOT=<dir> -DFILES=<a|b> -DFORBID=<re|re> -P CheckIncludes.cmake
-#   cmake -DROOT=<dir> -DCHECK=pages [-DFILES=<a|b>] -P CheckIncludes.cmake
+#   cmake -DROOT=<dir> -DCHECK=pages|dialogs [-DFILES=<a|b>] -P CheckIncludes.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
@@ -79,11 +84,25 @@ function(kv_pages_see_no_window)
                      WHAT "window headers reached from a page")
 endfunction()
 
+set(KV_MAIN_WINDOW_HEADERS "^app/FMain\\.h$" "^app/link/MainLink\\.h$" "^app/pages/")
+function(kv_dialogs_see_no_window)
+  cmake_parse_arguments(A "" "ROOT" "FILES" ${ARGN})
+  if(NOT A_FILES)
+    file(GLOB A_FILES RELATIVE ${A_ROOT} ${A_ROOT}/app/F*.h ${A_ROOT}/app/F*.cpp)
+    list(FILTER A_FILES EXCLUDE REGEX "^app/FMain")
+    list(SORT A_FILES)
+  endif()
+  kv_forbid_includes(ROOT ${A_ROOT} FILES ${A_FILES} FORBID ${KV_MAIN_WINDOW_HEADERS}
+                     WHAT "main window headers reached from a dialog")
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   get_filename_component(ROOT ${ROOT} ABSOLUTE)
   string(REPLACE "|" ";" files "${FILES}")
   if(CHECK STREQUAL "pages")
     kv_pages_see_no_window(ROOT ${ROOT} FILES ${files})
+  elseif(CHECK STREQUAL "dialogs")
+    kv_dialogs_see_no_window(ROOT ${ROOT} FILES ${files})
   else()
     string(REPLACE "|" ";" forbid "${FORBID}")
     kv_forbid_includes(ROOT ${ROOT} FILES ${files} FORBID ${forbid})

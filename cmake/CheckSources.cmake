@@ -32,6 +32,8 @@ function(kv_check_sources)
   set(unlisted "")
   foreach(dir IN LISTS folders)
     file(GLOB_RECURSE sources ${dir}/*.cpp ${dir}/*.cc)
+    # The include checks' small trees (tests/layering) are read by the checks' tests, never built.
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/layering/")
     foreach(source IN LISTS sources)
       # A file below a subfolder with a CMakeLists.txt of its own is that folder's.
       get_filename_component(owner ${source} DIRECTORY)

@@ -17,8 +17,9 @@ packages=(cmake ninja-build ccache g++
           poppler-utils)                              # pdftoppm: the print test reads its PDF back
 # The sanitizer and fuzzer runtimes are only recommended by clang, and recommendations are not installed.
 case "${1:-}" in --tests | --fuzz) packages+=(clang libclang-rt-14-dev) ;; esac
-# The tests also check the layout of the code.
-case "${1:-}" in --tests) packages+=(clang-format-14) ;; esac
+# The tests also check the layout of the code, and the pictures of the targets and folders against the
+# build (tools/folder_graph.py).
+case "${1:-}" in --tests) packages+=(clang-format-14 python3) ;; esac
 
 missing=()
 for p in "${packages[@]}"; do

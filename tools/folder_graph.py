@@ -11,6 +11,10 @@
   tools/folder_graph.py --targets BUILD  renders the target graph of a configured build folder (through
                                          cmake --graphviz; our product targets only) into docs/targets.svg;
                                          a .dot file that cmake --graphviz wrote does as well
+  tools/folder_graph.py --check-targets BUILD [--picture FILE]
+                                         fails when docs/targets.svg (or FILE) draws other targets or links
+                                         than the build folder's (or .dot file's) graph has; needs no
+                                         graphviz
 
 A folder is the nearest directory with its own CMakeLists.txt (panels/led belongs to panels/). Arrows go
 from the including folder to the folder of the header. Within a floor arrows may go either way (the
@@ -284,7 +288,9 @@ def target_floor(target):
     return [n for n, _, _ in FLOORS].index(TARGET_FLOORS.get(target, "libraries"))
 
 
-def draw_targets(dot_path, path):
+def target_graph(dot_path):
+    """Our product targets and the links drawn between them (implied ones left out), from a .dot file
+    that cmake --graphviz wrote."""
     label, edges = {}, []
     with open(dot_path, encoding="utf-8") as f:
         for line in f:
@@ -295,16 +301,34 @@ def draw_targets(dot_path, path):
             if m:
                 edges.append((m.group(1), m.group(2)))
 
-    def ours(name):
-        return (name.startswith("kv_") or name == "korvane-editor") and "_resources" not in name and name not in (
-            "kv_sim", "kv_testsupport", "kv_benchmarks", "kv_product", "kv_threaded_tests")
+    def ours(name):  # the product's: no test, simulator or benchmark library, no resource or group target
+        return (name.startswith("kv_") or name == "korvane-editor") and "_resources" not in name and \
+            not name.startswith("kv_test") and name not in ("kv_sim", "kv_benchmarks", "kv_product",
+                                                             "kv_threaded_tests")
     nodes = sorted({label[n] for n in label if ours(label[n])})
     links = sorted({(label[a], label[b]) for a, b in edges
                     if a in label and b in label and ours(label[a]) and ours(label[b])})
-    text = draw("Targets: an arrow links a library (implied links left out)", nodes,
-                transitive_reduction(nodes, links), {t: target_floor(t) for t in nodes}, lambda t: t)
+    return nodes, transitive_reduction(nodes, links)
+
+
+def draw_targets(dot_path, path):
+    nodes, links = target_graph(dot_path)
+    text = draw("Targets: an arrow links a library (implied links left out)", nodes, links,
+                {t: target_floor(t) for t in nodes}, lambda t: t)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+def with_target_dot(build, use):
+    """Calls use(path of a .dot file) with `build`'s target graph: a .dot file as it is, a configured
+    build folder through cmake --graphviz (which configures it again, with its cached settings)."""
+    if not os.path.isdir(build):
+        return use(build)
+    with tempfile.TemporaryDirectory() as tmp:
+        dot = os.path.join(tmp, "targets.dot")
+        subprocess.run(["cmake", "-S", ROOT, "-B", build, "--graphviz=" + dot], check=True,
+                       stdout=subprocess.DEVNULL)
+        return use(dot)
 
 
 # --- reading a drawn picture back ----------------------------------------------------------------------
@@ -397,22 +421,27 @@ def crossings(boxes, edges, margin=1.0):
     return found
 
 
-def picture_problems(path, floor_of_node=None, nodes=None, edges=None):
+def picture_problems(path, floor_of_node=None, nodes=None, edges=None, redraw="tools/folder_graph.py"):
     """What is wrong with a drawn picture: an edge through a box; with the floors, a box outside its
-    floor's band or floors out of order; with the nodes and edges, a picture that draws others."""
+    floor's band or floors out of order; with the nodes and edges, a picture that draws others, named
+    with the command (`redraw`) that draws it again."""
     name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
     with open(path, encoding="utf-8") as f:
         boxes, drawn, clusters = read_picture(f.read())
     if not boxes:
         return [f"{name} holds no boxes as dot draws them: run tools/folder_graph.py"]
     problems = [f"{name}: edge {a} -> {b} crosses box {box}" for (a, b), box in crossings(boxes, drawn)]
-    if nodes is not None and set(boxes) != set(nodes):
-        problems.append(f"{name} is out of date (boxes {sorted(set(boxes) ^ set(nodes))}): "
-                        "run tools/folder_graph.py")
-    if edges is not None and set(drawn) != set(edges):
-        diff = sorted(set(drawn) ^ set(edges))
-        problems.append(f"{name} is out of date (arrows " + ", ".join(f"{a} -> {b}" for a, b in diff) +
-                        "): run tools/folder_graph.py")
+
+    def out_of_date(what, drawn_ones, real_ones, text):
+        missing, extra = sorted(set(real_ones) - set(drawn_ones)), sorted(set(drawn_ones) - set(real_ones))
+        parts = ([f"missing {what}: " + ", ".join(map(text, missing))] if missing else []) + \
+                ([f"extra {what}: " + ", ".join(map(text, extra))] if extra else [])
+        if parts:
+            problems.append(f"{name} is out of date ({'; '.join(parts)}): run {redraw}")
+    if nodes is not None:
+        out_of_date("boxes", boxes, nodes, str)
+    if edges is not None:
+        out_of_date("arrows", drawn, edges, lambda e: f"{e[0]} -> {e[1]}")
     if floor_of_node is not None:
         order = []
         for n, (x0, y0, x1, y1) in sorted(boxes.items()):
@@ -433,6 +462,8 @@ def main():
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--check-svg", metavar="FILE")
     ap.add_argument("--targets", metavar="BUILD|DOT")
+    ap.add_argument("--check-targets", metavar="BUILD|DOT")
+    ap.add_argument("--picture", default=os.path.join(ROOT, "docs", "targets.svg"))
     ap.add_argument("--out")
     args = ap.parse_args()
     if args.check_svg:
@@ -442,15 +473,19 @@ def main():
         return 1 if problems else 0
     if args.targets:
         out = args.out or os.path.join(ROOT, "docs", "targets.svg")
-        if not os.path.isdir(args.targets):
-            draw_targets(args.targets, out)
-            return 0
-        with tempfile.TemporaryDirectory() as tmp:
-            dot = os.path.join(tmp, "targets.dot")
-            subprocess.run(["cmake", "-S", ROOT, "-B", args.targets, "--graphviz=" + dot], check=True,
-                           stdout=subprocess.DEVNULL)
-            draw_targets(dot, out)
+        with_target_dot(args.targets, lambda dot: draw_targets(dot, out))
         return 0
+    if args.check_targets:
+        nodes, links = with_target_dot(args.check_targets, target_graph)
+        redraw = "tools/folder_graph.py --targets " + args.check_targets
+        if args.picture != ap.get_default("picture"):
+            redraw += " --out " + args.picture
+        problems = picture_problems(args.picture, target_floor, nodes, links, redraw)
+        for p in problems:
+            print("error:", p)
+        print(f"{os.path.relpath(args.picture, ROOT)}: {len(nodes)} targets, {len(links)} links, "
+              f"{len(problems)} problems")
+        return 1 if problems else 0
     tops = sorted({f.split("/")[0] for f in product_folders()})
     files = scan(tops)
     picture = os.path.join(ROOT, "docs", "folders.svg")

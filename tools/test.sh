@@ -49,7 +49,12 @@ release=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DC
 
 echo "== plain build, every file on its own (clang): the program, the tests, the benchmarks and the tools"
 # -O2, the level of the editor's own build (tools/editor.sh, RelWithDebInfo).
-cmake -S . -B build "${common[@]}" "${clang[@]}" "${release[@]}" -DKV_UNITY=OFF -DKV_PCH=ON -DKV_TOOLS=ON >/dev/null
+# The target graph in docs/architecture.md is this configuration's: the configuration writes its graph,
+# and the boxes and arrows of docs/targets.svg are checked against it (no drawing: graphviz's version
+# does not matter).
+cmake -S . -B build "${common[@]}" "${clang[@]}" "${release[@]}" -DKV_UNITY=OFF -DKV_PCH=ON -DKV_TOOLS=ON \
+      --graphviz=build/graphviz/targets.dot >/dev/null
+python3 tools/folder_graph.py --check-targets build/graphviz/targets.dot
 cmake --build build -j "$jobs"
 took "plain build"
 # Side by side: each mostly waits on its own clock (fixed minimum times) or on I/O.

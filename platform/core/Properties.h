@@ -454,20 +454,27 @@ template <class C> std::function<TComponent*(TComponent*)> ComponentCreator() {
         return nullptr;
 }
 
-#define KV_REGISTER_CLASS(Cls, Base, b)                                                                      \
-    static void KvRegister_##Cls(::kv::TClassBuilder<Cls>& b);                                               \
+// Registers a class: Cls::StaticClassInfo() builds its information once, on Base's, and the body that
+// follows the macro publishes the class's properties and handlers through the builder `b`.
+#define KV_REGISTER_CLASS(Cls, Base, b) KV_REGISTER_CLASS_INFO(Cls, Base, kvClassInfo, b)
+
+// KV_REGISTER_CLASS whose body also gets the class information being built, as `info`: for publishers
+// that put handlers on the class without seeing its header, and so without a builder of the class.
+#define KV_REGISTER_CLASS_INFO(Cls, Base, info, b)                                                           \
+    static void KvRegister_##Cls(::kv::TClassInfo& info, ::kv::TClassBuilder<Cls>& b);                       \
     const ::kv::TClassInfo& Cls::StaticClassInfo() {                                                         \
-        static const ::kv::TClassInfo info = [] {                                                            \
-            ::kv::TClassInfo i(#Cls, &Base::StaticClassInfo());                                              \
-            i.Create = ::kv::ComponentCreator<Cls>();                                                        \
-            ::kv::TClassBuilder<Cls> builder(i);                                                             \
-            KvRegister_##Cls(builder);                                                                       \
-            i.FinishRegistration();                                                                          \
-            return i;                                                                                        \
+        static const ::kv::TClassInfo kvInfo = [] {                                                          \
+            ::kv::TClassInfo kvBuilt(#Cls, &Base::StaticClassInfo());                                        \
+            kvBuilt.Create = ::kv::ComponentCreator<Cls>();                                                  \
+            ::kv::TClassBuilder<Cls> kvBuilder(kvBuilt);                                                     \
+            KvRegister_##Cls(kvBuilt, kvBuilder);                                                            \
+            kvBuilt.FinishRegistration();                                                                    \
+            return kvBuilt;                                                                                  \
         }();                                                                                                 \
-        return info;                                                                                         \
+        return kvInfo;                                                                                       \
     }                                                                                                        \
-    static void KvRegister_##Cls([[maybe_unused]] ::kv::TClassBuilder<Cls>& b)
+    static void KvRegister_##Cls([[maybe_unused]] ::kv::TClassInfo& info,                                    \
+                                 [[maybe_unused]] ::kv::TClassBuilder<Cls>& b)
 
 // A property reached by a dotted name ("Font.Name"): the object that holds it and its entry.
 struct TPropRef {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -263,6 +264,9 @@ struct Request {
 };
 
 std::mutex ioMutex; // guards every ThreadIo's lists and the OVERLAPPED records of pending requests
+// Notified whenever a request's OVERLAPPED record gets its result, for threads that wait on a request
+// another thread made (only the issuing thread reads the device for it).
+std::condition_variable ioCompleted;
 std::set<ThreadIo*>& Threads() {
     static auto* threads = new std::set<ThreadIo*>;
     return *threads;
@@ -288,6 +292,11 @@ struct ThreadIo {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
     }
+    // Clears the wake once a wait has seen it.
+    void TakeWake() const {
+        std::uint64_t value = 0;
+        [[maybe_unused]] ssize_t n = read(wakeFd, &value, sizeof value);
+    }
 };
 
 ThreadIo& Mine() {
@@ -302,6 +311,7 @@ void Complete(Request& r, DWORD error, DWORD bytes) {
     if (r.routine)
         r.owner->apcs.push_back({r.routine, error, bytes, r.ovl});
     r.owner->Wake();
+    ioCompleted.notify_all();
 }
 
 // ioMutex held. Completes (and drops) the owner's requests on `handle`.
@@ -521,6 +531,7 @@ BOOL WriteFileEx(HANDLE handle, const void* buffer, DWORD size, OVERLAPPED* ovl,
     ovl->InternalHigh = bytes;
     if (routine)
         me.apcs.push_back({routine, ERROR_SUCCESS, bytes, ovl});
+    hid::ioCompleted.notify_all();
     lastError = ERROR_SUCCESS;
     return TRUE;
 }
@@ -539,15 +550,18 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* ovl, DWORD* bytes, BOOL wait
         auto it =
             std::find_if(me.pending.begin(), me.pending.end(), [&](const auto& r) { return r->ovl == ovl; });
         if (it == me.pending.end()) { // another thread's request: it completes there
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            lock.lock();
+            hid::ioCompleted.wait(lock);
             continue;
         }
+        // Ours: wait for a report, or for a close on another thread, which aborts the request and wakes
+        // this thread. The wake is taken here: what it announced is in the lists already, which
+        // SleepEx looks at before it waits.
         hid::Request* r = it->get();
         pollfd p[2] = {{r->file->fd, POLLIN, 0}, {me.wakeFd, POLLIN, 0}};
         lock.unlock();
-        poll(p, 2, 100);
+        poll(p, 2, -1);
+        if (p[1].revents)
+            me.TakeWake();
         lock.lock();
         hid::TryComplete(me, r);
     }
@@ -605,10 +619,8 @@ DWORD SleepEx(DWORD milliseconds, BOOL alertable) {
         const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready <= 0)
             continue;
-        if (fds.back().revents) {
-            std::uint64_t value = 0;
-            [[maybe_unused]] ssize_t n = read(me.wakeFd, &value, sizeof value);
-        }
+        if (fds.back().revents)
+            me.TakeWake();
         std::lock_guard lock(hid::ioMutex);
         for (std::size_t i = 0; i < requests.size(); ++i)
             if (fds[i].revents)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -413,6 +414,83 @@ TEST_F(HidDeviceTest, ClosingOrUnplugEndsAPendingReadWithoutBytes) {
     EXPECT_EQ(Open(0), INVALID_HANDLE_VALUE);
     CloseHandle(h2);
     (void)device;
+}
+
+// A wait for a request's result ends when the request does, with a report or with a close on another
+// thread: whether the waiting thread made the request or another thread did, which reads the device for
+// it while the waiting one only waits.
+TEST_F(HidDeviceTest, WaitingForTheResultEndsWithTheRequest) {
+    struct Case {
+        const char* name;
+        bool report;      // a report completes the request; otherwise a close aborts it
+        bool otherThread; // another thread made the request
+    };
+    const Case cases[] = {
+        {"own request, report", true, false},
+        {"own request, close", false, false},
+        {"another thread's request, report", true, true},
+        {"another thread's request, close", false, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int device = AddDevice(Unit(number));
+        const HANDLE h = Open(number++, GENERIC_READ, FILE_FLAG_OVERLAPPED);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        Completion done;
+        Bytes buf(65, 0);
+        OVERLAPPED ovl{};
+        ovl.hEvent = &done;
+
+        // The request's thread: its alertable sleep reads the device and runs the completion routine.
+        std::thread owner;
+        if (c.otherThread) {
+            std::promise<bool> issued;
+            owner = std::thread([&] {
+                const bool ok = ReadFileEx(h, buf.data(), 65, &ovl, &Routine);
+                issued.set_value(ok);
+                while (ok && SleepEx(0xFFFFFFFFu, TRUE) != WAIT_IO_COMPLETION) {
+                }
+            });
+            if (!issued.get_future().get()) {
+                owner.join();
+                FAIL() << "the request was refused";
+            }
+        } else {
+            ASSERT_TRUE(ReadFileEx(h, buf.data(), 65, &ovl, &Routine));
+        }
+        // Ends the request at whatever point of the wait it comes.
+        std::thread ender([&] {
+            if (c.report) {
+                const std::uint8_t report[3] = {0xAA, 0xBB, 0xCC};
+                send(device, report, sizeof report, 0);
+            } else {
+                CloseHandle(h);
+            }
+        });
+        DWORD n = 99;
+        const BOOL ok = GetOverlappedResult(h, &ovl, &n, TRUE);
+        const DWORD error = LastError();
+        ender.join();
+        if (owner.joinable())
+            owner.join();
+        else
+            EXPECT_EQ(SleepEx(0, TRUE), WAIT_IO_COMPLETION) << "the routine is still queued to this thread";
+
+        EXPECT_EQ(done.calls, 1);
+        if (c.report) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(n, 4u);
+            EXPECT_EQ(done.error, ERROR_SUCCESS);
+            EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 4), (Bytes{0, 0xAA, 0xBB, 0xCC}));
+            CloseHandle(h);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+            EXPECT_EQ(n, 0u);
+            EXPECT_EQ(done.error, ERROR_OPERATION_ABORTED);
+        }
+    }
 }
 
 namespace {

@@ -1,0 +1,1 @@
+// What a dialog may see of the window.

@@ -1,0 +1,2 @@
+// A dialog header that reaches a page through a header beside it.
+#include "Shared.h"

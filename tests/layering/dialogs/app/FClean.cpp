@@ -1,0 +1,2 @@
+// A dialog on its context.
+#include "app/FClean.h"

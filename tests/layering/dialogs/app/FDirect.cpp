@@ -1,0 +1,3 @@
+// A dialog that includes the window and its link side.
+#include "app/FMain.h"
+#include "app/link/MainLink.h"

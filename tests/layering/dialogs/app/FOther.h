@@ -1,0 +1,2 @@
+// Another dialog, which a dialog may open.
+#include "app/DialogContext.h"

@@ -1,0 +1,2 @@
+// Shared by dialogs, but it includes a page.
+#include "app/pages/Page.h"
