@@ -305,8 +305,9 @@ TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(seen, c.calls);
         EXPECT_EQ(boxes, c.boxes);
-        if (!c.ends)
-            EXPECT_EQ(boxAfter, "****");
+        if (!c.ends) {
+            EXPECT_EQ(boxAfter, "****"); // ready for the next try
+        }
     }
 }
 
