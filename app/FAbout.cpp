@@ -6,23 +6,13 @@
 
 namespace kv {
 
-TfmAbout* fmAbout = nullptr;
-
 KV_REGISTER_CLASS(TfmAbout, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmAbout::FormCreate);
     b.Method<TNotifyEvent>("FormShow", &TfmAbout::FormShow);
     b.Method<TNotifyEvent>("btnOKClick", &TfmAbout::btnOKClick);
 }
 
-TfmAbout::TfmAbout(TComponent* owner) : TForm(owner) {
-    if (!fmAbout)
-        fmAbout = this;
-}
-
-TfmAbout::~TfmAbout() {
-    if (fmAbout == this)
-        fmAbout = nullptr;
-}
+TfmAbout::TfmAbout(TComponent* owner) : TForm(owner) {}
 
 void TfmAbout::FormCreate(TObject*) {
     imBase = FindAs<TImage>(*this, "imBase");

@@ -14,7 +14,6 @@ class TfmAbout : public TForm, public TDialogOnContext {
     KV_CLASS(TfmAbout)
 public:
     explicit TfmAbout(TComponent* owner);
-    ~TfmAbout() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -25,7 +24,5 @@ public:
     TLabel* Version = nullptr;
     TPkBmpButton* btnOK = nullptr;
 };
-
-extern TfmAbout* fmAbout;
 
 } // namespace kv

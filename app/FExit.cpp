@@ -1,6 +1,5 @@
 #include "app/FExit.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdCtrls.h"
@@ -10,8 +9,6 @@
 
 namespace kv {
 
-TfmExit* fmExit = nullptr;
-
 KV_REGISTER_CLASS(TfmExit, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmExit::FormCreate);
     b.Method<TNotifyEvent>("FormShow", &TfmExit::FormShow);
@@ -19,15 +16,7 @@ KV_REGISTER_CLASS(TfmExit, TForm, b) {
     b.Method<TNotifyEvent>("btnExitClick", &TfmExit::btnExitClick);
 }
 
-TfmExit::TfmExit(TComponent* owner) : TForm(owner) {
-    if (!fmExit)
-        fmExit = this;
-}
-
-TfmExit::~TfmExit() {
-    if (fmExit == this)
-        fmExit = nullptr;
-}
+TfmExit::TfmExit(TComponent* owner) : TForm(owner) {}
 
 void TfmExit::FormCreate(TObject*) {
     imBase = FindAs<TImage>(*this, "imBase");
@@ -66,17 +55,15 @@ void TfmExit::ShowOver(TCustomForm& owner) {
 
 // The dialog goes away with the main window, which now closes for good.
 void TfmExit::btnOKClick(TObject*) {
-    if (fmMain) {
-        fmMain->SetExitConfirmed(true);
-        fmMain->Close();
-    }
+    if (auto* c = Context())
+        c->AnswerExit(true);
     Close();
 }
 
 void TfmExit::btnExitClick(TObject*) {
     Close();
-    if (fmMain)
-        fmMain->SetExitConfirmed(false);
+    if (auto* c = Context())
+        c->AnswerExit(false);
 }
 
 } // namespace kv

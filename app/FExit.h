@@ -15,7 +15,6 @@ class TfmExit : public TForm, public TDialogOnContext {
     KV_CLASS(TfmExit)
 public:
     explicit TfmExit(TComponent* owner);
-    ~TfmExit() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -31,7 +30,5 @@ public:
     TPkBmpButton* btnOK = nullptr;
     TPkBmpButton* btnCancel = nullptr;
 };
-
-extern TfmExit* fmExit;
 
 } // namespace kv

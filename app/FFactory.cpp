@@ -1,15 +1,11 @@
 #include "app/FFactory.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
-#include "app/link/MainLink.h"
 #include "panels/PkBmpButton.h"
 #include "panels/PkPanel.h"
 #include "platform/gui/StdPanels.h"
 
 namespace kv {
-
-TfmFactory* fmFactory = nullptr;
 
 KV_REGISTER_CLASS(TfmFactory, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmFactory::FormCreate);
@@ -18,15 +14,7 @@ KV_REGISTER_CLASS(TfmFactory, TForm, b) {
     b.Method<TNotifyEvent>("bnCancelClick", &TfmFactory::bnCancelClick);
 }
 
-TfmFactory::TfmFactory(TComponent* owner) : TForm(owner) {
-    if (!fmFactory)
-        fmFactory = this;
-}
-
-TfmFactory::~TfmFactory() {
-    if (fmFactory == this)
-        fmFactory = nullptr;
-}
+TfmFactory::TfmFactory(TComponent* owner) : TForm(owner) {}
 
 void TfmFactory::FormCreate(TObject*) {
     GroupBox1 = FindAs<TPkGroupBox>(*this, "GroupBox1");
@@ -48,8 +36,8 @@ void TfmFactory::FormShow(TObject*) {
 }
 
 void TfmFactory::btnOKClick(TObject*) {
-    if (::fmMain)
-        ::fmMain->MainLink().SendFactoryReset();
+    if (auto* c = Context())
+        c->Connection().SendFactoryReset();
     Close();
 }
 

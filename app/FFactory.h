@@ -15,7 +15,6 @@ class TfmFactory : public TForm, public TDialogOnContext {
     KV_CLASS(TfmFactory)
 public:
     explicit TfmFactory(TComponent* owner);
-    ~TfmFactory() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -29,7 +28,5 @@ public:
     TPkBmpButton* bnCancel = nullptr;
     TImage* imBase = nullptr;
 };
-
-extern TfmFactory* fmFactory;
 
 } // namespace kv

@@ -1,15 +1,11 @@
 #include "app/FHidData.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
 #include "app/TimerComponent.h"
-#include "app/link/MainLink.h"
 #include "platform/gui/StdButtons.h"
 #include "platform/gui/StdLists.h"
 
 namespace kv {
-
-TfmHidData* fmHidData = nullptr;
 
 KV_REGISTER_CLASS(TfmHidData, TForm, b) {
     using F = TfmHidData;
@@ -20,15 +16,10 @@ KV_REGISTER_CLASS(TfmHidData, TForm, b) {
     b.Method<TNotifyEvent>("tmFlushTimer", &F::tmFlushTimer);
 }
 
-TfmHidData::TfmHidData(TComponent* owner) : TForm(owner) {
-    if (!fmHidData)
-        fmHidData = this;
-}
+TfmHidData::TfmHidData(TComponent* owner) : TForm(owner) {}
 
 TfmHidData::~TfmHidData() {
     SetLogging(false);
-    if (fmHidData == this)
-        fmHidData = nullptr;
 }
 
 void TfmHidData::FormCreate(TObject*) {
@@ -39,8 +30,8 @@ void TfmHidData::FormCreate(TObject*) {
 
 // The transports build log lines only while someone reads them.
 void TfmHidData::SetLogging(bool on) {
-    if (::fmMain && fmHidData == this)
-        ::fmMain->MainLink().FrameLogShown = on;
+    if (auto* c = Context())
+        c->Connection().SetFrameLogShown(on);
 }
 
 void TfmHidData::FormShow(TObject*) {

@@ -47,6 +47,4 @@ private:
     std::vector<std::string> pending;
 };
 
-extern TfmHidData* fmHidData;
-
 } // namespace kv

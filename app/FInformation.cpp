@@ -7,23 +7,13 @@
 
 namespace kv {
 
-TfmInformation* fmInformation = nullptr;
-
 KV_REGISTER_CLASS(TfmInformation, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmInformation::FormCreate);
     b.Method<TNotifyEvent>("FormShow", &TfmInformation::FormShow);
     b.Method<TNotifyEvent>("btnOKClick", &TfmInformation::btnOKClick);
 }
 
-TfmInformation::TfmInformation(TComponent* owner) : TForm(owner) {
-    if (!fmInformation)
-        fmInformation = this;
-}
-
-TfmInformation::~TfmInformation() {
-    if (fmInformation == this)
-        fmInformation = nullptr;
-}
+TfmInformation::TfmInformation(TComponent* owner) : TForm(owner) {}
 
 void TfmInformation::FormCreate(TObject*) {
     GroupBox1 = FindAs<TPkGroupBox>(*this, "GroupBox1");

@@ -18,7 +18,6 @@ class TfmInformation : public TForm, public TDialogOnContext {
     KV_CLASS(TfmInformation)
 public:
     explicit TfmInformation(TComponent* owner);
-    ~TfmInformation() override;
 
     // Puts the message into lbMessage and shows the window modally.
     void ShowMessage(const std::string& text);
@@ -33,7 +32,5 @@ public:
     TPkBmpButton* btnOK = nullptr;
     TImage* imBase = nullptr;
 };
-
-extern TfmInformation* fmInformation;
 
 } // namespace kv

@@ -1,19 +1,15 @@
 #include "app/FLockPassWord.h"
 
-#include "app/FLockSetup.h"
-#include "app/FMain.h"
 #include "app/LangTables.h"
 #include "app/TimerComponent.h"
-#include "app/link/MainLink.h"
 #include "link/LCmd.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdPanels.h"
 #include "styled/RoundControls.h"
 
 namespace kv {
-
-TfmLockPassWord* fmLockPassWord = nullptr;
 
 namespace {
 constexpr const char* kHiddenPassword = "****";
@@ -29,15 +25,7 @@ KV_REGISTER_CLASS(TfmLockPassWord, TPanelLockForm, b) {
     b.Method<TNotifyEvent>("tmCmdTimer", &F::tmCmdTimer);
 }
 
-TfmLockPassWord::TfmLockPassWord(TComponent* owner) : TPanelLockForm(owner) {
-    if (!fmLockPassWord)
-        fmLockPassWord = this;
-}
-
-TfmLockPassWord::~TfmLockPassWord() {
-    if (fmLockPassWord == this)
-        fmLockPassWord = nullptr;
-}
+TfmLockPassWord::TfmLockPassWord(TComponent* owner) : TPanelLockForm(owner) {}
 
 void TfmLockPassWord::BindControls() {
     bnCancel = FindAs<TPkBmpButton>(*this, "bnCancel");
@@ -62,9 +50,11 @@ void TfmLockPassWord::FormShow(TObject*) {
 
 void TfmLockPassWord::PkBmpButton1Click(TObject*) {
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
-    if (::fmMain)
-        ::fmMain->SendCommand(
-            CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(::fmMain->GetDeviceId()), 0, password.data()), true);
+    if (auto* c = Context()) {
+        LSendHost& host = c->SendHost();
+        host.SendCommand(
+            CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(host.GetDeviceId()), 0, password.data()), true);
+    }
     checkCount = 0;
     replyState = kWaiting;
     StartTimer(tmCheck);
@@ -96,9 +86,10 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
 
 void TfmLockPassWord::tmCmdTimer(TObject*) {
     StopTimer(tmCmd);
-    if (::fmMain)
-        ::fmMain->SendCommand(CM_MCS_CMD(static_cast<std::uint8_t>(::fmMain->GetDeviceId()), MCS_READ_PARAMS),
-                              false);
+    if (auto* c = Context()) {
+        LSendHost& host = c->SendHost();
+        host.SendCommand(CM_MCS_CMD(static_cast<std::uint8_t>(host.GetDeviceId()), MCS_READ_PARAMS), false);
+    }
     ended = true;
     Close();
 }
@@ -107,8 +98,8 @@ void TfmLockPassWord::bnCancelClick(TObject*) {
     StopTimer(tmCheck);
     StopTimer(tmCmd);
     ended = true;
-    if (::fmMain)
-        ::fmMain->MainLink().CloseLink();
+    if (auto* c = Context())
+        c->Connection().CloseLink();
     Close();
 }
 

@@ -13,7 +13,6 @@ class TfmLockPassWord : public TPanelLockForm {
     KV_CLASS(TfmLockPassWord)
 public:
     explicit TfmLockPassWord(TComponent* owner);
-    ~TfmLockPassWord() override;
 
     // The verdict is awaited for this many checks past the first, 100 ms apart.
     static constexpr int kMaxChecks = 30;
@@ -45,7 +44,5 @@ private:
     std::uint8_t replyState = 0;
     bool ended = false; // the accepted password or Cancel closes the window
 };
-
-extern TfmLockPassWord* fmLockPassWord;
 
 } // namespace kv

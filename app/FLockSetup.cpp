@@ -1,11 +1,9 @@
 #include "app/FLockSetup.h"
 
-#include "app/FInformation.h"
-#include "app/FMain.h"
 #include "app/LangTables.h"
 #include "app/TimerComponent.h"
-#include "app/link/MainLink.h"
 #include "link/LCmd.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/core/CodePage.h"
 #include "platform/gui/StdPanels.h"
@@ -14,8 +12,6 @@
 #include <algorithm>
 
 namespace kv {
-
-TfmLockSetup* fmLockSetup = nullptr;
 
 KV_REGISTER_CLASS(TPanelLockForm, TForm, b) {
     using F = TPanelLockForm;
@@ -73,15 +69,7 @@ void TPanelLockForm::ShowTexts(const char* captionKey, const char* labelKey, TPk
     }
 }
 
-TfmLockSetup::TfmLockSetup(TComponent* owner) : TPanelLockForm(owner) {
-    if (!fmLockSetup)
-        fmLockSetup = this;
-}
-
-TfmLockSetup::~TfmLockSetup() {
-    if (fmLockSetup == this)
-        fmLockSetup = nullptr;
-}
+TfmLockSetup::TfmLockSetup(TComponent* owner) : TPanelLockForm(owner) {}
 
 void TfmLockSetup::BindControls() {
     btnExit = FindAs<TPkBmpButton>(*this, "btnExit");
@@ -101,9 +89,10 @@ void TfmLockSetup::PkBmpButton1Click(TObject*) {
     if (waiting)
         return;
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
-    if (::fmMain && ::fmMain->MainLink().Link()) {
-        ::fmMain->SendCommand(
-            CM_MCS_SET_LOCK(static_cast<std::uint8_t>(::fmMain->GetDeviceId()), password.data()), true);
+    if (auto* c = Context(); c && c->Connection().HasTransport()) {
+        LSendHost& host = c->SendHost();
+        host.SendCommand(CM_MCS_SET_LOCK(static_cast<std::uint8_t>(host.GetDeviceId()), password.data()),
+                         true);
         waiting = true;
         acked = false;
         checks = 0;
@@ -116,7 +105,7 @@ void TfmLockSetup::PkBmpButton1Click(TObject*) {
 void TfmLockSetup::OnAck() {
     // Frames go out one at a time: the first acknowledgement after the lock command has left the
     // queue is its own.
-    if (waiting && ::fmMain && !::fmMain->MainLink().IsFrameQueued(MCS_SET_LOCK))
+    if (auto* c = Context(); waiting && c && !c->Connection().IsFrameQueued(MCS_SET_LOCK))
         acked = true;
 }
 
@@ -127,9 +116,10 @@ void TfmLockSetup::tmCloseTimer(TObject*) {
         Finish();
         return;
     }
-    const bool linkOpen = ::fmMain && ::fmMain->MainLink().Link();
-    if (linkOpen && (acked || (!::fmMain->MainLink().IsFrameQueued(MCS_SET_LOCK) &&
-                               ::fmMain->MainLink().IsLinkDrained()))) {
+    TDialogContext* const c = Context();
+    const bool linkOpen = c && c->Connection().HasTransport();
+    if (linkOpen &&
+        (acked || (!c->Connection().IsFrameQueued(MCS_SET_LOCK) && c->Connection().IsLinkDrained()))) {
         Finish();
         return;
     }
@@ -139,16 +129,16 @@ void TfmLockSetup::tmCloseTimer(TObject*) {
     }
     // The link broke or the unit never answered: the panel may still be unlocked.
     waiting = false;
-    if (fmInformation)
-        fmInformation->ShowMessage(UiText("SID_LOCK_TITLE") + ": " + UiText("SID_LINK_BROKEN"));
+    if (c)
+        c->ShowInformation(UiText("SID_LOCK_TITLE") + ": " + UiText("SID_LINK_BROKEN"));
     Finish();
 }
 
 void TfmLockSetup::Finish() {
     waiting = false;
     SetButtonsEnabled(true);
-    if (::fmMain)
-        ::fmMain->MainLink().CloseLink();
+    if (auto* c = Context())
+        c->Connection().CloseLink();
     Close();
 }
 

@@ -51,7 +51,6 @@ class TfmLockSetup : public TPanelLockForm {
     KV_CLASS(TfmLockSetup)
 public:
     explicit TfmLockSetup(TComponent* owner);
-    ~TfmLockSetup() override;
 
     // Checks made (100 ms apart) for the unit's acknowledgement before the lock counts as unconfirmed.
     static constexpr int kMaxChecks = 30;
@@ -78,7 +77,5 @@ private:
     bool acked = false;
     int checks = 0;
 };
-
-extern TfmLockSetup* fmLockSetup;
 
 } // namespace kv

@@ -6,22 +6,12 @@
 
 namespace kv {
 
-TfmMemo* fmMemo = nullptr;
-
 KV_REGISTER_CLASS(TfmMemo, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmMemo::FormCreate);
     b.Method<TNotifyEvent>("bnClearMemoClick", &TfmMemo::bnClearMemoClick);
 }
 
-TfmMemo::TfmMemo(TComponent* owner) : TForm(owner) {
-    if (!fmMemo)
-        fmMemo = this;
-}
-
-TfmMemo::~TfmMemo() {
-    if (fmMemo == this)
-        fmMemo = nullptr;
-}
+TfmMemo::TfmMemo(TComponent* owner) : TForm(owner) {}
 
 void TfmMemo::FormCreate(TObject*) {
     Memo = FindAs<TMemo>(*this, "Memo");

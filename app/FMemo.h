@@ -13,7 +13,6 @@ class TfmMemo : public TForm, public TDialogOnContext {
     KV_CLASS(TfmMemo)
 public:
     explicit TfmMemo(TComponent* owner);
-    ~TfmMemo() override;
 
     void FormCreate(TObject* sender);
     void bnClearMemoClick(TObject* sender);
@@ -21,7 +20,5 @@ public:
     TMemo* Memo = nullptr;
     TButton* bnClearMemo = nullptr;
 };
-
-extern TfmMemo* fmMemo;
 
 } // namespace kv

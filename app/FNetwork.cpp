@@ -1,20 +1,14 @@
 #include "app/FNetwork.h"
 
-#include "app/FMain.h"
-#include "app/FProcess.h"
 #include "app/LangTables.h"
 #include "app/TimerComponent.h"
-#include "app/link/MainLink.h"
 #include "panels/PkBmpButton.h"
-#include "platform/gui/Menus.h"
 #include "platform/gui/StdBars.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdLists.h"
 #include "platform/sys/Serial.h"
 
 namespace kv {
-
-TfmNetwork* fmNetwork = nullptr;
 
 namespace {
 // Watchdogs per candidate: USB answers within a few resends, the network's connect may take a while,
@@ -40,15 +34,11 @@ KV_REGISTER_CLASS(TfmNetwork, TForm, b) {
 }
 
 TfmNetwork::TfmNetwork(TComponent* owner) : TForm(owner) {
-    if (!fmNetwork)
-        fmNetwork = this;
     ListPorts = [] { return SerialPortList("/"); };
 }
 
 TfmNetwork::~TfmNetwork() {
     Destroying();
-    if (fmNetwork == this)
-        fmNetwork = nullptr;
 }
 
 void TfmNetwork::FormCreate(TObject*) {
@@ -137,8 +127,9 @@ void TfmNetwork::BeginScan() {
             cbCOM->SetItemIndex(0);
     }
 
-    const bool usb = ::fmMain && ::fmMain->MainLink().HidDevice();
-    const bool net = ::fmMain && ::fmMain->MainLink().DeviceIp() != 0;
+    TDialogContext* const c = Context();
+    const bool usb = c && c->Connection().HasUsbDevice();
+    const bool net = c && c->Connection().DeviceIp() != 0;
     extraCount = usb || net ? 1 : 0;
     const int n = Candidates();
     if (usb || net) {
@@ -171,8 +162,8 @@ void TfmNetwork::BeginScan() {
 void TfmNetwork::TryPort(int index) {
     const std::string& path = portPaths[static_cast<size_t>(index)];
     SetStatus(UiText("SID_SCAN") + SerialPortShortName(path) + " ......");
-    if (::fmMain)
-        ::fmMain->MainLink().SetComPortName(path);
+    if (auto* c = Context())
+        c->Connection().SetComPortName(path);
     ArmWatchdog(kComWatchdogMs);
     StartTimer(tmRunComConnect);
 }
@@ -195,8 +186,8 @@ void TfmNetwork::OnScanResult(int found) {
 void TfmNetwork::OnLinkBroken() {
     searchResult = 0;
     StartTimer(tmLinkBroken);
-    if (::fmMain)
-        ::fmMain->CloseProgressWindow();
+    if (auto* c = Context())
+        c->CloseProgressWindow();
 }
 
 void TfmNetwork::tmConnectTimer(TObject*) {
@@ -206,8 +197,8 @@ void TfmNetwork::tmConnectTimer(TObject*) {
         CloseDialog();
         return;
     }
-    if (::fmMain)
-        ::fmMain->MainLink().CloseLink();
+    if (auto* c = Context())
+        c->Connection().CloseLink();
     if (position >= Candidates()) {
         // Exhausted: nothing is left to time.
         StopTimer(tmWatchDog);
@@ -238,44 +229,38 @@ void TfmNetwork::tmWatchDogTimer(TObject*) {
 
 void TfmNetwork::tmRunUsbConnectTimer(TObject*) {
     StopTimer(tmRunUsbConnect);
-    if (::fmMain)
-        ::fmMain->MainLink().ConnectUsb();
+    if (auto* c = Context())
+        c->Connection().Connect(ConnectKind::Usb);
 }
 
 void TfmNetwork::tmRunNetConnectTimer(TObject*) {
     StopTimer(tmRunNetConnect);
-    if (::fmMain)
-        ::fmMain->MainLink().ConnectNet();
+    if (auto* c = Context())
+        c->Connection().Connect(ConnectKind::Net);
 }
 
 void TfmNetwork::tmRunComConnectTimer(TObject*) {
     StopTimer(tmRunComConnect);
-    if (::fmMain)
-        ::fmMain->MainLink().ConnectCom();
+    if (auto* c = Context())
+        c->Connection().Connect(ConnectKind::Com);
 }
 
 void TfmNetwork::btnOKClick(TObject*) {
-    if (::fmMain)
-        ::fmMain->MainLink().ProbeNetworkAddress();
+    if (auto* c = Context())
+        c->Connection().ProbeNetworkAddress();
     StartScan();
 }
 
 void TfmNetwork::btnExitClick(TObject*) {
     EndSearch();
-    if (::fmMain) {
-        if (auto* link = ::fmMain->Find<TPkBmpButton>("pkbMenuLink"))
-            link->SetEnabled(true);
-        if (auto* item = ::fmMain->Find<TMenuItem>("Connect"))
-            item->SetEnabled(true);
-    }
+    if (auto* c = Context())
+        c->EnableLinkControls();
     CloseDialog();
 }
 
 void TfmNetwork::btnIdClick(TObject*) {
-    if (!::fmMain)
-        return;
-    if (auto* item = ::fmMain->Find<TMenuItem>("NetworkSetup"))
-        item->Click();
+    if (auto* c = Context())
+        c->OpenNetworkSetup();
 }
 
 void TfmNetwork::CloseDialog() {
@@ -308,8 +293,8 @@ void TfmNetwork::EndSearch() {
     // attempt still waiting for its probe reply is given up, so nothing takes the editor online
     // behind the user's back.
     StopSearch();
-    if (::fmMain && ::fmMain->MainLink().IsConnecting())
-        ::fmMain->MainLink().CloseLink();
+    if (auto* c = Context(); c && c->Connection().IsConnecting())
+        c->Connection().CloseLink();
 }
 
 } // namespace kv

@@ -101,6 +101,4 @@ private:
     std::vector<std::string> portPaths;
 };
 
-extern TfmNetwork* fmNetwork;
-
 } // namespace kv

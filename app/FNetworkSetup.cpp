@@ -1,9 +1,7 @@
 #include "app/FNetworkSetup.h"
 
-#include "app/FInformation.h"
-#include "app/FMain.h"
 #include "app/LangTables.h"
-#include "app/link/MainLink.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdButtons.h"
 #include "platform/gui/StdEdits.h"
@@ -13,8 +11,6 @@
 #include <cstdio>
 
 namespace kv {
-
-TfmNetworkSetup* fmNetworkSetup = nullptr;
 
 namespace {
 // Disabled boxes are silver so that a locked value reads as such.
@@ -41,15 +37,7 @@ KV_REGISTER_CLASS(TfmNetworkSetup, TForm, b) {
     b.Method<TMouseEvent>("edIdMouseDown", &F::edIdMouseDown);
 }
 
-TfmNetworkSetup::TfmNetworkSetup(TComponent* owner) : TForm(owner) {
-    if (!fmNetworkSetup)
-        fmNetworkSetup = this;
-}
-
-TfmNetworkSetup::~TfmNetworkSetup() {
-    if (fmNetworkSetup == this)
-        fmNetworkSetup = nullptr;
-}
+TfmNetworkSetup::TfmNetworkSetup(TComponent* owner) : TForm(owner) {}
 
 void TfmNetworkSetup::FormCreate(TObject*) {
     gbIdSetting = FindAs<TGroupBox>(*this, "gbIdSetting");
@@ -93,8 +81,8 @@ void TfmNetworkSetup::Execute(bool online) {
 }
 
 void TfmNetworkSetup::FormShow(TObject*) {
-    if (::fmMain) {
-        const std::uint32_t ip = ::fmMain->MainLink().DeviceIp();
+    if (auto* c = Context()) {
+        const std::uint32_t ip = c->Connection().DeviceIp();
         for (int i = 0; i < 4; ++i)
             if (edIp[i])
                 edIp[i]->SetText(std::to_string((ip >> (24 - 8 * i)) & 0xFF));
@@ -117,45 +105,45 @@ void TfmNetworkSetup::FormShow(TObject*) {
 }
 
 void TfmNetworkSetup::bnSetClick(TObject*) {
+    TDialogContext* const c = Context();
     bool done = false;
     const std::optional<int> id = edId ? BoxNumber(edId->Text()) : std::nullopt;
     // An empty box is no ID at all: refused like one out of range, never read as some number.
     if (!id || *id <= 0 || *id > kMaxId) {
-        if (fmInformation)
-            fmInformation->ShowMessage(UiText("SID_ID_NUMBER_ERROR"));
-        if (edId && ::fmMain)
-            edId->SetText(std::to_string(::fmMain->GetDeviceId()));
+        if (c)
+            c->ShowInformation(UiText("SID_ID_NUMBER_ERROR"));
+        if (edId && c)
+            edId->SetText(std::to_string(c->SendHost().GetDeviceId()));
     } else {
-        if (::fmMain)
-            ::fmMain->MainLink().SetDeviceId(*id);
+        if (c)
+            c->Connection().SetDeviceId(*id);
         done = true;
     }
 
-    if (rbManualSetting && rbManualSetting->Checked() && ::fmMain && !::fmMain->IsConnected()) {
+    if (rbManualSetting && rbManualSetting->Checked() && c && !c->SendHost().IsConnected()) {
         int octet[4] = {};
         for (int i = 0; i < 4; ++i) // an empty box is 0
             octet[i] = (edIp[i] ? BoxNumber(edIp[i]->Text()).value_or(0) : 0) % 256;
         char address[16];
         std::snprintf(address, sizeof address, "%d.%d.%d.%d", octet[0], octet[1], octet[2], octet[3]);
-        ::fmMain->MainLink().RetargetSocket(address);
-        ::fmMain->MainLink().SetDeviceIp(
+        c->Connection().RetargetSocket(address);
+        c->Connection().SetDeviceIp(
             static_cast<std::uint32_t>(octet[0]) << 24 | static_cast<std::uint32_t>(octet[1]) << 16 |
             static_cast<std::uint32_t>(octet[2]) << 8 | static_cast<std::uint32_t>(octet[3]));
-        if (auto* label = ::fmMain->Find<TLabel>("lbShowIp"))
-            label->SetCaption(std::string("IP : ") + address);
+        c->ShowDeviceAddress(address);
         done = true;
     }
 
     if (done) {
-        if (::fmMain)
-            ::fmMain->MainLink().SetAutoIp(rbAutoSetting && rbAutoSetting->Checked());
+        if (c)
+            c->Connection().SetAutoIp(rbAutoSetting && rbAutoSetting->Checked());
         Close();
     }
 }
 
 void TfmNetworkSetup::bnExitClick(TObject*) {
-    if (edId && ::fmMain)
-        edId->SetText(std::to_string(::fmMain->GetDeviceId()));
+    if (auto* c = Context(); edId && c)
+        edId->SetText(std::to_string(c->SendHost().GetDeviceId()));
     Close();
 }
 

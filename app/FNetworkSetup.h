@@ -22,7 +22,6 @@ class TfmNetworkSetup : public TForm, public TDialogOnContext {
     KV_CLASS(TfmNetworkSetup)
 public:
     explicit TfmNetworkSetup(TComponent* owner);
-    ~TfmNetworkSetup() override;
 
     // Enables what may be changed and shows the dialog modally: while the editor is online neither the
     // address nor the ID can be changed; under the automatic address setting only the ID group's
@@ -62,7 +61,5 @@ private:
     void SetBoxEnabled(TEdit* box, bool on);
     void ClampIdBox(bool selectAlways);
 };
-
-extern TfmNetworkSetup* fmNetworkSetup;
 
 } // namespace kv

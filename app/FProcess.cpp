@@ -6,22 +6,12 @@
 
 namespace kv {
 
-TfmProcess* fmProcess = nullptr;
-
 KV_REGISTER_CLASS(TfmProcess, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmProcess::FormCreate);
     b.Method<TNotifyEvent>("FormShow", &TfmProcess::FormShow);
 }
 
-TfmProcess::TfmProcess(TComponent* owner) : TForm(owner) {
-    if (!fmProcess)
-        fmProcess = this;
-}
-
-TfmProcess::~TfmProcess() {
-    if (fmProcess == this)
-        fmProcess = nullptr;
-}
+TfmProcess::TfmProcess(TComponent* owner) : TForm(owner) {}
 
 void TfmProcess::FormCreate(TObject*) {
     ProgressBar = FindAs<TStProgressBar>(*this, "ProgressBar");

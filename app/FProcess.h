@@ -17,7 +17,6 @@ class TfmProcess : public TForm, public TDialogOnContext {
     KV_CLASS(TfmProcess)
 public:
     explicit TfmProcess(TComponent* owner);
-    ~TfmProcess() override;
 
     // The status line under the bar.
     void SetStatus(const std::string& text);
@@ -37,7 +36,5 @@ public:
 private:
     bool transferRunning = false;
 };
-
-extern TfmProcess* fmProcess;
 
 } // namespace kv

@@ -11,8 +11,6 @@
 
 namespace kv {
 
-TfmRs232Code* fmRs232Code = nullptr;
-
 KV_REGISTER_CLASS(TfmRs232Code, TForm, b) {
     using F = TfmRs232Code;
     b.Method<TNotifyEvent>("FormCreate", &F::FormCreate);
@@ -23,17 +21,7 @@ KV_REGISTER_CLASS(TfmRs232Code, TForm, b) {
     b.Method<TCloseEvent>("FormClose", &F::FormClose);
 }
 
-TfmRs232Code::TfmRs232Code(TComponent* owner) : TForm(owner) {
-    if (!fmRs232Code)
-        fmRs232Code = this;
-}
-
-TfmRs232Code::TfmRs232Code(TComponent* owner, Derived) : TForm(owner) {}
-
-TfmRs232Code::~TfmRs232Code() {
-    if (fmRs232Code == this)
-        fmRs232Code = nullptr;
-}
+TfmRs232Code::TfmRs232Code(TComponent* owner) : TForm(owner) {}
 
 void TfmRs232Code::FormCreate(TObject*) {
     RTFLabel = FindAs<TRTFLabel>(*this, "RTFLabel");

@@ -22,7 +22,6 @@ class TfmRs232Code : public TForm, public TDialogOnContext {
     KV_CLASS(TfmRs232Code)
 public:
     explicit TfmRs232Code(TComponent* owner);
-    ~TfmRs232Code() override;
 
     static constexpr int kPictures = 10;
     // The sheet's width at its design size; a wider window centres it.
@@ -50,9 +49,6 @@ public:
     std::array<TStOfficeImage*, kPictures> StOfficeImage{};
 
 protected:
-    // For the English sheet, which has its own window pointer.
-    struct Derived {};
-    TfmRs232Code(TComponent* owner, Derived);
     // The sheet's language: its rich text and the pictures' titles.
     virtual bool English() const { return false; }
 
@@ -70,7 +66,5 @@ private:
 
 // The rich text of the control-code sheet, in English or Chinese (RTF, one character per byte).
 std::string ControlCodeSheetRtf(bool english);
-
-extern TfmRs232Code* fmRs232Code;
 
 } // namespace kv

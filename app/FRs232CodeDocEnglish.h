@@ -9,12 +9,9 @@ class TfmRs232CodeEnglish : public TfmRs232Code {
     KV_CLASS(TfmRs232CodeEnglish)
 public:
     explicit TfmRs232CodeEnglish(TComponent* owner);
-    ~TfmRs232CodeEnglish() override;
 
 protected:
     bool English() const override { return true; }
 };
-
-extern TfmRs232CodeEnglish* fmRs232CodeEnglish;
 
 } // namespace kv

@@ -1,16 +1,14 @@
 #include "app/FTest.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
 #include "link/LCmd.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdButtons.h"
 #include "platform/gui/StdLists.h"
 #include "platform/gui/StdPanels.h"
 
 namespace kv {
-
-TfmTest* fmTest = nullptr;
 
 KV_REGISTER_CLASS(TfmTest, TForm, b) {
     using F = TfmTest;
@@ -21,15 +19,7 @@ KV_REGISTER_CLASS(TfmTest, TForm, b) {
     b.Method<TNotifyEvent>("bnExitClick", &F::bnExitClick);
 }
 
-TfmTest::TfmTest(TComponent* owner) : TForm(owner) {
-    if (!fmTest)
-        fmTest = this;
-}
-
-TfmTest::~TfmTest() {
-    if (fmTest == this)
-        fmTest = nullptr;
-}
+TfmTest::TfmTest(TComponent* owner) : TForm(owner) {}
 
 void TfmTest::FormCreate(TObject*) {
     imBase = FindAs<TImage>(*this, "imBase");
@@ -55,18 +45,22 @@ void TfmTest::FormShow(TObject*) {
             rb->SetCaption(UiText(key));
 }
 
-namespace {
-void SendWorkMode(int mode, int index) {
-    if (!::fmMain)
+void TfmTest::SendWorkMode(int mode, int index) {
+    auto* c = Context();
+    if (!c)
         return;
-    ::fmMain->SendCommand(CM_MCS_WORK_MODE(static_cast<std::uint8_t>(::fmMain->GetDeviceId()),
-                                           static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(index)),
-                          true);
+    LSendHost& host = c->SendHost();
+    host.SendCommand(CM_MCS_WORK_MODE(static_cast<std::uint8_t>(host.GetDeviceId()),
+                                      static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(index)),
+                     true);
 }
-} // namespace
+
+bool TfmTest::UpdatingView() const {
+    return Context() && Context()->IsUpdatingView();
+}
 
 void TfmTest::rbAnalogInClick(TObject* sender) {
-    if (checkingSine || (::fmMain && ::fmMain->IsUpdatingView()))
+    if (checkingSine || UpdatingView())
         return;
     auto* rb = dynamic_cast<TRadioButton*>(sender);
     if (!rb)
@@ -77,7 +71,7 @@ void TfmTest::rbAnalogInClick(TObject* sender) {
 }
 
 void TfmTest::cbSineFreqSelect(TObject*) {
-    if (::fmMain && ::fmMain->IsUpdatingView())
+    if (UpdatingView())
         return;
     if (!cbSineFreq || cbSineFreq->ItemIndex() < 0)
         return;

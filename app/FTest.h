@@ -20,7 +20,6 @@ class TfmTest : public TForm, public TDialogOnContext {
     KV_CLASS(TfmTest)
 public:
     explicit TfmTest(TComponent* owner);
-    ~TfmTest() override;
 
     static constexpr int kSineFrequencies = 31;
 
@@ -44,9 +43,10 @@ public:
     TComboBox* cbSineFreq = nullptr;
 
 private:
+    void SendWorkMode(int mode, int index);
+    // The window fills its controls from the unit image: what the dialog shows then is not sent.
+    bool UpdatingView() const;
     bool checkingSine = false; // the frequency's selection checks the sine button
 };
-
-extern TfmTest* fmTest;
 
 } // namespace kv

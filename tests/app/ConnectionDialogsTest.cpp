@@ -1,0 +1,628 @@
+// The connection search, the ID/IP setup, the panel lock and unlock prompts, the test signal and the
+// small confirmations on a recording context, without the main window: the frames each sends and what
+// it asks of the window and the link, driven by clicks and keys through the window system.
+
+#include "app/FExit.h"
+#include "app/FFactory.h"
+#include "app/FHidData.h"
+#include "app/FLockPassWord.h"
+#include "app/FLockSetup.h"
+#include "app/FNetwork.h"
+#include "app/FNetworkSetup.h"
+#include "app/FTest.h"
+#include "app/Registration.h"
+#include "link/LCmd.h"
+#include "panels/PkBmpButton.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/StdButtons.h"
+#include "platform/gui/StdEdits.h"
+#include "platform/gui/StdLists.h"
+#include "styled/RoundControls.h"
+#include "tests/app/RecordingDialogContext.h"
+#include "tests/support/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kv;
+
+// Named, so that its helpers meet no other file's in a unity batch.
+namespace connection_dialogs_test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A click as the window system delivers it: press and release on the window under the mouse.
+void ClickAt(QWidget* widget, QPoint at) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint p = widget->mapTo(widget->window(), at);
+    QTest::mousePress(window, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, p);
+}
+void Click(TControl& c) {
+    ClickAt(c.Widget(), {c.Width() / 2, c.Height() / 2});
+}
+
+// An item picked from a drop-down list: its drop button, then the item, scrolled into view first.
+void SelectFromList(TControl& list, int index) {
+    auto* combo = static_cast<QComboBox*>(list.Widget());
+    ClickAt(combo, {combo->width() - 8, combo->height() / 2});
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(view->isVisible());
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    ClickAt(view->viewport(), view->visualRect(item).center());
+}
+
+// Keys to a window, which hands them to its focused control.
+void Keys(TCustomForm& form, const std::string& text) {
+    for (char ch : text)
+        QTest::keyClick(form.Widget()->windowHandle(), ch);
+}
+void Key(TCustomForm& form, Qt::Key key) {
+    QTest::keyClick(form.Widget()->windowHandle(), key);
+}
+
+// The window manager's close request (the title bar's close button, Alt+F4).
+void CloseRequest(TCustomForm& form) {
+    QCloseEvent e;
+    QCoreApplication::sendEvent(form.Widget(), &e);
+}
+
+// A sent frame as "code/id: payload bytes", and "!" when it was forced past the queue's replacing.
+std::string Describe(const SentFrame& s) {
+    std::string out = std::to_string(s.code()) + "/" + std::to_string(s.frame.at(3)) + ":";
+    for (uint8_t b : s.payload()) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        out += hex;
+    }
+    return out + (s.force ? " !" : "");
+}
+
+class ConnectionDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("KORVANE_LOOPBACK_ONLY", "1");
+        RegisterEditorClasses();
+    }
+    void SetUp() override {
+        TScheduler::SetDefault(&clock);
+        // The application's first form is its main one, whose closing ends the program: a stand-in, so
+        // that a dialog closing here ends nothing.
+        Application->CreateForm<TForm>();
+        context.send.deviceId = 9;
+        context.transport = true;
+        MessageDlgHook = [this](const std::string& text, TMsgDlgType) {
+            boxes.push_back(text);
+            return static_cast<int>(mrOk);
+        };
+    }
+    void TearDown() override {
+        MessageDlgHook = nullptr;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            delete *it;
+        delete Application->MainForm();
+        TScheduler::SetDefault(nullptr);
+        Application->Initialize();
+    }
+
+    // A dialog on the recording context, as the window makes its own; or one made alone.
+    template <class F> F* Make(bool onContext = true) {
+        F* d = Application->CreateForm<F>([&](F& f) { f.SetContext(onContext ? &context : nullptr); });
+        made.push_back(d);
+        return d;
+    }
+
+    // Shows a dialog modally with `show` and runs `inside` from within its loop, as the user acting
+    // there; true when the dialog ended by itself (else the test ends it after `inside`).
+    bool WhileModal(TCustomForm& form, const std::function<void()>& show,
+                    const std::function<void()>& inside) {
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            // The user acts on the window once it is the active one: the window system activates it
+            // after it is shown, and its focused box takes the keys from then on.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+            inside();
+            if (form.Modal() && form.ModalResult() == mrNone) {
+                stayed = true;
+                form.SetModalResult(mrCancel);
+            }
+        });
+        show();
+        return !stayed;
+    }
+    bool WhileModal(TCustomForm& form, const std::function<void()>& inside) {
+        return WhileModal(
+            form, [&] { form.ShowModal(); }, inside);
+    }
+
+    // Time passes in steps of `stepMs` until `done`, at most `limitMs`.
+    bool AdvanceUntil(const std::function<bool()>& done, int limitMs, int stepMs = 10) {
+        for (int t = 0; t < limitMs && !done(); t += stepMs)
+            clock.Advance(static_cast<uint64_t>(stepMs));
+        return done();
+    }
+
+    Calls Sent() const {
+        Calls out;
+        for (const SentFrame& s : context.send.sent)
+            out.push_back(Describe(s));
+        return out;
+    }
+    // The calls recorded since `from`.
+    Calls CallsFrom(size_t from) const {
+        return Calls(context.calls.begin() + static_cast<long>(std::min(from, context.calls.size())),
+                     context.calls.end());
+    }
+
+    TVirtualClock clock;
+    RecordingDialogContext context;
+    std::vector<TForm*> made;
+    std::vector<std::string> boxes;
+};
+
+// ---- the panel lock ----
+
+// The lock goes out once, with the device ID and the typed password; the link is closed only once the
+// unit took it (an acknowledgement while the lock still waits in the queue is an earlier frame's). A
+// link that broke or a unit that never answered is reported before the link is closed.
+TEST_F(ConnectionDialogsTest, LockWaitsForTheUnitThenClosesTheLinkAndReportsABrokenOne) {
+    struct Case {
+        const char* what;
+        std::function<void(TfmLockSetup&)> unit;
+        int waitMs;
+        Calls calls;
+    } cases[] = {
+        {"acknowledged",
+         [&](TfmLockSetup& lock) {
+             context.queued.clear();
+             lock.OnAck();
+         },
+         200,
+         {"CloseLink"}},
+        {"left the queue, nothing awaited",
+         [&](TfmLockSetup&) {
+             context.queued.clear();
+             context.drained = true;
+         },
+         200,
+         {"CloseLink"}},
+        {"link broke",
+         [&](TfmLockSetup&) { context.transport = false; },
+         200,
+         {"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}},
+        {"never answered",
+         [](TfmLockSetup&) {},
+         (TfmLockSetup::kMaxChecks + 2) * 100,
+         {"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.send.sent.clear();
+        context.calls.clear();
+        context.transport = true;
+        auto* lock = Make<TfmLockSetup>();
+        bool openWhileWaiting = false, buttonsWhileWaiting = true;
+        const bool ended = WhileModal(*lock, [&] {
+            // The box opens with the default selected: typing replaces it.
+            Keys(*lock, "9a7z");
+            // A level poll's reply is awaited: the lock waits in the queue behind it.
+            context.queued = {MCS_SET_LOCK};
+            context.drained = false;
+            Click(*lock->btnOK);
+            clock.Advance(300);
+            // The poll's acknowledgement, with the lock still queued; a second OK (Enter in the box) and
+            // Cancel change nothing.
+            lock->OnAck();
+            Key(*lock, Qt::Key_Return);
+            Click(*lock->btnExit);
+            clock.Advance(300);
+            openWhileWaiting = lock->Modal() && lock->ModalResult() == mrNone;
+            buttonsWhileWaiting = lock->btnOK->Enabled() || lock->btnExit->Enabled();
+            EXPECT_TRUE(context.calls.empty());
+            c.unit(*lock);
+            AdvanceUntil([&] { return lock->ModalResult() != mrNone; }, c.waitMs);
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(openWhileWaiting);
+        EXPECT_FALSE(buttonsWhileWaiting);
+        EXPECT_EQ(Sent(), Calls{"47/9: 39 41 37 5A !"});
+        EXPECT_EQ(context.calls, c.calls);
+        EXPECT_TRUE(lock->btnOK->Enabled());
+    }
+}
+
+TEST_F(ConnectionDialogsTest, LockWithoutALinkSendsNothingAndCloses) {
+    context.transport = false;
+    auto* lock = Make<TfmLockSetup>();
+    EXPECT_TRUE(WhileModal(*lock, [&] {
+        Click(*lock->btnOK);
+        AdvanceUntil([&] { return lock->ModalResult() != mrNone; }, 200);
+    }));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(context.calls, Calls{"CloseLink"});
+    // Cancel before anything was sent only closes.
+    context.calls.clear();
+    EXPECT_TRUE(WhileModal(*lock, [&] { Click(*lock->btnExit); }));
+    EXPECT_TRUE(context.calls.empty());
+    EXPECT_TRUE(Sent().empty());
+}
+
+// ---- the unlock prompt ----
+
+// The typed password goes out with Enter; the unit's verdict, handed over by the window, decides:
+// accepted asks for the read-back and closes, wrong says so and lets the user type again, none at all
+// times out and takes the editor offline.
+TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
+    struct Case {
+        const char* what;
+        int verdict; // -1: none comes
+        Calls sent;
+        Calls calls;
+        std::vector<std::string> boxes;
+        bool ends;
+    } cases[] = {
+        {"accepted", 1, {"45/9: 00 41 42 31 32 !", "34/9:"}, {}, {}, true},
+        {"wrong", 0, {"45/9: 00 41 42 31 32 !"}, {}, {"Password Error!!"}, false},
+        {"none", -1, {"45/9: 00 41 42 31 32 !"}, {"CloseLink"}, {"Check Time Out!"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.send.sent.clear();
+        context.calls.clear();
+        boxes.clear();
+        auto* unlock = Make<TfmLockPassWord>();
+        std::string boxAfter;
+        Calls seen;
+        const bool ended = WhileModal(*unlock, [&] {
+            Keys(*unlock, "ab12");
+            Key(*unlock, Qt::Key_Return);
+            if (c.verdict >= 0)
+                unlock->SetReplyState(static_cast<uint8_t>(c.verdict));
+            AdvanceUntil([&] { return unlock->ModalResult() != mrNone || !boxes.empty(); },
+                         (TfmLockPassWord::kMaxChecks + 3) * 100);
+            // Past the verdict, time changes nothing more.
+            clock.Advance(1000);
+            boxAfter = unlock->edName->Text();
+            // What the verdict did, before a prompt still open is closed here.
+            seen = context.calls;
+        });
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(seen, c.calls);
+        EXPECT_EQ(boxes, c.boxes);
+        if (!c.ends) {
+            EXPECT_EQ(boxAfter, "****"); // ready for the next try
+        }
+    }
+}
+
+// Cancel, or the window manager's close request: the unit stays locked, so the link is closed.
+TEST_F(ConnectionDialogsTest, UnlockCancelOrACloseRequestClosesTheLink) {
+    auto* unlock = Make<TfmLockPassWord>();
+    for (bool request : {false, true}) {
+        SCOPED_TRACE(request ? "close request" : "Cancel");
+        context.calls.clear();
+        EXPECT_TRUE(WhileModal(*unlock, [&] {
+            if (request)
+                CloseRequest(*unlock);
+            else
+                Click(*unlock->bnCancel);
+        }));
+        EXPECT_EQ(context.calls, Calls{"CloseLink"});
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
+// ---- the connection search ----
+
+class NetworkSearchTest : public ConnectionDialogsTest {
+protected:
+    void SetUp() override {
+        ConnectionDialogsTest::SetUp();
+        network = Make<TfmNetwork>();
+        network->ListPorts = [this] { return ports; };
+    }
+    // Shows the search as the window does and runs `inside` in it.
+    bool InSearch(const std::function<void()>& inside) {
+        return WhileModal(
+            *network, [&] { network->ShowDialog(); }, inside);
+    }
+    bool Idle() const { return network->btnOK->Enabled(); }
+    bool Called(const std::string& call) const {
+        return std::find(context.calls.begin(), context.calls.end(), call) != context.calls.end();
+    }
+
+    TfmNetwork* network = nullptr;
+    std::vector<std::string> ports;
+};
+
+// USB when a device is held, else the network address when there is one, then every serial port by its
+// path; each candidate's attempt is given up (the link closed) before the next, and after the last.
+TEST_F(NetworkSearchTest, CandidatesAreAskedInOrderEachPortByItsPath) {
+    struct Case {
+        const char* what;
+        bool usb;
+        uint32_t ip;
+        std::vector<std::string> ports;
+        Calls calls;
+    } cases[] = {
+        {"USB, then the ports",
+         true,
+         0,
+         {"/dev/ttyS0", "/dev/ttyUSB1"},
+         {"ProbeNetworkAddress", "Connect(Usb)", "CloseLink", "SetComPortName(/dev/ttyS0)", "Connect(Com)",
+          "CloseLink", "SetComPortName(/dev/ttyUSB1)", "Connect(Com)", "CloseLink"}},
+        {"the network, then a port",
+         false,
+         0x7F000004,
+         {"/dev/ttyS0"},
+         {"ProbeNetworkAddress", "Connect(Net)", "CloseLink", "SetComPortName(/dev/ttyS0)", "Connect(Com)",
+          "CloseLink"}},
+        {"USB before the network",
+         true,
+         0x7F000004,
+         {},
+         {"ProbeNetworkAddress", "Connect(Usb)", "CloseLink"}},
+        {"nothing to try", false, 0, {}, {"ProbeNetworkAddress", "CloseLink"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.calls.clear();
+        context.usbDevice = c.usb;
+        context.deviceIp = c.ip;
+        ports = c.ports;
+        std::string status, list;
+        InSearch([&] {
+            Click(*network->btnOK);
+            EXPECT_FALSE(Idle());
+            ASSERT_TRUE(AdvanceUntil([&] { return Idle(); }, 60000, 100));
+            // Nothing runs on after the last candidate.
+            clock.Advance(30000);
+            status = network->Status();
+            for (int i = 0; i < network->cbCOM->Items()->Count(); ++i)
+                list += (*network->cbCOM->Items())[i] + ";";
+        });
+        EXPECT_EQ(context.calls, c.calls);
+        EXPECT_EQ(status, "No Device found.");
+        std::string shortNames;
+        for (const std::string& p : c.ports)
+            shortNames += p.substr(p.rfind('/') + 1) + ";";
+        EXPECT_EQ(list, shortNames);
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
+TEST_F(NetworkSearchTest, AFoundUnitEndsTheSearchAndKeepsTheLink) {
+    context.usbDevice = true;
+    EXPECT_TRUE(InSearch([&] {
+        Click(*network->btnOK);
+        ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Usb)"); }, 1000));
+        // The window's report: the probe was answered.
+        context.connecting = false;
+        context.online = true;
+        network->OnScanResult(1);
+        AdvanceUntil([&] { return network->ModalResult() != mrNone; }, 1000);
+    }));
+    clock.Advance(30000);
+    EXPECT_EQ(context.calls, (Calls{"ProbeNetworkAddress", "Connect(Usb)"}));
+}
+
+// A broken link gives the buttons back while the candidate's watchdog still runs; the demo button then
+// stops the search, gives the link button and the Connect item back and closes. The ID/IP button opens
+// the setup as its menu item does.
+TEST_F(NetworkSearchTest, DemoAfterABrokenLinkStopsTheSearchAndReenablesTheLinkControls) {
+    ports = {"/dev/ttyS0", "/dev/ttyS1"};
+    std::string status;
+    size_t before = 0;
+    EXPECT_TRUE(InSearch([&] {
+        Click(*network->btnOK);
+        ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+        network->OnLinkBroken(); // the port could not be opened
+        ASSERT_TRUE(AdvanceUntil([&] { return Idle(); }, 1000));
+        status = network->Status();
+        before = context.calls.size();
+        Click(*network->btnId);
+        Click(*network->btnExit);
+    }));
+    clock.Advance(30000);
+    EXPECT_EQ(status, "Link Broken");
+    EXPECT_EQ(CallsFrom(before), (Calls{"OpenNetworkSetup", "EnableLinkControls"}));
+    EXPECT_TRUE(Called("CloseProgressWindow"));
+    EXPECT_FALSE(Called("SetComPortName(/dev/ttyS1)"));
+}
+
+// Closed while an attempt waits for the probe's reply: the attempt is given up, and the search ends.
+TEST_F(NetworkSearchTest, ClosingDuringAnAttemptClosesTheLink) {
+    ports = {"/dev/ttyS0", "/dev/ttyS1"};
+    size_t before = 0;
+    EXPECT_TRUE(InSearch([&] {
+        Click(*network->btnOK);
+        ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+        context.connecting = true;
+        before = context.calls.size();
+        CloseRequest(*network);
+    }));
+    EXPECT_EQ(CallsFrom(before), Calls{"CloseLink"});
+    clock.Advance(30000);
+    EXPECT_EQ(CallsFrom(before), Calls{"CloseLink"});
+    EXPECT_FALSE(network->Visible());
+}
+
+// ---- the ID/IP setup ----
+
+// Offline under the manual setting: the ID and the address as typed; an ID out of range is refused
+// with the message and put back, the address still applies.
+TEST_F(ConnectionDialogsTest, NetworkSetupAppliesTheIdAndRetargetsTheSocketRefusingABadId) {
+    struct Case {
+        const char* id;
+        Calls calls;
+        const char* idAfter;
+    } cases[] = {
+        {"12",
+         {"SetDeviceId(12)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
+          "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
+         "12"},
+        {"251",
+         {"ShowInformation(ID Setting Error)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
+          "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
+         "7"},
+        {"",
+         {"ShowInformation(ID Setting Error)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
+          "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
+         "7"},
+    };
+    auto* setup = Make<TfmNetworkSetup>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        context.calls.clear();
+        context.send.deviceId = 7;
+        context.deviceIp = 0xC0A80164;
+        std::string shown, idAfter;
+        EXPECT_TRUE(WhileModal(
+            *setup, [&] { setup->Execute(false); },
+            [&] {
+                for (TEdit* box : setup->edIp)
+                    shown += box->Text() + ".";
+                const char* octets[] = {"127", "0", "0", "42"};
+                for (int i = 0; i < 4; ++i) {
+                    Click(*setup->edIp[i]); // selects what the box holds
+                    Keys(*setup, octets[i]);
+                }
+                Click(*setup->edId);
+                Key(*setup, Qt::Key_Delete);
+                Keys(*setup, c.id);
+                Click(*setup->bnSet);
+                idAfter = setup->edId->Text();
+            }));
+        EXPECT_EQ(shown, "192.168.1.100.");
+        EXPECT_EQ(context.calls, c.calls);
+        EXPECT_EQ(idAfter, c.idAfter);
+    }
+}
+
+// Under the automatic setting the address is left to the search; the ID alone is set.
+TEST_F(ConnectionDialogsTest, NetworkSetupUnderTheAutomaticSettingSetsTheIdOnly) {
+    auto* setup = Make<TfmNetworkSetup>();
+    setup->rbAutoSetting->SetChecked(true);
+    EXPECT_TRUE(WhileModal(
+        *setup, [&] { setup->Execute(false); }, [&] { Click(*setup->bnSet); }));
+    EXPECT_EQ(context.calls, (Calls{"SetDeviceId(" + setup->edId->Text() + ")", "SetAutoIp(1)"}));
+}
+
+// ---- the test signal ----
+
+// Each choice goes to the unit at once, one frame per choice; the window's refresh shows the unit
+// image's words without sending them.
+TEST_F(ConnectionDialogsTest, TestSignalSendsEachChoiceAndNothingWhileTheViewUpdates) {
+    auto* test = Make<TfmTest>();
+    EXPECT_TRUE(WhileModal(*test, [&] {
+        Click(*test->rbPinkNoise);
+        SelectFromList(*test->cbSineFreq, 17); // 1KHz
+        EXPECT_TRUE(test->rbSineWave->Checked());
+
+        context.updating = true;
+        test->ShowWorkMode(2, 4);
+        context.updating = false;
+        EXPECT_TRUE(test->rbWhiteNoise->Checked());
+        EXPECT_EQ(test->cbSineFreq->ItemIndex(), 4);
+
+        Click(*test->rbAnalogIn);
+        Click(*test->bnExit);
+    }));
+    EXPECT_EQ(Sent(), (Calls{"57/9: 01 00 !", "57/9: 03 11 !", "57/9: 00 04 !"}));
+    EXPECT_FALSE(test->Visible());
+}
+
+// ---- the small ones ----
+
+TEST_F(ConnectionDialogsTest, FactoryExitAndFrameLogAskTheirOneThing) {
+    auto* factory = Make<TfmFactory>();
+    auto* exit = Make<TfmExit>();
+    auto* log = Make<TfmHidData>();
+    struct Case {
+        const char* what;
+        TCustomForm* form;
+        bool modal;
+        std::function<void()> act;
+        Calls calls;
+    } cases[] = {
+        {"factory OK", factory, true, [&] { Click(*factory->btnOK); }, {"SendFactoryReset"}},
+        {"factory Cancel", factory, true, [&] { Click(*factory->bnCancel); }, {}},
+        {"exit OK", exit, false, [&] { Click(*exit->btnOK); }, {"AnswerExit(1)"}},
+        {"exit Cancel", exit, false, [&] { Click(*exit->btnCancel); }, {"AnswerExit(0)"}},
+        {"frame log closed",
+         log,
+         false,
+         [&] { CloseRequest(*log); },
+         {"SetFrameLogShown(1)", "SetFrameLogShown(0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.calls.clear();
+        if (c.modal) {
+            EXPECT_TRUE(WhileModal(*c.form, c.act));
+        } else {
+            c.form->Show();
+            c.act();
+        }
+        EXPECT_EQ(context.calls, c.calls);
+        EXPECT_FALSE(c.form->Visible());
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
+// A dialog that no window serves sends and asks nothing, and still closes as its buttons say.
+TEST_F(ConnectionDialogsTest, MadeAloneTheyReachNothingAndStillClose) {
+    auto* lock = Make<TfmLockSetup>(false);
+    auto* unlock = Make<TfmLockPassWord>(false);
+    auto* network = Make<TfmNetwork>(false);
+    auto* setup = Make<TfmNetworkSetup>(false);
+    auto* test = Make<TfmTest>(false);
+    auto* factory = Make<TfmFactory>(false);
+    network->ListPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
+    EXPECT_TRUE(WhileModal(*lock, [&] {
+        Click(*lock->btnOK);
+        AdvanceUntil([&] { return lock->ModalResult() != mrNone; }, 200);
+    }));
+    EXPECT_TRUE(WhileModal(*unlock, [&] {
+        Key(*unlock, Qt::Key_Return);
+        AdvanceUntil([&] { return unlock->ModalResult() != mrNone; },
+                     (TfmLockPassWord::kMaxChecks + 3) * 100);
+    }));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Check Time Out!"});
+    EXPECT_TRUE(WhileModal(
+        *network, [&] { network->ShowDialog(); },
+        [&] {
+            Click(*network->btnOK);
+            AdvanceUntil([&] { return network->btnExit->Enabled(); }, 20000, 100);
+            Click(*network->btnId);
+            Click(*network->btnExit);
+        }));
+    EXPECT_TRUE(WhileModal(
+        *setup, [&] { setup->Execute(false); }, [&] { Click(*setup->bnSet); }));
+    EXPECT_TRUE(WhileModal(*test, [&] {
+        Click(*test->rbPinkNoise);
+        Click(*test->bnExit);
+    }));
+    EXPECT_TRUE(WhileModal(*factory, [&] { Click(*factory->btnOK); }));
+    EXPECT_TRUE(context.calls.empty());
+    EXPECT_TRUE(Sent().empty());
+}
+
+} // namespace
+} // namespace connection_dialogs_test
