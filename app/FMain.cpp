@@ -62,10 +62,7 @@ void TfmMain::PublishShell(TClassBuilder<TfmMain>& b) {
     b.Method<TNotifyEvent>("ConnectHelpClick", &TfmMain::ConnectHelpClick);
 }
 
-TfmMain* fmMain = nullptr;
-
 TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
-    fmMain = this;
     CreateLink();
     CreatePages();
 }
@@ -76,8 +73,6 @@ TfmMain::~TfmMain() {
     // The controls go while the window's own parts still exist: the HID controller gives the unit's
     // device back through this window's handlers as it goes.
     DestroyComponents();
-    if (fmMain == this)
-        fmMain = nullptr;
 }
 
 void TfmMain::FormCreate(TObject*) {

@@ -290,6 +290,3 @@ private:
     std::unique_ptr<TDialogContext> dialogContext;
     TMainDialogs dialogs;
 };
-
-// Kept only until every dialog is on its context.
-extern TfmMain* fmMain;

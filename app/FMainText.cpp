@@ -42,8 +42,8 @@ using KeyPair = std::pair<const char*, const char*>; // control name (or its ste
 } // namespace
 
 std::string kv::UiText(std::string_view key) {
-    if (::fmMain)
-        return ::fmMain->GetLangText(std::string(key));
+    if (auto* main = dynamic_cast<const TfmMain*>(Application ? Application->MainForm() : nullptr))
+        return main->GetLangText(std::string(key));
     return BuiltinTables().GetLangText(kLangEnglish, key);
 }
 

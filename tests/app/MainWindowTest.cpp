@@ -337,7 +337,6 @@ TEST_F(MainWindowTest, SecondWindowAsksTheFirstToComeForwardAndIsNeverShown) {
     EXPECT_TRUE(PumpUntil([&] { return !main->Widget()->window()->isMinimized(); }));
     EXPECT_FALSE(second->Visible());
     delete second;
-    fmMain = main;
 }
 
 // An editor that ended without closing its socket left the name behind: the next start takes it over
