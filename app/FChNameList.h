@@ -14,7 +14,6 @@ class TfmChNameList : public TForm, public TDialogOnContext {
     KV_CLASS(TfmChNameList)
 public:
     explicit TfmChNameList(TComponent* owner);
-    ~TfmChNameList() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -26,7 +25,5 @@ public:
     TPkBmpButton* btnOK = nullptr;
     TPkBmpButton* btnCancel = nullptr;
 };
-
-extern TfmChNameList* fmChNameList;
 
 } // namespace kv

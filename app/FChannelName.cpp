@@ -1,7 +1,7 @@
 #include "app/FChannelName.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
+#include "link/ChannelSuffix.h"
 #include "panels/PkBmpButton.h"
 #include "platform/core/CodePage.h"
 #include "platform/gui/StdCtrls.h"
@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace kv {
-
-TfmChannelName* fmChannelName = nullptr;
 
 ChannelNameBuffer ChannelNameFromText(const std::string& utf8) {
     ChannelNameBuffer buffer{};
@@ -36,15 +34,7 @@ KV_REGISTER_CLASS(TfmChannelName, TForm, b) {
     b.Method<TNotifyEvent>("bnCancelClick", &TfmChannelName::bnCancelClick);
 }
 
-TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {
-    if (!fmChannelName)
-        fmChannelName = this;
-}
-
-TfmChannelName::~TfmChannelName() {
-    if (fmChannelName == this)
-        fmChannelName = nullptr;
-}
+TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {}
 
 void TfmChannelName::FormCreate(TObject*) {
     imBase = FindAs<TImage>(*this, "imBase");
@@ -58,7 +48,7 @@ void TfmChannelName::FormCreate(TObject*) {
 void TfmChannelName::SetChannel(int ch) {
     channel = ch;
     if (lbChannel)
-        lbChannel->SetCaption(TfmMain::ChannelSuffix(ch) + " :");
+        lbChannel->SetCaption(ChannelSuffix(ch) + " :");
 }
 
 void TfmChannelName::SetNameText(const std::string& ansi) {
@@ -99,8 +89,8 @@ void TfmChannelName::btnOKClick(TObject*) {
     const ChannelNameBuffer name = ChannelNameFromText(edName->Text());
     edName->SetText(FromAnsi(ChannelNameBytes(name.data())));
     Close();
-    if (fmMain)
-        fmMain->ApplyChannelName(channel, name.data());
+    if (auto* context = Context())
+        context->ApplyChannelName(channel, name.data());
 }
 
 void TfmChannelName::bnCancelClick(TObject*) {

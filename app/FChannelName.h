@@ -27,7 +27,6 @@ class TfmChannelName : public TForm, public TDialogOnContext {
     KV_CLASS(TfmChannelName)
 public:
     explicit TfmChannelName(TComponent* owner);
-    ~TfmChannelName() override;
 
     // The channel being named, 0..5; its label reads "InA :" .. "Out4 :".
     void SetChannel(int ch);
@@ -53,7 +52,5 @@ public:
 private:
     int channel = 0;
 };
-
-extern TfmChannelName* fmChannelName;
 
 } // namespace kv

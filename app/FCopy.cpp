@@ -1,14 +1,11 @@
 #include "app/FCopy.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
-#include "app/pages/LinkingPage.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/gui/StdLists.h"
 
 namespace kv {
-
-TfmCopy* fmCopy = nullptr;
 
 KV_REGISTER_CLASS(TfmCopy, TForm, b) {
     using F = TfmCopy;
@@ -18,15 +15,7 @@ KV_REGISTER_CLASS(TfmCopy, TForm, b) {
     b.Method<TNotifyEvent>("bnExitClick", &F::bnExitClick);
 }
 
-TfmCopy::TfmCopy(TComponent* owner) : TForm(owner) {
-    if (!fmCopy)
-        fmCopy = this;
-}
-
-TfmCopy::~TfmCopy() {
-    if (fmCopy == this)
-        fmCopy = nullptr;
-}
+TfmCopy::TfmCopy(TComponent* owner) : TForm(owner) {}
 
 void TfmCopy::FormCreate(TObject*) {
     cbInSource = FindAs<TComboBox>(*this, "cbInSource");
@@ -49,7 +38,8 @@ void TfmCopy::FormShow(TObject*) {
 
 void TfmCopy::bnInChCopyClick(TObject* sender) {
     auto* button = dynamic_cast<TPkBmpButton*>(sender);
-    if (!button || !::fmMain)
+    TDialogContext* context = Context();
+    if (!button || !context)
         return;
     const bool outputs = button->Tag() == 1;
     TComboBox* source = outputs ? cbOutSource : cbInSource;
@@ -63,9 +53,9 @@ void TfmCopy::bnInChCopyClick(TObject* sender) {
         return;
     const int first = outputs ? 2 : 0;
     // The poll pauses only for a copy that the unit makes and the read-back after it restarts.
-    if (from != to && ::fmMain->IsConnected())
-        ::fmMain->StopLevelPoll();
-    ::fmMain->Linking().CopyChannelSettings(first + from, first + to, true);
+    if (from != to && context->SendHost().IsConnected())
+        context->SendHost().StopLevelPoll();
+    context->CopyChannelSettings(first + from, first + to, true);
 }
 
 void TfmCopy::bnExitClick(TObject*) {

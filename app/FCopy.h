@@ -14,7 +14,6 @@ class TfmCopy : public TForm, public TDialogOnContext {
     KV_CLASS(TfmCopy)
 public:
     explicit TfmCopy(TComponent* owner);
-    ~TfmCopy() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -30,7 +29,5 @@ public:
     TPkBmpButton* bnOutChCopy = nullptr;
     TPkBmpButton* bnExit = nullptr;
 };
-
-extern TfmCopy* fmCopy;
 
 } // namespace kv

@@ -1,14 +1,11 @@
 #include "app/FLinkSel.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
-#include "app/pages/LinkingPage.h"
+#include "link/ChannelSuffix.h"
 #include "link/UnitImage.h"
 #include "panels/PkBmpButton.h"
 
 namespace kv {
-
-TfmLinkSel* fmLinkSel = nullptr;
 
 KV_REGISTER_CLASS(TfmLinkSel, TForm, b) {
     using F = TfmLinkSel;
@@ -27,30 +24,17 @@ KV_REGISTER_CLASS(TfmLinkSel, TForm, b) {
     b.Method<TNotifyEvent>("bnExitClick", &F::bnExitClick);
 }
 
-namespace {
+TfmLinkSel::TfmLinkSel(TComponent* owner) : TForm(owner) {}
 
-int LinkMaskOf(int channel) {
-    return ::fmMain ? ::fmMain->GetChannelLinkMask(channel) : 0;
-}
-
-} // namespace
-
-TfmLinkSel::TfmLinkSel(TComponent* owner) : TForm(owner) {
-    if (!fmLinkSel)
-        fmLinkSel = this;
-}
-
-TfmLinkSel::~TfmLinkSel() {
-    if (fmLinkSel == this)
-        fmLinkSel = nullptr;
+int TfmLinkSel::LinkMaskOf(int channel) const {
+    return Context() ? Context()->ChannelLinkMask(channel) : 0;
 }
 
 TPkBmpButton* TfmLinkSel::LinkButton(int row, int column) const {
     if (row < 0 || row > 5 || column < img::FirstOfSide(row) || column > row)
         return nullptr;
     // The row by its letter or digit alone: "pkb" "3" "Link" "Out2".
-    return FindAs<TPkBmpButton>(*this,
-                                "pkb" + TfmMain::ChannelMark(row) + "Link" + TfmMain::ChannelSuffix(column));
+    return FindAs<TPkBmpButton>(*this, "pkb" + ChannelMark(row) + "Link" + ChannelSuffix(column));
 }
 
 void TfmLinkSel::FormShow(TObject*) {
@@ -147,20 +131,22 @@ void TfmLinkSel::ShowModelLinks() {
 }
 
 void TfmLinkSel::UpdateOverlayButtons() {
-    if (!::fmMain)
+    TDialogContext* context = Context();
+    if (!context)
         return;
     for (int c = 0; c <= 5; ++c) {
         TPkBmpButton* own = LinkButton(c, c);
         if (!own)
             return;
-        ::fmMain->Linking().SetOverlayButtonsVisible(c, own->Down());
+        context->SetOverlayButtonsVisible(c, own->Down());
         if (own->Down())
-            ::fmMain->Linking().ShowLinkCaption(c, c);
+            context->ShowLinkCaption(c, c);
     }
 }
 
 void TfmLinkSel::UpdateLinkCaptions() {
-    if (!::fmMain)
+    TDialogContext* context = Context();
+    if (!context)
         return;
     for (int column = 0; column <= 5; ++column)
         for (int row = column; row <= img::LastOfSide(column); ++row) {
@@ -168,12 +154,13 @@ void TfmLinkSel::UpdateLinkCaptions() {
             if (!b)
                 return;
             if (b->Down())
-                ::fmMain->Linking().ShowLinkCaption(column, row);
+                context->ShowLinkCaption(column, row);
         }
 }
 
 void TfmLinkSel::bnSetClick(TObject*) {
-    if (!::fmMain)
+    TDialogContext* context = Context();
+    if (!context)
         return;
     // Every button first: a grid the layout does not complete changes nothing rather than half.
     for (int column = 0; column <= 5; ++column)
@@ -190,23 +177,20 @@ void TfmLinkSel::bnSetClick(TObject*) {
             // Newly joined (or, for its own column, a former member now alone): it takes the master's
             // settings; the copy is resynchronised once, below.
             if (!(LinkMaskOf(column) & img::SideBit(row))) {
-                ::fmMain->Linking().ShowLinkCaption(column, row);
-                ::fmMain->Linking().CopyChannelSettings(column, row, false);
+                context->ShowLinkCaption(column, row);
+                context->CopyChannelSettings(column, row, false);
                 changed = true;
             }
         }
         if (mask != LinkMaskOf(column)) {
-            ::fmMain->Linking().SetChannelLinkMask(column, mask);
+            context->SetChannelLinkMask(column, mask);
             changed = true;
         }
     }
     if (changed) {
-        ::fmMain->Linking().ResyncAfterLink();
+        context->ResyncAfterLink();
         UpdateOverlayButtons();
-        if (auto* gain = ::fmMain->Find<TPkBmpButton>("pkbMenuGain")) {
-            gain->Click();
-            gain->SetDown(true);
-        }
+        context->ShowGainPage();
     }
     Close();
 }

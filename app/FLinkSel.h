@@ -15,7 +15,6 @@ class TfmLinkSel : public TForm, public TDialogOnContext {
     KV_CLASS(TfmLinkSel)
 public:
     explicit TfmLinkSel(TComponent* owner);
-    ~TfmLinkSel() override;
 
     void FormShow(TObject* sender);
     // Row handlers, each bound to every button of its row; the clicked button's Tag is its column's
@@ -53,13 +52,13 @@ public:
     bool SelectionChanged() const { return selectionChanged != 0; }
 
 private:
+    // The model's link mask of a channel, through the context; 0 without one.
+    int LinkMaskOf(int channel) const;
     // The shared body of the row handlers: the row of `channel`, the clicked button's column from its
     // Tag.
     void RowClick(int channel, TObject* sender);
 
     int selectionChanged = 0;
 };
-
-extern TfmLinkSel* fmLinkSel;
 
 } // namespace kv

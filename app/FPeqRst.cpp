@@ -1,16 +1,11 @@
 #include "app/FPeqRst.h"
 
-#include "app/FMain.h"
 #include "app/LangTables.h"
-#include "app/pages/GeqPage.h"
-#include "app/pages/PeqPage.h"
 #include "panels/PkBmpButton.h"
 #include "panels/PkPanel.h"
 #include "platform/gui/StdCtrls.h"
 
 namespace kv {
-
-TfmPeqRst* fmPeqRst = nullptr;
 
 KV_REGISTER_CLASS(TfmPeqRst, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmPeqRst::FormCreate);
@@ -19,15 +14,7 @@ KV_REGISTER_CLASS(TfmPeqRst, TForm, b) {
     b.Method<TNotifyEvent>("btnExitClick", &TfmPeqRst::btnExitClick);
 }
 
-TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {
-    if (!fmPeqRst)
-        fmPeqRst = this;
-}
-
-TfmPeqRst::~TfmPeqRst() {
-    if (fmPeqRst == this)
-        fmPeqRst = nullptr;
-}
+TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {}
 
 void TfmPeqRst::FormCreate(TObject*) {
     imBase = FindAs<TImage>(*this, "imBase");
@@ -49,11 +36,11 @@ void TfmPeqRst::FormShow(TObject*) {
 
 void TfmPeqRst::btnOKClick(TObject*) {
     Hide();
-    if (fmMain && resetTarget >= 0 && resetTarget <= 7) {
+    if (auto* context = Context(); context && resetTarget >= 0 && resetTarget <= 7) {
         if (resetTarget < 6)
-            fmMain->Peq().SendAllPeqBands(resetTarget);
+            context->SendAllPeqBands(resetTarget);
         else
-            fmMain->Geq().SendAllGeqBands(resetTarget);
+            context->SendAllGeqBands(resetTarget);
     }
     Close();
 }

@@ -17,7 +17,6 @@ class TfmPeqRst : public TForm, public TDialogOnContext {
     KV_CLASS(TfmPeqRst)
 public:
     explicit TfmPeqRst(TComponent* owner);
-    ~TfmPeqRst() override;
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -37,7 +36,5 @@ public:
 private:
     int resetTarget = 0;
 };
-
-extern TfmPeqRst* fmPeqRst;
 
 } // namespace kv

@@ -2,8 +2,6 @@
 
 namespace kv {
 
-TfmRecallPreset* fmRecallPreset = nullptr;
-
 KV_REGISTER_CLASS(TfmRecallPreset, TPresetListForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmRecallPreset::FormCreate);
     b.Method<TNotifyEvent>("FormShow", &TfmRecallPreset::FormShow);
@@ -11,14 +9,6 @@ KV_REGISTER_CLASS(TfmRecallPreset, TPresetListForm, b) {
     b.Method<TNotifyEvent>("bnCancelClick", &TfmRecallPreset::bnCancelClick);
 }
 
-TfmRecallPreset::TfmRecallPreset(TComponent* owner) : TPresetListForm(owner, true) {
-    if (!fmRecallPreset)
-        fmRecallPreset = this;
-}
-
-TfmRecallPreset::~TfmRecallPreset() {
-    if (fmRecallPreset == this)
-        fmRecallPreset = nullptr;
-}
+TfmRecallPreset::TfmRecallPreset(TComponent* owner) : TPresetListForm(owner, true) {}
 
 } // namespace kv

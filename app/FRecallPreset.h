@@ -9,9 +9,6 @@ class TfmRecallPreset : public TPresetListForm {
     KV_CLASS(TfmRecallPreset)
 public:
     explicit TfmRecallPreset(TComponent* owner);
-    ~TfmRecallPreset() override;
 };
-
-extern TfmRecallPreset* fmRecallPreset;
 
 } // namespace kv

@@ -1,18 +1,15 @@
 #include "app/FStoreName.h"
 
-#include "app/FMain.h"
 #include "app/FRecallPreset.h"
 #include "app/FStorePreset.h"
 #include "app/LangTables.h"
-#include "app/link/MainLink.h"
+#include "link/LMainHost.h"
 #include "panels/PkBmpButton.h"
 #include "platform/core/CodePage.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdEdits.h"
 
 namespace kv {
-
-TfmStoreName* fmStoreName = nullptr;
 
 KV_REGISTER_CLASS(TfmStoreName, TForm, b) {
     b.Method<TNotifyEvent>("FormCreate", &TfmStoreName::FormCreate);
@@ -23,14 +20,24 @@ KV_REGISTER_CLASS(TfmStoreName, TForm, b) {
     b.Method<TKeyEvent>("edNameKeyDown", &TfmStoreName::edNameKeyDown);
 }
 
-TfmStoreName::TfmStoreName(TComponent* owner) : TForm(owner) {
-    if (!fmStoreName)
-        fmStoreName = this;
+TfmStoreName::TfmStoreName(TComponent* owner) : TForm(owner) {}
+
+void TfmStoreName::SetPresetLists(TfmStorePreset* store, TfmRecallPreset* recall) {
+    storeList = store;
+    recallList = recall;
+    for (TComponent* list : {static_cast<TComponent*>(store), static_cast<TComponent*>(recall)})
+        if (list)
+            list->FreeNotification(this);
 }
 
-TfmStoreName::~TfmStoreName() {
-    if (fmStoreName == this)
-        fmStoreName = nullptr;
+void TfmStoreName::Notification(TComponent* component, TOperation operation) {
+    TForm::Notification(component, operation);
+    if (operation != TOperation::opRemove)
+        return;
+    if (component == storeList)
+        storeList = nullptr;
+    if (component == recallList)
+        recallList = nullptr;
 }
 
 void TfmStoreName::FormCreate(TObject*) {
@@ -88,33 +95,34 @@ void TfmStoreName::btnOKClick(TObject*) {
     const std::string shown = FromAnsi(field);
     if (edName)
         edName->SetText(shown);
-    const bool connected = ::fmMain && ::fmMain->IsConnected();
+    TDialogContext* context = Context();
+    const bool connected = context && context->SendHost().IsConnected();
     if (storeMode != 0) {
         // Only the progress window shows while the unit stores.
-        if (connected && fmStorePreset)
-            fmStorePreset->Hide();
+        if (connected && storeList)
+            storeList->Hide();
         Close();
-        if (fmStorePreset)
-            fmStorePreset->Close();
+        if (storeList)
+            storeList->Close();
         const int index = presetIndex;
-        const bool stored = ::fmMain && ::fmMain->MainLink().StorePresetToDevice(index, field);
+        const bool stored = context && context->Connection().StorePresetToDevice(index, field);
         // A store the unit never acknowledged leaves the lists as they were; offline they learn the
         // name all the same.
         if (connected && !stored)
             return;
-        if (fmRecallPreset)
-            fmRecallPreset->SetPresetName(index + 1, shown);
-        if (fmStorePreset)
-            fmStorePreset->SetPresetName(index, shown);
+        if (recallList)
+            recallList->SetPresetName(index + 1, shown);
+        if (storeList)
+            storeList->SetPresetName(index, shown);
         return;
     }
-    if (connected && fmRecallPreset)
-        fmRecallPreset->Hide();
+    if (connected && recallList)
+        recallList->Hide();
     Close();
-    if (fmRecallPreset)
-        fmRecallPreset->Close();
-    if (::fmMain)
-        ::fmMain->MainLink().RecallPresetFromDevice(presetIndex);
+    if (recallList)
+        recallList->Close();
+    if (context)
+        context->Connection().RecallPresetFromDevice(presetIndex);
 }
 
 void TfmStoreName::bnCancelClick(TObject*) {

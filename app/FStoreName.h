@@ -1,6 +1,6 @@
 #pragma once
 // The preset name dialog, opened over a preset list: it shows the picked preset's name, editable when
-// storing, and on OK starts the store or the recall on the main window.
+// storing, and on OK starts the store or the recall through its context.
 
 #include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
@@ -14,12 +14,13 @@ class TLabel;
 class TImage;
 class TEdit;
 class TPkBmpButton;
+class TfmRecallPreset;
+class TfmStorePreset;
 
 class TfmStoreName : public TForm, public TDialogOnContext {
     KV_CLASS(TfmStoreName)
 public:
     explicit TfmStoreName(TComponent* owner);
-    ~TfmStoreName() override;
 
     // The edit box shows the name without its trailing blanks and CR characters.
     void SetDefaultName(const std::string& name);
@@ -29,6 +30,8 @@ public:
     void SetTitle(const std::string& text);
     int PresetIndex() const { return presetIndex; }
     bool StoreMode() const { return storeMode != 0; }
+    // The lists OK closes and whose names a store changes; each is forgotten when it is freed.
+    void SetPresetLists(TfmStorePreset* store, TfmRecallPreset* recall);
 
     // The edit box's text as the unit's name field: converted to the user's code page, cut to 14 bytes
     // without splitting a character, padded with blanks to 14.
@@ -48,11 +51,14 @@ public:
     TPkBmpButton* bnCancel = nullptr;
     TImage* imBase = nullptr;
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     int presetIndex = 0;
     uint8_t storeMode = 0;
+    TfmStorePreset* storeList = nullptr;
+    TfmRecallPreset* recallList = nullptr;
 };
-
-extern TfmStoreName* fmStoreName;
 
 } // namespace kv

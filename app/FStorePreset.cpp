@@ -14,8 +14,6 @@
 
 namespace kv {
 
-TfmStorePreset* fmStorePreset = nullptr;
-
 namespace {
 constexpr const char* kDefaultName = "Default Preset";
 // A row's value: two blanks, then the name field.
@@ -35,20 +33,24 @@ TPresetListForm::TPresetListForm(TComponent* owner, bool recall) : TForm(owner),
 
 TPresetListForm::~TPresetListForm() {
     // The name dialog may be this list's window at the moment; it outlives the list on its own.
-    QWidget* dialog = fmStoreName ? fmStoreName->Widget() : nullptr;
+    QWidget* dialog = nameDialog ? nameDialog->Widget() : nullptr;
     if (dialog && Widget() && dialog->parentWidget() == Widget())
         dialog->setParent(nullptr, dialog->windowFlags());
 }
 
-TfmStorePreset::TfmStorePreset(TComponent* owner) : TPresetListForm(owner, false) {
-    if (!fmStorePreset)
-        fmStorePreset = this;
+void TPresetListForm::SetNameDialog(TfmStoreName* dialog) {
+    nameDialog = dialog;
+    if (dialog)
+        dialog->FreeNotification(this);
 }
 
-TfmStorePreset::~TfmStorePreset() {
-    if (fmStorePreset == this)
-        fmStorePreset = nullptr;
+void TPresetListForm::Notification(TComponent* component, TOperation operation) {
+    TForm::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == nameDialog)
+        nameDialog = nullptr;
 }
+
+TfmStorePreset::TfmStorePreset(TComponent* owner) : TPresetListForm(owner, false) {}
 
 std::string TPresetListForm::Label(int row) const {
     char label[16];
@@ -133,8 +135,8 @@ void TPresetListForm::FormShow(TObject*) {
 
 // The name dialog is the list's own window and goes with it, however the list is closed.
 void TPresetListForm::FormHide(TObject*) {
-    if (fmStoreName && fmStoreName->Visible())
-        fmStoreName->Hide();
+    if (nameDialog && nameDialog->Visible())
+        nameDialog->Hide();
 }
 
 void TPresetListForm::bnCancelClick(TObject*) {
@@ -144,20 +146,20 @@ void TPresetListForm::bnCancelClick(TObject*) {
 }
 
 void TPresetListForm::vledPresetNameSelectCell(int, int row) {
-    if (!fmStoreName || row < 1 || row > PresetCount())
+    if (!nameDialog || row < 1 || row > PresetCount())
         return;
-    fmStoreName->SetDefaultName(PresetName(row - 1));
-    fmStoreName->SetPresetIndex(row - 1);
-    fmStoreName->SetTitle(Label(row - 1) + " : ");
-    fmStoreName->SetStoreMode(!recall_);
+    nameDialog->SetDefaultName(PresetName(row - 1));
+    nameDialog->SetPresetIndex(row - 1);
+    nameDialog->SetTitle(Label(row - 1) + " : ");
+    nameDialog->SetStoreMode(!recall_);
     // Without blocking: the list stays usable behind it, and another pick updates the same dialog. It
     // is the list's own window, so the list's modality does not shut it out.
-    QWidget* dialog = fmStoreName->Widget();
+    QWidget* dialog = nameDialog->Widget();
     if (dialog && Widget() && dialog->parentWidget() != Widget())
         dialog->setParent(Widget(), dialog->windowFlags() | Qt::Dialog);
-    fmStoreName->Show();
+    nameDialog->Show();
     // The dialog's mode applies as it becomes the active window.
-    fmStoreName->FormActivate(fmStoreName);
+    nameDialog->FormActivate(nameDialog);
 }
 
 } // namespace kv

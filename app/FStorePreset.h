@@ -14,6 +14,7 @@ class TLabel;
 class TImage;
 class TPkBmpButton;
 class TValueListEditor;
+class TfmStoreName;
 
 // What both lists share; each list is its own window class with its own layout.
 class TPresetListForm : public TForm, public TDialogOnContext {
@@ -33,6 +34,8 @@ public:
     // The row's key, e.g. "     U01".
     std::string PresetKey(int row) const;
     int PresetCount() const { return recall_ ? 21 : 20; }
+    // The name dialog a pick opens; it is forgotten when it is freed.
+    void SetNameDialog(TfmStoreName* dialog);
 
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
@@ -46,21 +49,22 @@ public:
     TPkBmpButton* bnCancel = nullptr;
     TImage* imBase = nullptr;
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     // The preset label of row n: "F00", "U01".. .
     std::string Label(int row) const;
     void BindList();
 
     bool recall_;
+    TfmStoreName* nameDialog = nullptr;
 };
 
 class TfmStorePreset : public TPresetListForm {
     KV_CLASS(TfmStorePreset)
 public:
     explicit TfmStorePreset(TComponent* owner);
-    ~TfmStorePreset() override;
 };
-
-extern TfmStorePreset* fmStorePreset;
 
 } // namespace kv

@@ -79,5 +79,15 @@ TfmMain* CreateEditorWindows(const std::function<void()>& mainCreated) {
     CreateDialogFor(*main, &TMainDialogs::storeName);
     CreateDialogFor(*main, &TMainDialogs::networkSetup);
     CreateDialogFor(*main, &TMainDialogs::copy);
+    HandPresetDialogs(main->Dialogs().storePreset, main->Dialogs().recallPreset, main->Dialogs().storeName);
     return main;
+}
+
+void HandPresetDialogs(kv::TfmStorePreset* store, kv::TfmRecallPreset* recall, kv::TfmStoreName* name) {
+    for (kv::TPresetListForm* list :
+         {static_cast<kv::TPresetListForm*>(store), static_cast<kv::TPresetListForm*>(recall)})
+        if (list)
+            list->SetNameDialog(name);
+    if (name)
+        name->SetPresetLists(store, recall);
 }

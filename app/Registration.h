@@ -14,6 +14,10 @@ void RegisterEditorClasses();
 // program shows the main window there).
 TfmMain* CreateEditorWindows(const std::function<void()>& mainCreated = {});
 
+// The preset lists and the name dialog a pick opens, handed to each other: a pick shows the dialog, and
+// its OK closes the list and names the preset in both lists.
+void HandPresetDialogs(kv::TfmStorePreset* store, kv::TfmRecallPreset* recall, kv::TfmStoreName* name);
+
 // One dialog made on the main window's context (handed before its layout loads, so that its OnCreate
 // may use it) and handed to the window in `slot`, as CreateEditorWindows makes each.
 template <class F> F* CreateDialogFor(TfmMain& main, F* TMainDialogs::*slot) {

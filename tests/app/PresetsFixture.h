@@ -29,6 +29,7 @@ protected:
         store = CreateDialogFor(*main, &TMainDialogs::storePreset);
         factory = CreateDialogFor(*main, &TMainDialogs::factory);
         storeName = CreateDialogFor(*main, &TMainDialogs::storeName);
+        HandPresetDialogs(store, recall, storeName);
         kv::TOpenDialog::ExecuteHook = [this](kv::TOpenDialog& dialog) {
             fileDialogs.push_back(dialog.Name());
             if (!fileAnswers.empty()) {
