@@ -18,6 +18,7 @@
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdLists.h"
 #include "styled/RoundControls.h"
+#include "tests/app/DialogInput.h"
 #include "tests/app/RecordingDialogContext.h"
 #include "tests/support/VirtualClock.h"
 
@@ -45,36 +46,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// A click as the window system delivers it: press and release on the window under the mouse.
-void ClickAt(QWidget* widget, QPoint at) {
-    QWindow* window = widget->window()->windowHandle();
-    const QPoint p = widget->mapTo(widget->window(), at);
-    QTest::mousePress(window, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, p);
-}
-void Click(TControl& c) {
-    ClickAt(c.Widget(), {c.Width() / 2, c.Height() / 2});
-}
-
-// An item picked from a drop-down list: its drop button, then the item, scrolled into view first.
-void SelectFromList(TControl& list, int index) {
-    auto* combo = static_cast<QComboBox*>(list.Widget());
-    ClickAt(combo, {combo->width() - 8, combo->height() / 2});
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(view->isVisible());
-    const QModelIndex item = view->model()->index(index, 0);
-    view->scrollTo(item);
-    ClickAt(view->viewport(), view->visualRect(item).center());
-}
-
-// Keys to a window, which hands them to its focused control.
-void Keys(TCustomForm& form, const std::string& text) {
-    for (char ch : text)
-        QTest::keyClick(form.Widget()->windowHandle(), ch);
-}
-void Key(TCustomForm& form, Qt::Key key) {
-    QTest::keyClick(form.Widget()->windowHandle(), key);
-}
+using dialoginput::ChooseItem;
+using dialoginput::Click;
+using dialoginput::Type;
 
 // The window manager's close request (the title bar's close button, Alt+F4).
 void CloseRequest(TCustomForm& form) {
@@ -219,7 +193,7 @@ TEST_F(ConnectionDialogsTest, LockWaitsForTheUnitThenClosesTheLinkAndReportsABro
         bool openWhileWaiting = false, buttonsWhileWaiting = true;
         const bool ended = WhileModal(*lock, [&] {
             // The box opens with the default selected: typing replaces it.
-            Keys(*lock, "9a7z");
+            Type(*lock, "9a7z");
             // A level poll's reply is awaited: the lock waits in the queue behind it.
             context.queued = {MCS_SET_LOCK};
             context.drained = false;
@@ -228,7 +202,7 @@ TEST_F(ConnectionDialogsTest, LockWaitsForTheUnitThenClosesTheLinkAndReportsABro
             // The poll's acknowledgement, with the lock still queued; a second OK (Enter in the box) and
             // Cancel change nothing.
             lock->OnAck();
-            Key(*lock, Qt::Key_Return);
+            Type(*lock, "", Qt::Key_Return);
             Click(*lock->btnExit);
             clock.Advance(300);
             openWhileWaiting = lock->Modal() && lock->ModalResult() == mrNone;
@@ -289,8 +263,8 @@ TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
         std::string boxAfter;
         Calls seen;
         const bool ended = WhileModal(*unlock, [&] {
-            Keys(*unlock, "ab12");
-            Key(*unlock, Qt::Key_Return);
+            Type(*unlock, "ab12");
+            Type(*unlock, "", Qt::Key_Return);
             if (c.verdict >= 0)
                 unlock->SetReplyState(static_cast<uint8_t>(c.verdict));
             AdvanceUntil([&] { return unlock->ModalResult() != mrNone || !boxes.empty(); },
@@ -465,8 +439,9 @@ TEST_F(NetworkSearchTest, ClosingDuringAnAttemptClosesTheLink) {
 
 // ---- the ID/IP setup ----
 
-// Offline under the manual setting: the ID and the address as typed; an ID out of range is refused
-// with the message and put back, the address still applies.
+// Offline under the manual setting: the ID and the address as typed; an ID above the range is brought
+// down to the highest as the box is left, an empty one is refused with the message and put back; the
+// address applies either way.
 TEST_F(ConnectionDialogsTest, NetworkSetupAppliesTheIdAndRetargetsTheSocketRefusingABadId) {
     struct Case {
         const char* id;
@@ -477,10 +452,11 @@ TEST_F(ConnectionDialogsTest, NetworkSetupAppliesTheIdAndRetargetsTheSocketRefus
          {"SetDeviceId(12)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
           "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
          "12"},
+        // Leaving the box for Set shows the highest ID, which is then taken.
         {"251",
-         {"ShowInformation(ID Setting Error)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
+         {"SetDeviceId(250)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
           "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
-         "7"},
+         "250"},
         {"",
          {"ShowInformation(ID Setting Error)", "RetargetSocket(127.0.0.42)", "SetDeviceIp(2130706474)",
           "ShowDeviceAddress(127.0.0.42)", "SetAutoIp(0)"},
@@ -501,11 +477,11 @@ TEST_F(ConnectionDialogsTest, NetworkSetupAppliesTheIdAndRetargetsTheSocketRefus
                 const char* octets[] = {"127", "0", "0", "42"};
                 for (int i = 0; i < 4; ++i) {
                     Click(*setup->edIp[i]); // selects what the box holds
-                    Keys(*setup, octets[i]);
+                    Type(*setup, QString::fromStdString(octets[i]));
                 }
                 Click(*setup->edId);
-                Key(*setup, Qt::Key_Delete);
-                Keys(*setup, c.id);
+                Type(*setup, "", Qt::Key_Delete);
+                Type(*setup, QString::fromStdString(c.id));
                 Click(*setup->bnSet);
                 idAfter = setup->edId->Text();
             }));
@@ -532,7 +508,7 @@ TEST_F(ConnectionDialogsTest, TestSignalSendsEachChoiceAndNothingWhileTheViewUpd
     auto* test = Make<TfmTest>();
     EXPECT_TRUE(WhileModal(*test, [&] {
         Click(*test->rbPinkNoise);
-        SelectFromList(*test->cbSineFreq, 17); // 1KHz
+        ChooseItem(test->cbSineFreq, 17); // 1KHz
         EXPECT_TRUE(test->rbSineWave->Checked());
 
         context.updating = true;
@@ -600,7 +576,7 @@ TEST_F(ConnectionDialogsTest, MadeAloneTheyReachNothingAndStillClose) {
         AdvanceUntil([&] { return lock->ModalResult() != mrNone; }, 200);
     }));
     EXPECT_TRUE(WhileModal(*unlock, [&] {
-        Key(*unlock, Qt::Key_Return);
+        Type(*unlock, "", Qt::Key_Return);
         AdvanceUntil([&] { return unlock->ModalResult() != mrNone; },
                      (TfmLockPassWord::kMaxChecks + 3) * 100);
     }));

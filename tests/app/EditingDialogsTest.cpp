@@ -17,6 +17,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdLists.h"
+#include "tests/app/DialogInput.h"
 #include "tests/app/RecordingDialogContext.h"
 
 #include <gtest/gtest.h>
@@ -40,46 +41,17 @@ using namespace kv;
 
 namespace {
 
-// A click as the window system delivers it: to the window under the mouse, which hands it on.
-void ClickAt(QWidget* widget, QPoint at) {
-    QWindow* window = widget->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint p = widget->mapTo(widget->window(), at);
-    QTest::mousePress(window, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, p);
-}
-void Click(TControl* control) {
-    ASSERT_NE(control, nullptr);
-    ClickAt(control->Widget(), {control->Width() / 2, control->Height() / 2});
-}
+using dialoginput::Click;
+using dialoginput::ClickAt;
+using dialoginput::Type;
 
 TControl* Control(TComponent& form, const char* name) {
     return dynamic_cast<TControl*>(form.FindComponent(name));
 }
 
-// Keys to the window that holds the focus, as the keyboard sends them: each character, then `last`.
-void Type(TCustomForm& form, const QString& text, Qt::Key last = Qt::Key_unknown) {
-    QWidget* w = form.Widget();
-    QApplication::setActiveWindow(w);
-    QWindow* window = w->windowHandle();
-    ASSERT_NE(window, nullptr);
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    if (last != Qt::Key_unknown)
-        QTest::keyClick(window, last);
-}
-
 // Selects an item of a drop-down list with two clicks: the drop button, then the item.
 void ChooseItem(TComboBox* list, int item) {
-    ASSERT_NE(list, nullptr);
-    auto* combo = qobject_cast<QComboBox*>(list->Widget());
-    ASSERT_NE(combo, nullptr);
-    ClickAt(combo, {combo->width() - 8, combo->height() / 2});
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(view->isVisible());
-    const QModelIndex index = view->model()->index(item, 0);
-    view->scrollTo(index);
-    ClickAt(view->viewport(), view->visualRect(index).center());
+    dialoginput::ChooseItem(list, item);
     ASSERT_EQ(list->ItemIndex(), item);
 }
 
