@@ -107,6 +107,8 @@ void TfmNetwork::StopSearch() {
 }
 
 void TfmNetwork::StartScan() {
+    // The link controls were taken for this search: it owes them back unless it finds the unit.
+    searchOpen = true;
     extraCount = 0;
     SetButtonsEnabled(false);
     BeginScan();
@@ -178,8 +180,11 @@ void TfmNetwork::NoDevice() {
 
 void TfmNetwork::OnScanResult(int found) {
     searchResult = found;
-    if (found == 1)
+    if (found == 1) {
+        // From here the link gives the controls back: at the end of the read-back, or as it closes.
+        searchOpen = false;
         StopTimer(tmWatchDog);
+    }
     StartTimer(tmConnect);
 }
 
@@ -252,9 +257,7 @@ void TfmNetwork::btnOKClick(TObject*) {
 }
 
 void TfmNetwork::btnExitClick(TObject*) {
-    EndSearch();
-    if (auto* c = Context())
-        c->EnableLinkControls();
+    LeaveOffline();
     CloseDialog();
 }
 
@@ -283,18 +286,24 @@ void TfmNetwork::ShowDialog() {
 
 void TfmNetwork::DoHide() {
     TForm::DoHide();
-    EndSearch();
+    // Whatever closed the window (the window manager's close box, Alt+F4), it leaves as Demo does.
+    LeaveOffline();
 }
 
-void TfmNetwork::EndSearch() {
-    if (searchResult == 1)
+void TfmNetwork::LeaveOffline() {
+    if (!searchOpen)
         return;
-    // Left before a unit was found (demo, or the window closed): the search ends here, and an
-    // attempt still waiting for its probe reply is given up, so nothing takes the editor online
-    // behind the user's back.
+    searchOpen = false;
+    // Left before a unit was found: the search ends here, and an attempt the unit has not yet
+    // identified is given up, so nothing takes the editor online behind the user's back; the link
+    // button and the Connect item come back, so that a unit can be searched for again.
     StopSearch();
-    if (auto* c = Context(); c && c->Connection().IsConnecting())
-        c->Connection().CloseLink();
+    if (auto* c = Context()) {
+        TConnection& link = c->Connection();
+        if (link.HasTransport() && !link.IsOnline())
+            link.CloseLink();
+        c->EnableLinkControls();
+    }
 }
 
 } // namespace kv

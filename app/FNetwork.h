@@ -88,14 +88,17 @@ private:
     void ArmWatchdog(int ms);
     // Stops everything the search runs: the watchdog, the pending step and the pending attempt.
     void StopSearch();
-    // Ends a search that found nothing: StopSearch, and the attempt in progress is given up.
-    void EndSearch();
+    // Demo, and any other way the dialog is left before a unit was found: once per search, the search
+    // stops, its attempt is given up and the link controls are given back.
+    void LeaveOffline();
     // "p/N".
     void ShowPosition();
     void TryPort(int index);
     void NoDevice();
 
     int searchResult = 0;
+    // A search was started and has neither found the unit nor been left offline.
+    bool searchOpen = false;
     int position = 0;
     int extraCount = 0;
     std::vector<std::string> portPaths;

@@ -127,8 +127,10 @@ void TMainLink::ReleaseTransport() {
 }
 
 void TMainLink::FreeTransports() {
-    // Without a transport nothing waits for a probe reply.
+    // Without a transport nothing waits for a probe reply, and no unit is connected (one that answered
+    // the probe but was never identified included).
     connecting_ = 0;
+    connected_ = 0;
     const bool net = LinkIs(LLink::Kind::Net);
     ReleaseTransport();
     if (net)

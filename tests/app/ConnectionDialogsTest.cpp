@@ -50,10 +50,15 @@ using dialoginput::ChooseItem;
 using dialoginput::Click;
 using dialoginput::Type;
 
-// The window manager's close request (the title bar's close button, Alt+F4).
+// The window manager's close request (the title bar's close button, Alt+F4), to the form's native
+// window as the window system delivers it.
 void CloseRequest(TCustomForm& form) {
     QCloseEvent e;
-    QCoreApplication::sendEvent(form.Widget(), &e);
+    QWindow* window = form.Widget()->windowHandle();
+    if (window)
+        QCoreApplication::sendEvent(window, &e);
+    else
+        QCoreApplication::sendEvent(form.Widget(), &e);
 }
 
 // A sent frame as "code/id: payload bytes", and "!" when it was forced past the queue's replacing.
@@ -310,6 +315,8 @@ protected:
         ConnectionDialogsTest::SetUp();
         network = Make<TfmNetwork>();
         network->ListPorts = [this] { return ports; };
+        // A search starts without a transport; an attempt opens one.
+        context.transport = false;
     }
     // Shows the search as the window does and runs `inside` in it.
     bool InSearch(const std::function<void()>& inside) {
@@ -361,6 +368,7 @@ TEST_F(NetworkSearchTest, CandidatesAreAskedInOrderEachPortByItsPath) {
         context.deviceIp = c.ip;
         ports = c.ports;
         std::string status, list;
+        Calls calls;
         InSearch([&] {
             Click(*network->btnOK);
             EXPECT_FALSE(Idle());
@@ -370,8 +378,9 @@ TEST_F(NetworkSearchTest, CandidatesAreAskedInOrderEachPortByItsPath) {
             status = network->Status();
             for (int i = 0; i < network->cbCOM->Items()->Count(); ++i)
                 list += (*network->cbCOM->Items())[i] + ";";
+            calls = context.calls;
         });
-        EXPECT_EQ(context.calls, c.calls);
+        EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(status, "No Device found.");
         std::string shortNames;
         for (const std::string& p : c.ports)
@@ -420,21 +429,90 @@ TEST_F(NetworkSearchTest, DemoAfterABrokenLinkStopsTheSearchAndReenablesTheLinkC
     EXPECT_FALSE(Called("SetComPortName(/dev/ttyS1)"));
 }
 
-// Closed while an attempt waits for the probe's reply: the attempt is given up, and the search ends.
-TEST_F(NetworkSearchTest, ClosingDuringAnAttemptClosesTheLink) {
-    ports = {"/dev/ttyS0", "/dev/ttyS1"};
-    size_t before = 0;
-    EXPECT_TRUE(InSearch([&] {
-        Click(*network->btnOK);
-        ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
-        context.connecting = true;
-        before = context.calls.size();
-        CloseRequest(*network);
-    }));
-    EXPECT_EQ(CallsFrom(before), Calls{"CloseLink"});
-    clock.Advance(30000);
-    EXPECT_EQ(CallsFrom(before), Calls{"CloseLink"});
-    EXPECT_FALSE(network->Visible());
+// The window manager's close request leaves as Demo does, wherever the search stands: the search ends
+// once and moves on no more, an attempt the unit has not yet identified is given up, and the link
+// button and the Connect item come back; Demo, where it can be pressed, does the same. Once the unit
+// was found, the window is only closed: the link is the user's and gives the controls back itself.
+TEST_F(NetworkSearchTest, ACloseRequestLeavesTheSearchAsDemoDoes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> ports;
+        std::function<void()> reach; // the point of the search where the window is closed
+        bool demo;                   // Demo can be pressed there
+        Calls calls;
+    } cases[] = {
+        {"no device found",
+         {},
+         [&] { ASSERT_TRUE(AdvanceUntil([&] { return Idle(); }, 1000)); },
+         true,
+         {"EnableLinkControls"}},
+        {"link broken, its watchdog running",
+         {"/dev/ttyS0", "/dev/ttyS1"},
+         [&] {
+             ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+             network->OnLinkBroken(); // the port could not be opened
+             ASSERT_TRUE(AdvanceUntil([&] { return Idle(); }, 1000));
+         },
+         true,
+         {"EnableLinkControls"}},
+        {"the probe's reply awaited",
+         {"/dev/ttyS0", "/dev/ttyS1"},
+         [&] {
+             ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+             context.transport = context.connecting = true;
+         },
+         false,
+         {"CloseLink", "EnableLinkControls"}},
+        {"probe answered, identity awaited",
+         {"/dev/ttyS0", "/dev/ttyS1"},
+         [&] {
+             ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+             context.transport = true;
+         },
+         false,
+         {"CloseLink", "EnableLinkControls"}},
+        {"unit found",
+         {"/dev/ttyS0"},
+         [&] {
+             ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
+             // Identified: the window goes online right after it reported the unit found, and the
+             // dialog would close 100 ms later.
+             context.transport = true;
+             network->OnScanResult(1);
+         },
+         false,
+         {}},
+    };
+    for (const Case& c : cases)
+        for (bool demo : {false, true}) {
+            if (demo && !c.demo)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (demo ? ", Demo" : ", close request"));
+            context.calls.clear();
+            context.transport = context.connecting = context.online = false;
+            ports = c.ports;
+            size_t before = 0;
+            // Started as the link button starts it.
+            EXPECT_TRUE(WhileModal(
+                *network,
+                [&] {
+                    network->btnOKClick(nullptr);
+                    network->ShowDialog();
+                },
+                [&] {
+                    c.reach();
+                    before = context.calls.size();
+                    if (demo)
+                        Click(*network->btnExit);
+                    else
+                        CloseRequest(*network);
+                }));
+            EXPECT_FALSE(network->Visible());
+            EXPECT_EQ(CallsFrom(before), c.calls);
+            // Nothing of the search runs on behind the closed window.
+            clock.Advance(30000);
+            EXPECT_EQ(CallsFrom(before), c.calls);
+        }
 }
 
 // ---- the ID/IP setup ----

@@ -5,11 +5,15 @@
 // replies, stale link events and transfer states.
 
 #include "app/link/MainLink.h"
+#include "tests/app/DialogInput.h"
 #include "tests/app/LinkTestFixture.h"
 
 #include "link/UnitImage.h"
 #include "platform/gui/Menus.h"
 #include "tests/support/Loopback.h"
+
+#include <QCloseEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +117,66 @@ TEST_P(MainLinkWireTest, SearchFindsTheUnitAndTheReadBackCopiesItsImage) {
 
 INSTANTIATE_TEST_SUITE_P(Wires, MainLinkWireTest, ::testing::Values(0, 1, 2), [](const auto& param) {
     return std::string(param.param == 0 ? "PseudoTerminal" : param.param == 1 ? "TcpLoopback" : "FakeHid");
+});
+
+// The window manager's close request on the connection dialog (a close event on its native window)
+// leaves as Demo does: after a search that found nothing, and while the unit holds back its identity
+// after answering the probe, the editor stays offline with nothing of the attempt left open, and a
+// click on the link button then finds the unit and reads it back.
+class MainLinkCloseSearchTest : public MainLinkTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainLinkCloseSearchTest, ACloseRequestLeavesTheLinkButtonToFindTheUnit) {
+    const bool heldIdentity = GetParam();
+    if (heldIdentity) {
+        unitOnVirtualClock = true;
+        Attach(Wire::Serial);
+        unit.DelayReplies(2000, 1, sim::code::Identity);
+    }
+    bool requested = false;
+    // The start-up search, watched from inside its modal loop.
+    onStep = [&] {
+        if (requested || !network->Modal() || network->ModalResult() != kv::mrNone)
+            return;
+        const bool due = heldIdentity ? main->IsConnected() && !main->IsOnline()
+                                      : SearchIdle() && network->Status() == "No Device found.";
+        if (!due)
+            return;
+        requested = true;
+        QWindow* window = network->Widget()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+    };
+    ASSERT_TRUE(RunUntil([&] { return requested && !AnyModal(); }, 5000));
+    onStep = nullptr;
+    EXPECT_FALSE(network->Visible());
+    // A held identity that comes now finds no link to take online.
+    Step(3000);
+    EXPECT_FALSE(main->IsOnline());
+    EXPECT_FALSE(main->IsConnected());
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    auto* link = main->Find<kv::TPkBmpButton>("pkbMenuLink");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->Enabled());
+    auto* connect = main->Find<kv::TMenuItem>("Connect");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(connect->Enabled());
+    EXPECT_EQ(Caption("pkbMenuLink"), "OffLine");
+
+    // The unit, started after the failed search or answering in time now.
+    if (!heldIdentity)
+        Attach(Wire::Serial);
+    DressUnit();
+    unit.ClearReceived();
+    main->Show();
+    dialoginput::Click(link);
+    ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
+    ExpectReadBackMatchesUnit();
+    EXPECT_EQ(Caption("pkbMenuLink"), "OnLine");
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, MainLinkCloseSearchTest, ::testing::Bool(), [](const auto& param) {
+    return std::string(param.param ? "IdentityHeldBack" : "NoDeviceFound");
 });
 
 TEST_F(MainLinkTest, WrongIdentityIsRefusedWithItsMessageAndReleased) {
