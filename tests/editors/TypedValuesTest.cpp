@@ -4,10 +4,12 @@
 // read-only take no typing at all.
 
 #include "tests/editors/EditorFixture.h"
+#include "tests/support/Keys.h"
 
 #include "link/Scales.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -151,14 +153,18 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     unit.ClearReceived();
     const struct {
         const char* typed;
+        const char* typing; // the list once typed, before the confirm: the typed text alone
         Qt::Key confirm;
         const char* shown;  // the list afterwards
         std::uint8_t slope; // the slope code in force afterwards
         bool sends;
     } cases[] = {
-        {"BW -12", Qt::Key_Return, "BW -12", 3, true},  {"lk -24", Qt::Key_Tab, "LK -24", 10, true},
-        {"ZZ", Qt::Key_Return, "LK -24", 10, false},    {"-6", Qt::Key_Tab, "LK -24", 10, false},
-        {"BL -48", Qt::Key_Return, "BL -48", 19, true}, {"X1", Qt::Key_Tab, "BL -48", 19, false},
+        {"BW -12", "BW -12", Qt::Key_Return, "BW -12", 3, true},
+        {"lk -24", "LK -24", Qt::Key_Tab, "LK -24", 10, true},
+        {"ZZ", "ZZ", Qt::Key_Return, "LK -24", 10, false},
+        {"-6", "-6", Qt::Key_Tab, "LK -24", 10, false},
+        {"BL -48", "BL -48", Qt::Key_Return, "BL -48", 19, true},
+        {"X1", "X1", Qt::Key_Tab, "BL -48", 19, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -169,6 +175,7 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
         QTest::keyClick(focused, Qt::Key_Home);
         QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
         QTest::keyClicks(focused, QString::fromStdString(c.typed));
+        EXPECT_EQ(list.Text(), c.typing);
         QTest::keyClick(focused, c.confirm);
         Step(50);
         EXPECT_EQ(list.Text(), c.shown);
@@ -190,9 +197,10 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     }
 }
 
-// Texts typed one after another into a slope list that keeps the focus, each confirmed with Enter. A
+// Texts typed one after another into a slope list, each confirmed with Enter or by leaving the list. A
 // refused text puts the model's slope back (also one that a refresh set under the focused list) and
-// leaves the list as if just focused, so the next text is read on its own.
+// leaves the list as if just focused, so the next text is read on its own. Typed text replaces a
+// selection, whatever made it: a click on the text and Ctrl+A, Shift with the arrows, the completion.
 TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
     ShowPage("InA");
     auto& list = Get<kv::TPkComboBox>("pkcLowCutSlopInA");
@@ -210,10 +218,38 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         unit.SetWord(kv::sim::off::ChannelRecord(0) + kv::sim::off::InHighSlope, slope | record.lpSlope << 8);
         main->RefreshAllPanels();
     };
+    // What selects text before the typing: nothing, a click on the text and Ctrl+A, Ctrl+A alone,
+    // Shift+Home, End and Shift+Left twice (the last two characters).
+    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo };
     struct Entry {
         const char* typed; // null: a key moves the high-pass fader instead
         const char* shown; // the list afterwards
         std::uint8_t sent; // the slope code of the last frame the unit got, 0 for none
+        Select select = Select::None;
+        const char* typing = nullptr;     // the list once typed, before the confirm (null: not checked)
+        Qt::Key confirm = Qt::Key_Return; // Qt::Key_unknown: none, the text stays as typed
+    };
+    const auto selectText = [&](Select how) {
+        QWidget* edit = list.EditPart();
+        switch (how) {
+        case Select::None:
+            break;
+        case Select::ClickAndAll:
+            ClickAt(edit, {8, edit->height() / 2});
+            kvtest::CtrlA(QApplication::focusWidget());
+            break;
+        case Select::All:
+            kvtest::CtrlA(QApplication::focusWidget());
+            break;
+        case Select::ShiftHome:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
+            break;
+        case Select::LastTwo:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+            break;
+        }
     };
     const struct {
         const char* name;
@@ -235,6 +271,32 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
          20,
          9,
          {{"ZZ", "BL -24", 0}, {nullptr, "BL -24", 9}, {"BW -30", "BW -30", 11}}},
+        {"matching, then typed over after a click",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ClickAndAll, "ZZ"},
+          {"LK -24", "LK -24", 10, Select::ClickAndAll, "LK -24"}}},
+        {"matching, then typed over after a click and left",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ClickAndAll, "ZZ", Qt::Key_Tab},
+          {"lk -24", "LK -24", 10, Select::ClickAndAll, "LK -24", Qt::Key_Tab}}},
+        {"matching, then typed over a selection made with Shift",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ShiftHome, "ZZ"},
+          {"ZZ", "BW -18", 0, Select::LastTwo, "BW -ZZ"},
+          {"24", "BW -24", 8, Select::LastTwo, "BW -24"}}},
+        {"typed over the completion",
+         20,
+         0,
+         {{"BW -1", "BW -12", 3, Select::None, "BW -12", Qt::Key_unknown},
+          {"8", "BW -18", 6, Select::None, "BW -18"},
+          {"B", "BW -6", 1, Select::ClickAndAll, "BW -6", Qt::Key_unknown},
+          {"ZZ", "BW -6", 0, Select::All, "ZZ"}}},
     };
     for (const auto& s : sequences) {
         SCOPED_TRACE(s.name);
@@ -247,11 +309,16 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         unit.ClearReceived();
         for (const Entry& e : s.entries) {
             SCOPED_TRACE(e.typed ? e.typed : "fader");
+            // A click on the text brings back the focus that leaving the list took.
+            selectText(e.select);
             QWidget* focused = QApplication::focusWidget();
             ASSERT_EQ(focused, list.Widget());
             if (e.typed) {
                 QTest::keyClicks(focused, e.typed);
-                QTest::keyClick(focused, Qt::Key_Return);
+                if (e.typing)
+                    EXPECT_EQ(list.Text(), e.typing);
+                if (e.confirm != Qt::Key_unknown)
+                    QTest::keyClick(focused, e.confirm);
             } else {
                 QTest::keyClick(fader.Widget(), Qt::Key_PageUp);
             }
