@@ -244,6 +244,16 @@ void TPkCustomComboBox::SetUpEditPart() {
         e->setMaxLength(FMaxLength);
     e->setPlaceholderText(QString::fromStdString(FTextHint));
     FWatch->Watch(e);
+    // A left press in the edit part takes its text as the search text, as a press on the combo does: what
+    // is typed next goes into the text shown, whatever set it.
+    if (!FEditWatch)
+        FEditWatch = std::make_unique<TPkPopupWatch>([this](QObject* part, QEvent* ev) {
+            if (ev->type() == QEvent::MouseButtonPress &&
+                static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+                FSearchString = static_cast<QLineEdit*>(part)->text().toStdString();
+            return false;
+        });
+    FEditWatch->Watch(e);
     QObject::connect(e, &QLineEdit::textEdited, Combo(), [this](const QString& t) {
         if (!FTyping)
             FSearchString = t.toStdString();

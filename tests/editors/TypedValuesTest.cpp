@@ -5,6 +5,7 @@
 
 #include "tests/editors/EditorFixture.h"
 #include "tests/support/Keys.h"
+#include "tests/support/QuickClicks.h"
 
 #include "link/Scales.h"
 
@@ -219,8 +220,9 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         main->RefreshAllPanels();
     };
     // What selects text before the typing: nothing, a click on the text and Ctrl+A, Ctrl+A alone,
-    // Shift+Home, End and Shift+Left twice (the last two characters).
-    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo };
+    // Shift+Home, End and Shift+Left twice (the last two characters), a double-click right of the text
+    // (the last word).
+    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo, DoubleClickLastWord };
     struct Entry {
         const char* typed; // null: a key moves the high-pass fader instead
         const char* shown; // the list afterwards
@@ -248,6 +250,9 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+            break;
+        case Select::DoubleClickLastWord:
+            kvtest::QuickClicks(edit, {edit->width() - 3, edit->height() / 2}, 2, 100);
             break;
         }
     };
@@ -290,6 +295,12 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
           {"ZZ", "BW -18", 0, Select::ShiftHome, "ZZ"},
           {"ZZ", "BW -18", 0, Select::LastTwo, "BW -ZZ"},
           {"24", "BW -24", 8, Select::LastTwo, "BW -24"}}},
+        {"left, then typed over a word picked with a double-click",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6, Select::None, "BW -18", Qt::Key_Tab},
+          {"ZZ", "BW -18", 0, Select::DoubleClickLastWord, "BW -ZZ"},
+          {"24", "BW -24", 8, Select::DoubleClickLastWord, "BW -24", Qt::Key_Tab}}},
         {"typed over the completion",
          20,
          0,

@@ -4,6 +4,7 @@
 #include "panels/PkComboBox.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/Keys.h"
+#include "tests/support/QuickClicks.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -366,14 +367,14 @@ TEST(PkComboBoxTest, TextSetFromCodeSelectsTheFirstMatchingItem) {
 }
 
 // Typed text replaces a selection in the editable style, whatever made the selection: a click on the text
-// and Ctrl+A after an entry confirmed with Enter, Shift with Home or Left, the completion's own. Without
-// a selection the typed character goes in at the caret. Keys go to the focused window, the click through
-// the window system.
+// and Ctrl+A after an entry confirmed with Enter, Shift with Home or Left, the completion's own, a
+// double-click on a word. Without a selection the typed character goes in at the caret. Keys go to the
+// focused window, the clicks through the window system.
 TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
-    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo };
+    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo, DoubleClickLastWord };
     const struct {
         const char* what;
-        const char* first; // typed first; a trailing '\n' is Enter
+        const char* first; // typed first; a trailing '\n' is Enter; null: nothing typed yet
         Select select;     // then what selects text
         const char* typed; // then typed
         const char* shown;
@@ -388,6 +389,8 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
         {"Ctrl+A over the completion", "B", Select::All, "ZZ", "ZZ", "Z|ZZ|"},
         {"the completion's tail", "BW -1", Select::None, "8", "BW -18", "BW -18|"},
         {"no selection after Enter", "BW -18\n", Select::None, "Z", "BW -18Z", "BW -18Z|"},
+        {"a double-click on the last word", nullptr, Select::DoubleClickLastWord, "ZZ", "LK -ZZ",
+         "LK -Z|LK -ZZ|"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -408,16 +411,18 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
         QLineEdit* edit = cb.EditPart();
         ASSERT_NE(edit, nullptr);
 
-        QTest::keyClick(focused, Qt::Key_End);
-        for (int i = 0; i < 8; ++i)
-            QTest::keyClick(focused, Qt::Key_Backspace);
-        std::string first = r.first;
-        const bool enter = !first.empty() && first.back() == '\n';
-        if (enter)
-            first.pop_back();
-        QTest::keyClicks(focused, QString::fromStdString(first));
-        if (enter)
-            QTest::keyClick(focused, Qt::Key_Return);
+        if (r.first) {
+            QTest::keyClick(focused, Qt::Key_End);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(focused, Qt::Key_Backspace);
+            std::string first = r.first;
+            const bool enter = !first.empty() && first.back() == '\n';
+            if (enter)
+                first.pop_back();
+            QTest::keyClicks(focused, QString::fromStdString(first));
+            if (enter)
+                QTest::keyClick(focused, Qt::Key_Return);
+        }
         switch (r.select) {
         case Select::None:
             break;
@@ -436,6 +441,11 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
             QTest::keyClick(focused, Qt::Key_End);
             QTest::keyClick(focused, Qt::Key_Left, Qt::ShiftModifier);
             QTest::keyClick(focused, Qt::Key_Left, Qt::ShiftModifier);
+            break;
+        case Select::DoubleClickLastWord:
+            // Right of the text: the word before it.
+            kvtest::QuickClicks(edit, {edit->width() - 3, edit->height() / 2}, 2, 100);
+            ASSERT_EQ(edit->selectedText(), "48");
             break;
         }
         changes.clear();
