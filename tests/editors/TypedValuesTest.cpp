@@ -4,13 +4,11 @@
 // read-only take no typing at all.
 
 #include "tests/editors/EditorFixture.h"
-#include "tests/support/Keys.h"
-#include "tests/support/QuickClicks.h"
+#include "tests/support/TextSelection.h"
 
 #include "link/Scales.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -219,42 +217,14 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         unit.SetWord(kv::sim::off::ChannelRecord(0) + kv::sim::off::InHighSlope, slope | record.lpSlope << 8);
         main->RefreshAllPanels();
     };
-    // What selects text before the typing: nothing, a click on the text and Ctrl+A, Ctrl+A alone,
-    // Shift+Home, End and Shift+Left twice (the last two characters), a double-click right of the text
-    // (the last word).
-    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo, DoubleClickLastWord };
+    using Select = kvtest::Selection;
     struct Entry {
-        const char* typed; // null: a key moves the high-pass fader instead
-        const char* shown; // the list afterwards
-        std::uint8_t sent; // the slope code of the last frame the unit got, 0 for none
-        Select select = Select::None;
+        const char* typed;                // null: a key moves the high-pass fader instead
+        const char* shown;                // the list afterwards
+        std::uint8_t sent;                // the slope code of the last frame the unit got, 0 for none
+        Select select = Select::None;     // what selects text before the typing
         const char* typing = nullptr;     // the list once typed, before the confirm (null: not checked)
         Qt::Key confirm = Qt::Key_Return; // Qt::Key_unknown: none, the text stays as typed
-    };
-    const auto selectText = [&](Select how) {
-        QWidget* edit = list.EditPart();
-        switch (how) {
-        case Select::None:
-            break;
-        case Select::ClickAndAll:
-            ClickAt(edit, {8, edit->height() / 2});
-            kvtest::CtrlA(QApplication::focusWidget());
-            break;
-        case Select::All:
-            kvtest::CtrlA(QApplication::focusWidget());
-            break;
-        case Select::ShiftHome:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
-            break;
-        case Select::LastTwo:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
-            break;
-        case Select::DoubleClickLastWord:
-            kvtest::QuickClicks(edit, {edit->width() - 3, edit->height() / 2}, 2, 100);
-            break;
-        }
     };
     const struct {
         const char* name;
@@ -321,7 +291,7 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         for (const Entry& e : s.entries) {
             SCOPED_TRACE(e.typed ? e.typed : "fader");
             // A click on the text brings back the focus that leaving the list took.
-            selectText(e.select);
+            kvtest::SelectText(list.EditPart(), e.select);
             QWidget* focused = QApplication::focusWidget();
             ASSERT_EQ(focused, list.Widget());
             if (e.typed) {

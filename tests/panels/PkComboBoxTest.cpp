@@ -3,8 +3,7 @@
 
 #include "panels/PkComboBox.h"
 #include "platform/gui/Forms.h"
-#include "tests/support/Keys.h"
-#include "tests/support/QuickClicks.h"
+#include "tests/support/TextSelection.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +370,7 @@ TEST(PkComboBoxTest, TextSetFromCodeSelectsTheFirstMatchingItem) {
 // double-click on a word. Without a selection the typed character goes in at the caret. Keys go to the
 // focused window, the clicks through the window system.
 TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
-    enum class Select { None, ClickAndAll, All, ShiftHome, LastTwo, DoubleClickLastWord };
+    using Select = kvtest::Selection;
     const struct {
         const char* what;
         const char* first; // typed first; a trailing '\n' is Enter; null: nothing typed yet
@@ -423,31 +422,11 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
             if (enter)
                 QTest::keyClick(focused, Qt::Key_Return);
         }
-        switch (r.select) {
-        case Select::None:
-            break;
-        case Select::ClickAndAll:
-            ClickWindow(edit, {8, edit->height() / 2});
+        kvtest::SelectText(edit, r.select);
+        if (r.select == Select::ClickAndAll)
             ASSERT_FALSE(cb.DroppedDown()) << "a click on the text opens no list";
-            kvtest::CtrlA(focused);
-            break;
-        case Select::All:
-            kvtest::CtrlA(focused);
-            break;
-        case Select::ShiftHome:
-            QTest::keyClick(focused, Qt::Key_Home, Qt::ShiftModifier);
-            break;
-        case Select::LastTwo:
-            QTest::keyClick(focused, Qt::Key_End);
-            QTest::keyClick(focused, Qt::Key_Left, Qt::ShiftModifier);
-            QTest::keyClick(focused, Qt::Key_Left, Qt::ShiftModifier);
-            break;
-        case Select::DoubleClickLastWord:
-            // Right of the text: the word before it.
-            kvtest::QuickClicks(edit, {edit->width() - 3, edit->height() / 2}, 2, 100);
+        if (r.select == Select::DoubleClickLastWord)
             ASSERT_EQ(edit->selectedText(), "48");
-            break;
-        }
         changes.clear();
         QTest::keyClicks(focused, r.typed);
         EXPECT_EQ(edit->text().toStdString(), r.shown);
