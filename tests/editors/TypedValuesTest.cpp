@@ -152,7 +152,7 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     unit.ClearReceived();
     const struct {
         const char* typed;
-        const char* typing; // the list once typed, before the confirm: the typed text alone
+        const char* typing; // the list once typed, before the confirm: nothing of the text typed over
         Qt::Key confirm;
         const char* shown;  // the list afterwards
         std::uint8_t slope; // the slope code in force afterwards
@@ -199,7 +199,8 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
 // Texts typed one after another into a slope list, each confirmed with Enter or by leaving the list. A
 // refused text puts the model's slope back (also one that a refresh set under the focused list) and
 // leaves the list as if just focused, so the next text is read on its own. Typed text replaces a
-// selection, whatever made it: a click on the text and Ctrl+A, Shift with the arrows, the completion.
+// selection, whatever made it: a click on the text and Ctrl+A, Shift with the arrows, a double-click,
+// the completion.
 TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
     ShowPage("InA");
     auto& list = Get<kv::TPkComboBox>("pkcLowCutSlopInA");
