@@ -244,6 +244,16 @@ void TPkCustomComboBox::SetUpEditPart() {
         e->setMaxLength(FMaxLength);
     e->setPlaceholderText(QString::fromStdString(FTextHint));
     FWatch->Watch(e);
+    // A left press in the edit part takes its text as the search text, as a press on the combo does: what
+    // is typed next goes into the text shown, whatever set it.
+    if (!FEditWatch)
+        FEditWatch = std::make_unique<TPkPopupWatch>([this](QObject* part, QEvent* ev) {
+            if (ev->type() == QEvent::MouseButtonPress &&
+                static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+                FSearchString = static_cast<QLineEdit*>(part)->text().toStdString();
+            return false;
+        });
+    FEditWatch->Watch(e);
     QObject::connect(e, &QLineEdit::textEdited, Combo(), [this](const QString& t) {
         if (!FTyping)
             FSearchString = t.toStdString();
@@ -527,32 +537,31 @@ bool TPkCustomComboBox::EditKeyPress(char& key) {
     }
     if (!FAutoComplete)
         return false;
-    const std::string before = FSearchString;
-    // The search text keeps the case the user typed: the selection is cut out of it and the character
-    // goes in at the caret.
-    QString text = QString::fromStdString(FSearchString);
+    // The search text keeps the case the user typed. A selection is cut out of it first, whatever made
+    // the selection, so the character replaces the selection; then the character goes in at the caret.
+    QString cut = QString::fromStdString(FSearchString);
     int caret = e->cursorPosition();
     if (e->hasSelectedText()) {
         caret = e->selectionStart();
-        if (caret < text.size())
-            text.remove(caret, e->selectedText().size());
+        if (caret < cut.size())
+            cut.remove(caret, e->selectedText().size());
     }
-    caret = std::min(caret, static_cast<int>(text.size()));
-    text.insert(caret, QChar::fromLatin1(key));
-    const std::string search = text.toStdString();
+    caret = std::min(caret, static_cast<int>(cut.size()));
+    const std::string search = QString(cut).insert(caret, QChar::fromLatin1(key)).toStdString();
     if (AutoCompleteText(search))
         return true;
     if (FAllowEdit) {
-        // Free text: back to what was typed, then the platform inserts the character.
+        // Free text: the edit shows what was typed less the selection, then the platform inserts the
+        // character at the caret.
         FTyping = true;
-        e->setText(QString::fromStdString(before));
-        e->setCursorPosition(std::min(caret, static_cast<int>(e->text().size())));
+        e->setText(cut);
+        e->setCursorPosition(caret);
         FTyping = false;
         FSearchString = search;
         return false;
     }
+    // Refused: the search text stays as it was.
     InvalidKeyBeep();
-    FSearchString = before;
     return true;
 }
 

@@ -23,8 +23,8 @@ namespace kv {
 
 class TPkMouseWatch;
 
-// Hands the events of the combo box's list window and its item area to the combo box, which may take
-// them (true) before the list sees them.
+// Hands the events of a part of the combo box (its list window, its item area, its edit part) to the
+// combo box, which may take them (true) before the part sees them.
 class TPkPopupWatch : public QObject {
 public:
     explicit TPkPopupWatch(std::function<bool(QObject*, QEvent*)> handler) : FHandler(std::move(handler)) {}
@@ -237,7 +237,7 @@ private:
     void SetUpEditPart();
     void ListClosed();
     bool PopupEvent(QObject* object, QEvent* e);
-    std::unique_ptr<TPkPopupWatch> FPopupWatch;
+    std::unique_ptr<TPkPopupWatch> FPopupWatch, FEditWatch;
     bool FPicked = false;
     // The press that opened the list, until its release: that release leaves the list open.
     bool FOpeningPress = false;

@@ -4,6 +4,7 @@
 // read-only take no typing at all.
 
 #include "tests/editors/EditorFixture.h"
+#include "tests/support/TextSelection.h"
 
 #include "link/Scales.h"
 
@@ -151,14 +152,18 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     unit.ClearReceived();
     const struct {
         const char* typed;
+        const char* typing; // the list once typed, before the confirm: nothing of the text typed over
         Qt::Key confirm;
         const char* shown;  // the list afterwards
         std::uint8_t slope; // the slope code in force afterwards
         bool sends;
     } cases[] = {
-        {"BW -12", Qt::Key_Return, "BW -12", 3, true},  {"lk -24", Qt::Key_Tab, "LK -24", 10, true},
-        {"ZZ", Qt::Key_Return, "LK -24", 10, false},    {"-6", Qt::Key_Tab, "LK -24", 10, false},
-        {"BL -48", Qt::Key_Return, "BL -48", 19, true}, {"X1", Qt::Key_Tab, "BL -48", 19, false},
+        {"BW -12", "BW -12", Qt::Key_Return, "BW -12", 3, true},
+        {"lk -24", "LK -24", Qt::Key_Tab, "LK -24", 10, true},
+        {"ZZ", "ZZ", Qt::Key_Return, "LK -24", 10, false},
+        {"-6", "-6", Qt::Key_Tab, "LK -24", 10, false},
+        {"BL -48", "BL -48", Qt::Key_Return, "BL -48", 19, true},
+        {"X1", "X1", Qt::Key_Tab, "BL -48", 19, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -169,6 +174,7 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
         QTest::keyClick(focused, Qt::Key_Home);
         QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
         QTest::keyClicks(focused, QString::fromStdString(c.typed));
+        EXPECT_EQ(list.Text(), c.typing);
         QTest::keyClick(focused, c.confirm);
         Step(50);
         EXPECT_EQ(list.Text(), c.shown);
@@ -190,9 +196,11 @@ TEST_F(TypedValuesTest, SlopeListPicksATypedSlopeAndPutsBackAnyOtherText) {
     }
 }
 
-// Texts typed one after another into a slope list that keeps the focus, each confirmed with Enter. A
+// Texts typed one after another into a slope list, each confirmed with Enter or by leaving the list. A
 // refused text puts the model's slope back (also one that a refresh set under the focused list) and
-// leaves the list as if just focused, so the next text is read on its own.
+// leaves the list as if just focused, so the next text is read on its own. Typed text replaces a
+// selection, whatever made it: a click on the text and Ctrl+A, Shift with the arrows, a double-click,
+// the completion.
 TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
     ShowPage("InA");
     auto& list = Get<kv::TPkComboBox>("pkcLowCutSlopInA");
@@ -210,10 +218,14 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         unit.SetWord(kv::sim::off::ChannelRecord(0) + kv::sim::off::InHighSlope, slope | record.lpSlope << 8);
         main->RefreshAllPanels();
     };
+    using Select = kvtest::Selection;
     struct Entry {
-        const char* typed; // null: a key moves the high-pass fader instead
-        const char* shown; // the list afterwards
-        std::uint8_t sent; // the slope code of the last frame the unit got, 0 for none
+        const char* typed;                // null: a key moves the high-pass fader instead
+        const char* shown;                // the list afterwards
+        std::uint8_t sent;                // the slope code of the last frame the unit got, 0 for none
+        Select select = Select::None;     // what selects text before the typing
+        const char* typing = nullptr;     // the list once typed, before the confirm (null: not checked)
+        Qt::Key confirm = Qt::Key_Return; // Qt::Key_unknown: none, the text stays as typed
     };
     const struct {
         const char* name;
@@ -235,6 +247,38 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
          20,
          9,
          {{"ZZ", "BL -24", 0}, {nullptr, "BL -24", 9}, {"BW -30", "BW -30", 11}}},
+        {"matching, then typed over after a click",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ClickAndAll, "ZZ"},
+          {"LK -24", "LK -24", 10, Select::ClickAndAll, "LK -24"}}},
+        {"matching, then typed over after a click and left",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ClickAndAll, "ZZ", Qt::Key_Tab},
+          {"lk -24", "LK -24", 10, Select::ClickAndAll, "LK -24", Qt::Key_Tab}}},
+        {"matching, then typed over a selection made with Shift",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6},
+          {"ZZ", "BW -18", 0, Select::ShiftHome, "ZZ"},
+          {"ZZ", "BW -18", 0, Select::LastTwo, "BW -ZZ"},
+          {"24", "BW -24", 8, Select::LastTwo, "BW -24"}}},
+        {"left, then typed over a word picked with a double-click",
+         20,
+         0,
+         {{"BW -18", "BW -18", 6, Select::None, "BW -18", Qt::Key_Tab},
+          {"ZZ", "BW -18", 0, Select::DoubleClickLastWord, "BW -ZZ"},
+          {"24", "BW -24", 8, Select::DoubleClickLastWord, "BW -24", Qt::Key_Tab}}},
+        {"typed over the completion",
+         20,
+         0,
+         {{"BW -1", "BW -12", 3, Select::None, "BW -12", Qt::Key_unknown},
+          {"8", "BW -18", 6, Select::None, "BW -18"},
+          {"B", "BW -6", 1, Select::ClickAndAll, "BW -6", Qt::Key_unknown},
+          {"ZZ", "BW -6", 0, Select::All, "ZZ"}}},
     };
     for (const auto& s : sequences) {
         SCOPED_TRACE(s.name);
@@ -247,11 +291,16 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
         unit.ClearReceived();
         for (const Entry& e : s.entries) {
             SCOPED_TRACE(e.typed ? e.typed : "fader");
+            // A click on the text brings back the focus that leaving the list took.
+            kvtest::SelectText(list.EditPart(), e.select);
             QWidget* focused = QApplication::focusWidget();
             ASSERT_EQ(focused, list.Widget());
             if (e.typed) {
                 QTest::keyClicks(focused, e.typed);
-                QTest::keyClick(focused, Qt::Key_Return);
+                if (e.typing)
+                    EXPECT_EQ(list.Text(), e.typing);
+                if (e.confirm != Qt::Key_unknown)
+                    QTest::keyClick(focused, e.confirm);
             } else {
                 QTest::keyClick(fader.Widget(), Qt::Key_PageUp);
             }

@@ -3,6 +3,7 @@
 
 #include "panels/PkComboBox.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/TextSelection.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -362,4 +363,73 @@ TEST(PkComboBoxTest, TextSetFromCodeSelectsTheFirstMatchingItem) {
     EXPECT_EQ(list.Selected(), "-");
     list.SetText("lk -24");
     EXPECT_EQ(list.Selected(), "LK -24");
+}
+
+// Typed text replaces a selection in the editable style, whatever made the selection: a click on the text
+// and Ctrl+A after an entry confirmed with Enter, Shift with Home or Left, the completion's own, a
+// double-click on a word. Without a selection the typed character goes in at the caret. Keys go to the
+// focused window, the clicks through the window system.
+TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
+    using Select = kvtest::Selection;
+    const struct {
+        const char* what;
+        const char* first; // typed first; a trailing '\n' is Enter; null: nothing typed yet
+        Select select;     // then what selects text
+        const char* typed; // then typed
+        const char* shown;
+        const char* changes; // the change events of that typing: the text each one saw
+    } rows[] = {
+        {"a click and Ctrl+A after Enter", "BW -18\n", Select::ClickAndAll, "ZZ", "ZZ", "Z|ZZ|"},
+        {"a click and Ctrl+A after Enter, matching", "BW -18\n", Select::ClickAndAll, "lk -24", "LK -24",
+         "LK -12|LK -12|LK -12|LK -12|LK -24|LK -24|"},
+        {"Shift+Home after Enter", "BW -18\n", Select::ShiftHome, "ZZ", "ZZ", "Z|ZZ|"},
+        {"Shift+Left after Enter", "BW -18\n", Select::LastTwo, "ZZ", "BW -ZZ", "BW -Z|BW -ZZ|"},
+        {"Shift+Left after Enter, matching", "BW -18\n", Select::LastTwo, "24", "BW -24", "BW -24|BW -24|"},
+        {"Ctrl+A over the completion", "B", Select::All, "ZZ", "ZZ", "Z|ZZ|"},
+        {"the completion's tail", "BW -1", Select::None, "8", "BW -18", "BW -18|"},
+        {"no selection after Enter", "BW -18\n", Select::None, "Z", "BW -18Z", "BW -18Z|"},
+        {"a double-click on the last word", nullptr, Select::DoubleClickLastWord, "ZZ", "LK -ZZ",
+         "LK -Z|LK -ZZ|"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 200);
+        Probe cb(TComboBoxStyle::csDropDown);
+        cb.SetParent(&form);
+        cb.SetBounds(10, 10, 60, 22);
+        cb.SetItemIndex(19);
+        std::string changes;
+        cb.OnChange = [&](TObject*) { changes += cb.Text() + "|"; };
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        QApplication::setActiveWindow(form.Widget());
+        cb.SetFocus();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, cb.Widget());
+        QLineEdit* edit = cb.EditPart();
+        ASSERT_NE(edit, nullptr);
+
+        if (r.first) {
+            QTest::keyClick(focused, Qt::Key_End);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(focused, Qt::Key_Backspace);
+            std::string first = r.first;
+            const bool enter = !first.empty() && first.back() == '\n';
+            if (enter)
+                first.pop_back();
+            QTest::keyClicks(focused, QString::fromStdString(first));
+            if (enter)
+                QTest::keyClick(focused, Qt::Key_Return);
+        }
+        kvtest::SelectText(edit, r.select);
+        if (r.select == Select::ClickAndAll)
+            ASSERT_FALSE(cb.DroppedDown()) << "a click on the text opens no list";
+        if (r.select == Select::DoubleClickLastWord)
+            ASSERT_EQ(edit->selectedText(), "48");
+        changes.clear();
+        QTest::keyClicks(focused, r.typed);
+        EXPECT_EQ(edit->text().toStdString(), r.shown);
+        EXPECT_EQ(changes, r.changes);
+    }
 }
