@@ -413,27 +413,60 @@ private:
     std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
 };
 
+// A real editor on the offscreen platform, started as `user` over this process's environment with `env`
+// (an empty value removes the variable); it says "painted" at its first paint, once it listens for the
+// next start, and ends `quitAfterMs` later or when the object goes.
+class EditorRun {
+public:
+    EditorRun(std::initializer_list<std::pair<QString, QString>> env, uid_t user = getuid(),
+              const char* quitAfterMs = "600000") {
+        QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : env)
+            value.isEmpty() ? all.remove(name) : all.insert(name, value);
+        all.insert("QT_QPA_PLATFORM", "offscreen");
+        all.insert("KORVANE_LOOPBACK_ONLY", "1");
+        all.insert("KORVANE_QUIT_AFTER_PAINT", quitAfterMs);
+        process.setProcessEnvironment(all);
+        if (user != getuid())
+            process.setChildProcessModifier([user] {
+                if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+                    _exit(126);
+            });
+        process.start(KV_EDITOR_PROGRAM, {});
+    }
+    ~EditorRun() {
+        process.kill();
+        process.waitForFinished();
+    }
+    EditorRun(const EditorRun&) = delete;
+    EditorRun& operator=(const EditorRun&) = delete;
+
+    std::string Out() { return (out_ += process.readAllStandardOutput()).toStdString(); }
+    bool Painted() { return Out().find("painted") != std::string::npos; }
+    bool Ended() const { return process.state() == QProcess::NotRunning; }
+    // Waits until it paints or ends; true when it paints.
+    bool WaitPainted() {
+        return PumpUntil([&] { return Painted() || Ended(); }, 60000) && Painted();
+    }
+    std::string Said() { return (err_ += process.readAllStandardError()).toStdString(); }
+
+    QProcess process;
+
+private:
+    QByteArray out_, err_;
+};
+
 // Runs the real program with `env` over this process's environment; it must paint its main window
 // and end by itself, cleanly.
 void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env,
                           std::string* standardError = nullptr) {
-    QProcess editor;
-    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : env)
-        all.insert(name, value);
-    all.insert("QT_QPA_PLATFORM", "offscreen");
-    all.insert("KORVANE_LOOPBACK_ONLY", "1");
-    all.insert("KORVANE_QUIT_AFTER_PAINT", "100");
-    editor.setProcessEnvironment(all);
-    editor.start(KV_EDITOR_PROGRAM, {});
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(editor.exitCode(), 0);
-    const std::string said = editor.readAllStandardError().toStdString();
-    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n") << said;
+    EditorRun editor(env, getuid(), "100");
+    ASSERT_TRUE(PumpUntil([&] { return editor.Ended(); }, 60000));
+    EXPECT_EQ(editor.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.process.exitCode(), 0);
+    EXPECT_EQ(editor.Out(), "painted\nquitting\n") << editor.Said();
     if (standardError)
-        *standardError = said;
+        *standardError = editor.Said();
 }
 
 // The display part of the key: the X display without its screen, else the Wayland display, else the
@@ -657,47 +690,6 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(path));
     EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
 }
-
-// A real editor on the offscreen platform, started as `user` over this process's environment with `env`
-// (an empty value removes the variable); it says "painted" at its first paint, once it listens for the
-// next start, and runs until the object goes.
-class EditorRun {
-public:
-    EditorRun(std::initializer_list<std::pair<QString, QString>> env, uid_t user = getuid()) {
-        QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : env)
-            value.isEmpty() ? all.remove(name) : all.insert(name, value);
-        all.insert("QT_QPA_PLATFORM", "offscreen");
-        all.insert("KORVANE_LOOPBACK_ONLY", "1");
-        all.insert("KORVANE_QUIT_AFTER_PAINT", "600000");
-        process.setProcessEnvironment(all);
-        if (user != getuid())
-            process.setChildProcessModifier([user] {
-                if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
-                    _exit(126);
-            });
-        process.start(KV_EDITOR_PROGRAM, {});
-    }
-    ~EditorRun() {
-        process.kill();
-        process.waitForFinished();
-    }
-    EditorRun(const EditorRun&) = delete;
-    EditorRun& operator=(const EditorRun&) = delete;
-
-    bool Painted() { return (out_ += process.readAllStandardOutput()).contains("painted"); }
-    bool Ended() const { return process.state() == QProcess::NotRunning; }
-    // Waits until it paints or ends; true when it paints.
-    bool WaitPainted() {
-        return PumpUntil([&] { return Painted() || Ended(); }, 60000) && Painted();
-    }
-    std::string Said() { return (err_ += process.readAllStandardError()).toStdString(); }
-
-    QProcess process;
-
-private:
-    QByteArray out_, err_;
-};
 
 // Expects a second start beside `first` to defer to it: it ends at once with 0 and says so, without a
 // window, and the first runs on.
