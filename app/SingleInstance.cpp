@@ -1,15 +1,19 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -17,7 +21,67 @@ std::string gKeyOverride;
 constexpr char kComeForward[] = "come-forward\n";
 // A start that finds a running editor waits this long at most for it to take the request.
 constexpr int kAskTimeoutMs = 2000;
+
+// Why `path` cannot hold this user's sockets; empty when it is a real folder (no link, which could lead
+// into one that others share) of this user that nobody else may enter.
+std::string Unfit(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return path + ": " + std::strerror(errno);
+    const char* what = S_ISLNK(st.st_mode)       ? "a link"
+                       : !S_ISDIR(st.st_mode)    ? "not a folder"
+                       : st.st_uid != getuid()   ? "another account's"
+                       : (st.st_mode & 077) != 0 ? "open to others"
+                                                 : nullptr;
+    return what ? path + " is not a folder of this user closed to others (" + what + ")" : std::string();
+}
+
+// A listening socket at the address; -1 with errno set when there can be none. A name already there
+// is taken over: no editor of this user answered under it a moment ago, so it was left by an editor
+// that ended without closing it.
+int ListenAt(const TSingleInstance::TAddress& address) {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    bool bound = bind(s, address.Get(), address.Size()) == 0;
+    if (!bound && errno == EADDRINUSE)
+        bound = unlink(address.Path()) == 0 && bind(s, address.Get(), address.Size()) == 0;
+    // Only the user may connect, also where the folder is not closed (a path given as the key).
+    if (bound && chmod(address.Path(), 0600) == 0 && listen(s, SOMAXCONN) == 0)
+        return s;
+    const int error = errno;
+    close(s);
+    errno = error;
+    return -1;
+}
 } // namespace
+
+TSingleInstance::TAddress::TAddress(const std::string& path) {
+    address_.sun_family = AF_UNIX;
+    std::string at = path;
+    if (path.size() >= sizeof address_.sun_path) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+        folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0) {
+            error_ = folder + ": " + std::strerror(errno);
+            return;
+        }
+        at = "/proc/self/fd/" + std::to_string(folder_) + "/" + path.substr(slash + 1);
+    }
+    if (at.size() >= sizeof address_.sun_path) {
+        error_ = path + ": " + std::strerror(ENAMETOOLONG);
+        return;
+    }
+    at.copy(address_.sun_path, at.size());
+}
+
+TSingleInstance::TAddress::~TAddress() {
+    if (folder_ >= 0)
+        close(folder_);
+}
 
 TSingleInstance::TSingleInstance() = default;
 
@@ -76,41 +140,69 @@ void TSingleInstance::SetKeyOverride(const std::string& key) {
     gKeyOverride = key;
 }
 
-bool TSingleInstance::IsOwnClosedFolder(const std::string& path) {
-    // lstat: a link there could lead into a folder that others share.
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 077) == 0;
+std::string TSingleInstance::NameOf(const std::string& key) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(key + "\n" + host), QCryptographicHash::Sha256);
+    return "korvane-editor-" + digest.toHex().left(16).toStdString();
 }
 
 std::string TSingleInstance::RuntimeFolder() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || dir[0] != '/' || !IsOwnClosedFolder(dir))
+    if (!dir || dir[0] != '/' || !Unfit(dir).empty())
         return {};
     return dir;
+}
+
+std::string TSingleInstance::HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+        return {};
+    return std::string(home) + "/.cache/korvane-editor";
 }
 
 std::string TSingleInstance::TemporaryFolder() {
     return QFile::encodeName(QDir::tempPath()).toStdString() + "/korvane-editor-" + std::to_string(getuid());
 }
 
-std::string TSingleInstance::SocketFolder() {
-    if (std::string runtime = RuntimeFolder(); !runtime.empty())
+std::string TSingleInstance::SocketFolder(std::string* why) {
+    std::string reasons;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        reasons =
+            std::string("XDG_RUNTIME_DIR is ") + (runtime && runtime[0] ? "not an absolute path" : "not set");
+    else if (reasons = Unfit(runtime); reasons.empty())
         return runtime;
-    // Any account may create names in the temporary folder: a folder of that name that is already
-    // there counts only when it is this user's own and closed to others, as a new one is.
-    const std::string folder = TemporaryFolder();
-    mkdir(folder.c_str(), 0700);
-    return IsOwnClosedFolder(folder) ? folder : std::string();
+    // Folders made for this user alone: first under the home folder, where no other account can put a
+    // name first, then in the shared temporary folder. A folder of that name already there counts only
+    // when it is this user's own and closed to others, as a new one is.
+    const std::string home = HomeFolder();
+    if (home.empty())
+        reasons += "; HOME is not set to an absolute path";
+    else
+        mkdir(home.substr(0, home.rfind('/')).c_str(), 0700);
+    for (const std::string& folder : {home, TemporaryFolder()}) {
+        if (folder.empty())
+            continue;
+        mkdir(folder.c_str(), 0700);
+        const std::string unfit = Unfit(folder);
+        if (unfit.empty())
+            return folder;
+        reasons += "; " + unfit;
+    }
+    if (why)
+        *why = reasons;
+    return {};
 }
 
-std::string TSingleInstance::PlaceOf(const std::string& key) {
+std::string TSingleInstance::PlaceOf(const std::string& key, std::string* why) {
     if (key.find('/') != std::string::npos)
         return key;
-    const std::string folder = SocketFolder();
+    const std::string folder = SocketFolder(why);
     if (folder.empty())
         return {};
-    return folder + (folder.back() == '/' ? "" : "/") + key;
+    return folder + (folder.back() == '/' ? "" : "/") + NameOf(key);
 }
 
 bool TSingleInstance::PeerIsUser(int fd, uid_t uid) {
@@ -130,47 +222,50 @@ bool TSingleInstance::AskRunningToComeForward(const std::string& key, uid_t user
     const std::string place = PlaceOf(key);
     if (place.empty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(place));
-    if (!socket.waitForConnected(kAskTimeoutMs))
+    const TAddress address(place);
+    const int s = address.Valid() ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    if (s < 0)
         return false;
+    // A listener whose queue is full keeps a connect waiting: not for longer than this.
+    const timeval limit{kAskTimeoutMs / 1000, (kAskTimeoutMs % 1000) * 1000};
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    constexpr auto kLength = static_cast<ssize_t>(sizeof kComeForward - 1);
     // Another account listening under the name keeps nobody from starting.
-    if (!PeerIsUser(static_cast<int>(socket.socketDescriptor()), user)) {
-        socket.abort();
-        return false;
-    }
-    socket.write(kComeForward);
-    socket.waitForBytesWritten(kAskTimeoutMs);
-    socket.disconnectFromServer();
-    std::fprintf(stderr,
-                 "korvane-editor: an editor is already running on this display; it was brought forward.\n");
-    return true;
+    const bool asked = connect(s, address.Get(), address.Size()) == 0 && PeerIsUser(s, user) &&
+                       send(s, kComeForward, kLength, MSG_NOSIGNAL) == kLength;
+    close(s);
+    if (asked)
+        std::fprintf(
+            stderr,
+            "korvane-editor: an editor is already running on this display; it was brought forward.\n");
+    return asked;
 }
 
 bool TSingleInstance::Listen(const std::string& key, std::function<void()> onComeForward) {
     onComeForward_ = std::move(onComeForward);
-    const std::string place = PlaceOf(key);
+    std::string why;
+    const std::string place = PlaceOf(key, &why);
     if (place.empty()) {
-        // Another account made the folder, or it is open to others: a socket there could be taken or
+        // A socket in a folder that another account made, or that is open to others, could be taken or
         // answered by them. This editor runs without being found by the next start.
         std::fprintf(stderr,
-                     "korvane-editor: %s is not a folder of this user closed to others; a second start on "
-                     "this display will not find this editor.\n",
-                     TemporaryFolder().c_str());
+                     "korvane-editor: no folder of this user closed to others for its socket: %s. A second "
+                     "start on this display will not find this editor.\n",
+                     why.c_str());
         return false;
     }
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(place);
-    if (!server_->listen(name)) {
-        // No editor of this user answered under this name a moment ago: what is there was left by an
-        // editor that ended without closing it.
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            server_.reset();
-            return false;
-        }
+    auto address = std::make_unique<TAddress>(place);
+    const int s = address->Valid() ? ListenAt(*address) : -1;
+    if (s < 0) {
+        std::fprintf(stderr,
+                     "korvane-editor: cannot listen at %s: %s. A second start on this display will not find "
+                     "this editor.\n",
+                     place.c_str(), address->Valid() ? std::strerror(errno) : address->Error().c_str());
+        return false;
     }
+    address_ = std::move(address);
+    server_ = std::make_unique<QLocalServer>();
+    server_->listen(static_cast<qintptr>(s));
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             if (!PeerIsUser(static_cast<int>(peer->socketDescriptor()), getuid())) {

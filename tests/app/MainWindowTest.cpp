@@ -27,13 +27,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -414,27 +413,60 @@ private:
     std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
 };
 
+// A real editor on the offscreen platform, started as `user` over this process's environment with `env`
+// (an empty value removes the variable); it says "painted" at its first paint, once it listens for the
+// next start, and ends `quitAfterMs` later or when the object goes.
+class EditorRun {
+public:
+    EditorRun(std::initializer_list<std::pair<QString, QString>> env, uid_t user = getuid(),
+              const char* quitAfterMs = "600000") {
+        QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : env)
+            value.isEmpty() ? all.remove(name) : all.insert(name, value);
+        all.insert("QT_QPA_PLATFORM", "offscreen");
+        all.insert("KORVANE_LOOPBACK_ONLY", "1");
+        all.insert("KORVANE_QUIT_AFTER_PAINT", quitAfterMs);
+        process.setProcessEnvironment(all);
+        if (user != getuid())
+            process.setChildProcessModifier([user] {
+                if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+                    _exit(126);
+            });
+        process.start(KV_EDITOR_PROGRAM, {});
+    }
+    ~EditorRun() {
+        process.kill();
+        process.waitForFinished();
+    }
+    EditorRun(const EditorRun&) = delete;
+    EditorRun& operator=(const EditorRun&) = delete;
+
+    std::string Out() { return (out_ += process.readAllStandardOutput()).toStdString(); }
+    bool Painted() { return Out().find("painted") != std::string::npos; }
+    bool Ended() const { return process.state() == QProcess::NotRunning; }
+    // Waits until it paints or ends; true when it paints.
+    bool WaitPainted() {
+        return PumpUntil([&] { return Painted() || Ended(); }, 60000) && Painted();
+    }
+    std::string Said() { return (err_ += process.readAllStandardError()).toStdString(); }
+
+    QProcess process;
+
+private:
+    QByteArray out_, err_;
+};
+
 // Runs the real program with `env` over this process's environment; it must paint its main window
 // and end by itself, cleanly.
 void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env,
                           std::string* standardError = nullptr) {
-    QProcess editor;
-    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : env)
-        all.insert(name, value);
-    all.insert("QT_QPA_PLATFORM", "offscreen");
-    all.insert("KORVANE_LOOPBACK_ONLY", "1");
-    all.insert("KORVANE_QUIT_AFTER_PAINT", "100");
-    editor.setProcessEnvironment(all);
-    editor.start(KV_EDITOR_PROGRAM, {});
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_TRUE(PumpUntil([&] { return editor.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(editor.exitCode(), 0);
-    const std::string said = editor.readAllStandardError().toStdString();
-    EXPECT_EQ(editor.readAllStandardOutput().toStdString(), "painted\nquitting\n") << said;
+    EditorRun editor(env, getuid(), "100");
+    ASSERT_TRUE(PumpUntil([&] { return editor.Ended(); }, 60000));
+    EXPECT_EQ(editor.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.process.exitCode(), 0);
+    EXPECT_EQ(editor.Out(), "painted\nquitting\n") << editor.Said();
     if (standardError)
-        *standardError = said;
+        *standardError = editor.Said();
 }
 
 // The display part of the key: the X display without its screen, else the Wayland display, else the
@@ -464,74 +496,15 @@ TEST(SingleInstanceTest, KeyNamesTheDisplay) {
     }
     EXPECT_EQ(one.find('/'), std::string::npos);
     TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-}
-
-// The socket lives in the user's runtime folder when that is the user's own and closed to others, else
-// in a folder of the user's own in the temporary folder; a socket under the bare name in the shared
-// temporary folder, where any account may put one, is neither asked nor in the way.
-TEST(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
-    QTemporaryDir runtime, shared; // both made for this user alone (0700)
-    ASSERT_TRUE(runtime.isValid() && shared.isValid());
-    const std::string name = "korvane-editor-place-" + std::to_string(getpid());
-    const QByteArray runtimePath = runtime.path().toLocal8Bit(), sharedPath = shared.path().toLocal8Bit();
-    {
-        ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}};
-        EXPECT_EQ(TSingleInstance::PlaceOf(name), runtime.path().toStdString() + "/" + name);
-        EXPECT_EQ(TSingleInstance::PlaceOf("/elsewhere/editor"), "/elsewhere/editor");
+    // The socket's name is short and plain whatever the key, and one per key.
+    const std::string longKey = one + std::string(200, 'x');
+    for (const std::string& key : {one, longKey}) {
+        const std::string name = TSingleInstance::NameOf(key);
+        EXPECT_EQ(name, TSingleInstance::NameOf(key));
+        EXPECT_LE(name.size(), 32u) << name;
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos) << name;
     }
-    // Runtime folders another account could have put a socket in, or none: the user's folder in the
-    // temporary folder, made for the user alone.
-    const QString open = runtime.path() + "/open", link = runtime.path() + "/link";
-    ASSERT_TRUE(QDir().mkdir(open));
-    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::WriteGroup | QFile::ExeGroup));
-    ASSERT_TRUE(QFile::link(runtime.path(), link));
-    const QByteArray openPath = open.toLocal8Bit(), linkPath = link.toLocal8Bit();
-    const std::string own = sharedPath.toStdString() + "/korvane-editor-" + std::to_string(getuid());
-    for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv",
-                               "", static_cast<const char*>(nullptr)}) {
-        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}, {"TMPDIR", sharedPath.constData()}};
-        EXPECT_EQ(TSingleInstance::RuntimeFolder(), "") << (folder ? folder : "(unset)");
-        EXPECT_EQ(TSingleInstance::PlaceOf(name), own + "/" + name) << (folder ? folder : "(unset)");
-    }
-    struct stat st {};
-    ASSERT_EQ(lstat(own.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(st.st_uid, getuid());
-
-    for (const char* folder : {runtimePath.constData(), static_cast<const char*>(nullptr)}) {
-        SCOPED_TRACE(folder ? "runtime folder" : "no runtime folder");
-        ScopedEnv env{{"XDG_RUNTIME_DIR", folder}, {"TMPDIR", sharedPath.constData()}};
-        QLocalServer squatter; // the bare name in the temporary folder
-        ASSERT_TRUE(squatter.listen(QString::fromStdString(name)));
-        ASSERT_TRUE(squatter.fullServerName().startsWith(shared.path() + "/korvane-editor-place"));
-        EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(name));
-        int comeForward = 0;
-        TSingleInstance editor;
-        ASSERT_TRUE(editor.Listen(name, [&] { ++comeForward; }));
-        EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(name));
-        EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(squatter.hasPendingConnections());
-    }
-}
-
-// A listening socket that every account may reach, made with plain system calls (also safe in a child
-// after a fork); -1 when it cannot be made.
-int ListenAt(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return -1;
-    path.copy(address.sun_path, path.size());
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        chmod(path.c_str(), 0777) == 0 && listen(s, 4) == 0)
-        return s;
-    if (s >= 0)
-        close(s);
-    return -1;
+    EXPECT_NE(TSingleInstance::NameOf(one), TSingleInstance::NameOf(longKey));
 }
 
 // Whether a connection waits on a listening socket.
@@ -540,11 +513,112 @@ bool HasCaller(int fd) {
     return poll(&p, 1, 0) == 1;
 }
 
+// A listening socket that every account may reach, at an address of any length, made with plain system
+// calls (also safe in a child after a fork); -1 when it cannot be made.
+int ListenAt(const TSingleInstance::TAddress& address) {
+    const int s = address.Valid() ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    if (s >= 0 && bind(s, address.Get(), address.Size()) == 0 && chmod(address.Path(), 0777) == 0 &&
+        listen(s, 4) == 0)
+        return s;
+    if (s >= 0)
+        close(s);
+    return -1;
+}
+
+int ListenAt(const std::string& path) {
+    return ListenAt(TSingleInstance::TAddress(path));
+}
+
+// Whether something listens at the path.
+bool Answers(const std::string& path) {
+    const TSingleInstance::TAddress address(path);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answered = address.Valid() && s >= 0 && connect(s, address.Get(), address.Size()) == 0;
+    if (s >= 0)
+        close(s);
+    return answered;
+}
+
+// The socket lives in the user's runtime folder when that is the user's own and closed to others, else
+// in a folder of the editor's under the user's home, else in a folder of the user's own in the
+// temporary folder; a socket under the editor's name in the shared temporary folder itself, where any
+// account may put one, is neither asked nor in the way.
+TEST(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
+    QTemporaryDir runtime, shared, home; // all made for this user alone (0700)
+    ASSERT_TRUE(runtime.isValid() && shared.isValid() && home.isValid());
+    const std::string name = "korvane-editor-place-" + std::to_string(getpid());
+    const QByteArray runtimePath = QFile::encodeName(runtime.path()),
+                     sharedPath = QFile::encodeName(shared.path()), homePath = QFile::encodeName(home.path());
+    {
+        ScopedEnv env{{"XDG_RUNTIME_DIR", runtimePath.constData()}};
+        EXPECT_EQ(TSingleInstance::PlaceOf(name),
+                  runtimePath.toStdString() + "/" + TSingleInstance::NameOf(name));
+        EXPECT_EQ(TSingleInstance::PlaceOf("/elsewhere/editor"), "/elsewhere/editor");
+    }
+    // Runtime folders another account could have put a socket in, or none: the editor's folder under
+    // the home folder, else the user's folder in the temporary folder, each made for the user alone.
+    const QString open = runtime.path() + "/open", link = runtime.path() + "/link";
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::WriteGroup | QFile::ExeGroup));
+    ASSERT_TRUE(QFile::link(runtime.path(), link));
+    const QByteArray openPath = QFile::encodeName(open), linkPath = QFile::encodeName(link);
+    const std::string ownHome = homePath.toStdString() + "/.cache/korvane-editor",
+                      ownTemporary = sharedPath.toStdString() + "/korvane-editor-" + std::to_string(getuid());
+    for (const char* folder : {openPath.constData(), linkPath.constData(), "relative/dir", "/nonexistent-kv",
+                               "", static_cast<const char*>(nullptr)}) {
+        for (const char* homeFolder : {homePath.constData(), "", static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(std::string(folder ? folder : "(unset)") + ", HOME " +
+                         (homeFolder ? homeFolder : "(unset)"));
+            ScopedEnv env{
+                {"XDG_RUNTIME_DIR", folder}, {"TMPDIR", sharedPath.constData()}, {"HOME", homeFolder}};
+            EXPECT_EQ(TSingleInstance::RuntimeFolder(), "");
+            const std::string own = homeFolder && homeFolder[0] ? ownHome : ownTemporary;
+            EXPECT_EQ(TSingleInstance::PlaceOf(name), own + "/" + TSingleInstance::NameOf(name));
+        }
+    }
+    for (const std::string& own : {ownHome, ownTemporary}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(own.c_str(), &st), 0) << own;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+
+    const struct {
+        const char *what, *runtime, *home;
+    } places[] = {
+        {"runtime folder", runtimePath.constData(), homePath.constData()},
+        {"home folder", nullptr, homePath.constData()},
+        {"temporary folder", nullptr, nullptr},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.what);
+        ScopedEnv env{{"XDG_RUNTIME_DIR", p.runtime}, {"TMPDIR", sharedPath.constData()}, {"HOME", p.home}};
+        const int squatter = ListenAt(sharedPath.toStdString() + "/" + TSingleInstance::NameOf(name));
+        ASSERT_GE(squatter, 0);
+        EXPECT_FALSE(TSingleInstance::AskRunningToComeForward(name));
+        int comeForward = 0;
+        {
+            TSingleInstance editor;
+            ASSERT_TRUE(editor.Listen(name, [&] { ++comeForward; }));
+            EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(name));
+            EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+        }
+        // An editor that ends takes its name away, however deep its folder.
+        struct stat st {};
+        EXPECT_NE(lstat(TSingleInstance::PlaceOf(name).c_str(), &st), 0);
+        EXPECT_FALSE(HasCaller(squatter));
+        close(squatter);
+        ASSERT_EQ(unlink((sharedPath.toStdString() + "/" + TSingleInstance::NameOf(name)).c_str()), 0);
+    }
+}
+
 // Another account's listener: a child process that gives up root for `uid`, listens at `path` until
 // the object goes and, asked, tells whether anyone has connected.
 class ForeignListener {
 public:
-    ForeignListener(const std::string& path, uid_t uid) {
+    ForeignListener(const std::string& path, uid_t uid) : address_(path) {
         if (pipe(ask_) != 0 || pipe(answer_) != 0)
             return;
         child_ = fork();
@@ -553,7 +627,7 @@ public:
             close(ask_[1]);
             close(answer_[0]);
             const bool user = setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
-            const int s = user ? ListenAt(path) : -1;
+            const int s = user ? ListenAt(address_) : -1;
             char byte = s >= 0 ? 1 : 0;
             (void)!write(answer_[1], &byte, 1);
             while (read(ask_[0], &byte, 1) == 1) {
@@ -585,6 +659,7 @@ public:
     }
 
 private:
+    const TSingleInstance::TAddress address_; // made before the fork: the child only binds it
     int ask_[2] = {-1, -1}, answer_[2] = {-1, -1};
     pid_t child_ = -1;
     bool listening_ = false;
@@ -616,17 +691,31 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
 }
 
-// No runtime folder, and another account listens first under the user's editor name in the shared
-// temporary folder, where the sticky bit keeps the user from removing it. Run as root, the user's
-// starts run as a third account: the first editor runs, a second start on its display defers to it,
-// and the other account's socket is never asked.
+// Expects a second start beside `first` to defer to it: it ends at once with 0 and says so, without a
+// window, and the first runs on.
+void ExpectDefers(EditorRun& first, EditorRun& second) {
+    ASSERT_TRUE(PumpUntil([&] { return second.Ended() || second.Painted(); }, 60000));
+    EXPECT_TRUE(second.Ended()) << second.Said();
+    EXPECT_FALSE(second.Painted());
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_NE(second.Said().find("already running on this display"), std::string::npos) << second.Said();
+    EXPECT_FALSE(first.Ended());
+    EXPECT_EQ(first.Said().find("korvane-editor:"), std::string::npos) << first.Said();
+}
+
+// No runtime folder, and another account made the user's folder in the shared temporary folder first
+// and listens there under the user's editor name. Run as root, the user's starts run as a third
+// account: the first editor runs, a second start on its display defers to it, and the other account's
+// socket is never asked.
 TEST(SingleInstanceTest, OneEditorPerUserWithoutARuntimeFolderWhileAnotherAccountListens) {
     if (getuid() != 0)
         GTEST_SKIP() << "running as two other accounts needs root";
     constexpr uid_t kUser = 65533, kOther = 65534;
     QTemporaryDir tmp("/tmp/korvane-shared-XXXXXX");
     ASSERT_TRUE(tmp.isValid());
-    ASSERT_EQ(chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+    const std::string shared = QFile::encodeName(tmp.path()).toStdString();
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
     std::string key;
     {
         ScopedEnv display{{"DISPLAY", ":94"}};
@@ -634,57 +723,66 @@ TEST(SingleInstanceTest, OneEditorPerUserWithoutARuntimeFolderWhileAnotherAccoun
         key = TSingleInstance::KeyOf(PROGRAM_TITLE, kUser);
         TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
     }
-    ForeignListener squatter(QFile::encodeName(tmp.path()).toStdString() + "/" + key, kOther);
+    const std::string taken = shared + "/korvane-editor-" + std::to_string(kUser);
+    ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+    ASSERT_EQ(chown(taken.c_str(), kOther, kOther), 0);
+    ForeignListener squatter(taken + "/" + TSingleInstance::NameOf(key), kOther);
     if (!squatter.Listening())
-        GTEST_SKIP() << "no other account could listen in " << tmp.path().toStdString();
+        GTEST_SKIP() << "no other account could listen in " << taken;
 
-    struct Start {
-        QProcess process;
-        QByteArray out;
-        bool Painted() { return (out += process.readAllStandardOutput()).contains("painted"); }
-    };
-    auto start = [&](Start& s) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("XDG_RUNTIME_DIR");
-        env.insert("TMPDIR", tmp.path());
-        env.insert("HOME", tmp.path());
-        env.insert("DISPLAY", ":94");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KORVANE_LOOPBACK_ONLY", "1");
-        env.insert("KORVANE_QUIT_AFTER_PAINT", "600000"); // says "painted"; ended by the test
-        s.process.setProcessEnvironment(env);
-        s.process.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0)
-                _exit(126);
-        });
-        s.process.start(KV_EDITOR_PROGRAM, {});
-        return s.process.waitForStarted();
-    };
-    Start first, second;
-    ASSERT_TRUE(start(first));
-    ASSERT_TRUE(
-        PumpUntil([&] { return first.Painted() || first.process.state() == QProcess::NotRunning; }, 60000));
-    ASSERT_TRUE(first.Painted()) << first.process.readAllStandardError().toStdString();
-
-    ASSERT_TRUE(start(second));
-    ASSERT_TRUE(
-        PumpUntil([&] { return second.process.state() == QProcess::NotRunning || second.Painted(); }, 60000));
-    EXPECT_EQ(second.process.state(), QProcess::NotRunning);
-    EXPECT_FALSE(second.Painted());
-    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_NE(second.process.readAllStandardError().indexOf("already running on this display"), -1);
-    EXPECT_EQ(first.process.state(), QProcess::Running);
+    const std::initializer_list<std::pair<QString, QString>> env = {
+        {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp.path()}, {"HOME", tmp.path()}, {"DISPLAY", ":94"}};
+    EditorRun first(env, kUser);
+    ASSERT_TRUE(first.WaitPainted()) << first.Said();
+    EditorRun second(env, kUser);
+    ExpectDefers(first, second);
     EXPECT_FALSE(squatter.Called());
-    for (Start* s : {&second, &first}) {
-        s->process.kill();
-        s->process.waitForFinished();
+}
+
+// Real programs without a runtime folder, in a temporary folder whose path is 100 characters long: a
+// second start on the display defers to the first, whether the socket lives under the home folder
+// (itself as deep) or in the temporary folder, and also when another account took the user's name in
+// the temporary folder first.
+TEST(SingleInstanceTest, TwoStartsInADeepTemporaryFolderKeepOneEditor) {
+    const struct {
+        const char* what;
+        bool home, taken;
+    } cases[] = {
+        {"home folder", true, false},
+        {"no home folder", false, false},
+        {"the temporary folder's name taken", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString deep =
+            base.path() + "/" + QString(std::max<qsizetype>(1, 99 - base.path().size()), 'd');
+        ASSERT_TRUE(QDir().mkpath(deep + "/home"));
+        ASSERT_GE(deep.size(), 100);
+        if (c.taken) {
+            // Another account's folder, or without root one open to all.
+            ScopedEnv tmp{{"TMPDIR", QFile::encodeName(deep).constData()}};
+            const std::string folder = TSingleInstance::TemporaryFolder();
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(getuid() == 0 ? chown(folder.c_str(), 65534, 65534) : chmod(folder.c_str(), 0777), 0);
+        }
+        const std::initializer_list<std::pair<QString, QString>> env = {
+            {"XDG_RUNTIME_DIR", ""},
+            {"TMPDIR", deep},
+            {"HOME", c.home ? deep + "/home" : ""},
+            {"DISPLAY", ":96"}};
+        EditorRun first(env);
+        ASSERT_TRUE(first.WaitPainted()) << first.Said();
+        EditorRun second(env);
+        ExpectDefers(first, second);
     }
 }
 
 // Without a runtime folder, a folder under the user's name in the temporary folder that is open to
 // others, a link, or made by another account is refused: nothing there is asked, taken over or added
-// to, and the real program starts all the same and says why.
+// to. Without a home folder either, the real program starts all the same and says why; with one, the
+// rule holds there.
 TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
     const struct {
         const char* what;
@@ -710,7 +808,7 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
         QTemporaryDir shared;
         ASSERT_TRUE(shared.isValid());
         const QByteArray sharedPath = QFile::encodeName(shared.path());
-        ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", sharedPath.constData()}};
+        ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", sharedPath.constData()}, {"HOME", nullptr}};
         const std::string folder = TSingleInstance::TemporaryFolder();
         ASSERT_EQ(folder, sharedPath.toStdString() + "/korvane-editor-" + std::to_string(getuid()));
         const std::string real = c.link ? sharedPath.toStdString() + "/elsewhere" : folder;
@@ -720,7 +818,7 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
             ASSERT_EQ(symlink(real.c_str(), folder.c_str()), 0);
         }
         // Someone's socket under the editor's name in there.
-        const std::string socketPath = real + "/" + key;
+        const std::string socketPath = real + "/" + TSingleInstance::NameOf(key);
         const int inside = ListenAt(socketPath);
         ASSERT_GE(inside, 0);
         if (c.otherAccount) {
@@ -739,8 +837,19 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
         }
         if (c.program) {
             std::string said;
-            ExpectPaintsAndQuits({{"TMPDIR", shared.path()}, {"DISPLAY", ":95"}}, &said);
+            ExpectPaintsAndQuits({{"TMPDIR", shared.path()}, {"DISPLAY", ":95"}, {"HOME", ""}}, &said);
             EXPECT_NE(said.find("not a folder of this user closed to others"), std::string::npos) << said;
+        }
+        {
+            QTemporaryDir home;
+            ASSERT_TRUE(home.isValid());
+            ScopedEnv withHome{{"HOME", QFile::encodeName(home.path()).constData()}};
+            EXPECT_EQ(TSingleInstance::SocketFolder(), TSingleInstance::HomeFolder());
+            int comeForward = 0;
+            TSingleInstance editor;
+            ASSERT_TRUE(editor.Listen(key, [&] { ++comeForward; }));
+            EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(key));
+            EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
         }
         EXPECT_FALSE(HasCaller(inside));
         close(inside);
@@ -760,55 +869,30 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
 TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
     QTemporaryDir sockets;
     ASSERT_TRUE(sockets.isValid());
-    std::string firstKey, secondKey;
+    std::string firstPlace, secondPlace;
     {
         ScopedEnv env{{"XDG_RUNTIME_DIR", sockets.path().toLocal8Bit().constData()}, {"DISPLAY", ":91"}};
         TSingleInstance::SetKeyOverride("");
-        firstKey = TSingleInstance::KeyOf(PROGRAM_TITLE);
+        firstPlace = TSingleInstance::PlaceOf(TSingleInstance::KeyOf(PROGRAM_TITLE));
         qputenv("DISPLAY", ":92");
-        secondKey = TSingleInstance::KeyOf(PROGRAM_TITLE);
+        secondPlace = TSingleInstance::PlaceOf(TSingleInstance::KeyOf(PROGRAM_TITLE));
         TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
     }
     // The editor on the first display; its socket lives in the runtime folder.
     int firstComeForward = 0;
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen((sockets.path() + "/").toStdString() + firstKey, [&] { ++firstComeForward; }));
+    ASSERT_TRUE(first.Listen(firstPlace, [&] { ++firstComeForward; }));
 
-    auto start = [&](QProcess& p) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", sockets.path());
-        env.insert("DISPLAY", ":92");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KORVANE_LOOPBACK_ONLY", "1");
-        p.setProcessEnvironment(env);
-        p.start(KV_EDITOR_PROGRAM, {});
-        return p.waitForStarted();
-    };
-    QProcess second;
-    ASSERT_TRUE(start(second));
     // It runs: it listens under the second display's key.
-    const QString secondSocket = sockets.path() + "/" + QString::fromStdString(secondKey);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            QLocalSocket probe;
-            probe.connectToServer(secondSocket);
-            return probe.waitForConnected(100);
-        },
-        60000))
-        << second.readAllStandardError().toStdString();
-    EXPECT_EQ(second.state(), QProcess::Running);
+    const std::initializer_list<std::pair<QString, QString>> env = {{"XDG_RUNTIME_DIR", sockets.path()},
+                                                                    {"DISPLAY", ":92"}};
+    EditorRun second(env);
+    ASSERT_TRUE(second.WaitPainted()) << second.Said();
+    EXPECT_TRUE(Answers(secondPlace));
 
-    QProcess third;
-    ASSERT_TRUE(start(third));
-    ASSERT_TRUE(PumpUntil([&] { return third.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(third.exitCode(), 0);
-    EXPECT_NE(third.readAllStandardError().indexOf("already running on this display"), -1);
-    EXPECT_EQ(second.state(), QProcess::Running);
+    EditorRun third(env);
+    ExpectDefers(second, third);
     EXPECT_EQ(firstComeForward, 0);
-
-    second.kill();
-    second.waitForFinished();
 }
 
 // The program shows its main window before it makes the dialogs: the window paints, the dialogs follow,
