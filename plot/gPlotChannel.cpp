@@ -777,9 +777,7 @@ void TgPlotChannelCustom::SaveDataToFile(const std::string& fileName) {
         data += GetDataNull(i) ? std::string("Null") : gChannelValueText(GetDataY(i));
         data += "\r\n";
     }
-    std::string error;
-    if (!WriteFileAtomic(fileName, data, &error))
-        throw EKvError(error);
+    WriteFileAtomicOrRaise(fileName, data);
 }
 
 void TgPlotChannelCustom::LoadDataFromFile(const std::string& fileName, bool clearPreviousData) {

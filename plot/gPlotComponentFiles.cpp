@@ -179,12 +179,6 @@ struct TFilesLoadGuard {
     }
 };
 
-void FilesWriteOrRaise(const std::string& fileName, const std::string& data) {
-    std::string error;
-    if (!WriteFileAtomic(fileName, data, &error))
-        throw EKvError(error);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -353,7 +347,7 @@ void TgPlotComponent::SaveDataToFile(const std::string& fileName) {
                 data += "\r\n";
             }
         }
-        FilesWriteOrRaise(fileName, data);
+        WriteFileAtomicOrRaise(fileName, data);
     } catch (const std::exception& e) {
         throw EKvError("Error Saving Data - " + std::string(e.what()));
     }
