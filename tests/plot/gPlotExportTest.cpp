@@ -596,6 +596,30 @@ TEST(PlotPrint, ThreePagesGoToAPdfWithoutAPrinter) {
     }
 }
 
+// Printed to a PDF past the user's file-size limit (ulimit -f), the print fails like one on a full
+// disk: it raises with the reason instead of the limit's signal ending the program, the older file
+// stays whole and no temporary file is left.
+TEST(PlotPrintDeathTest, APdfPastTheFileSizeLimitRaisesAndKeepsTheOlderFile) {
+    if (TgPlotPrinter::CurrentSystemPrinter())
+        GTEST_SKIP() << "a real printer is installed";
+    auto plot = ExportPlot();
+    plot->SetPrintShowDialog(false);
+    plot->SetPrintDocumentName("Limited");
+    TempDir dir;
+    const std::string older(500, 'o');
+    WriteAll(dir / "Limited.pdf", older);
+    SetPrintOutputFolder(dir.path().string());
+    const auto printUnderTheLimit = [&] {
+        const std::string error = ErrorOf([&] { plot->PrintChart(); });
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return !error.empty();
+    };
+    ExpectUnderFileSizeLimit(2048, printUnderTheLimit, "Error Printing : .*Limited\\.pdf: File too large");
+    SetPrintOutputFolder("");
+    EXPECT_EQ(ReadAll(dir / "Limited.pdf"), older);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Limited.pdf"});
+}
+
 TEST(PlotPrint, SizeToFillPageTakesThePapersAspectOrLeavesTheHeight) {
     auto plot = ExportPlot();
     // No print yet and no printer: nothing changes.
