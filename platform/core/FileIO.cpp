@@ -236,6 +236,36 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     return true;
 }
 
+bool AppendFileBytes(const std::string& path, std::string_view data, std::string* error) {
+    // Non-blocking open, so that a named pipe without a reader cannot hang the caller.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        SetError(error, "cannot open " + path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = path + " is not a regular file";
+        return false;
+    }
+    int writeError = 0;
+    {
+        const FileSizeSignalHeld held;
+        if (!WriteAll(fd.get(), data))
+            writeError = errno;
+    }
+    if (writeError != 0) {
+        SetError(error, "cannot write " + path, writeError);
+        return false;
+    }
+    if (fd.CloseNow() != 0) {
+        SetError(error, "cannot write " + path, errno);
+        return false;
+    }
+    return true;
+}
+
 void WriteFileAtomicOrRaise(const std::string& path, std::string_view data) {
     std::string error;
     if (!WriteFileAtomic(path, data, &error))

@@ -26,6 +26,11 @@ std::optional<uint64_t> FileSize(const std::string& path, std::string* error = n
 // removed, the result is false and `error` tells why; a file beyond the user's file-size limit fails
 // so too, without the limit's signal ending the process.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// Adds data at the end of an existing regular file, such as a log that grows row by row. False, with
+// `error` telling why, when the file cannot be opened or the data cannot all be written (then part of
+// it may stand at the end); a file growing beyond the user's file-size limit fails so too, without
+// the limit's signal ending the process.
+bool AppendFileBytes(const std::string& path, std::string_view data, std::string* error = nullptr);
 // WriteFileAtomic for callers that raise: a failure raises EKvError with the reason.
 void WriteFileAtomicOrRaise(const std::string& path, std::string_view data);
 inline void WriteFileAtomicOrRaise(const std::string& path, const std::vector<uint8_t>& data) {
