@@ -1,6 +1,6 @@
 #include "platform/gui/Graphics.h"
-#include "platform/core/FileIO.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/gui/IdleRelease.h"
 
 #include <QBuffer>
