@@ -1,6 +1,7 @@
 #include "panels/PkCommon.h"
 
 #include "panels/PkPropHelpers.h"
+#include "platform/core/FileIO.h"
 #include "platform/gui/Forms.h"
 #include "platform/sys/Scheduler.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -242,22 +242,19 @@ struct TPkRegIniFile::Store {
         data.Parse(text.toStdString());
     }
     void Save() const {
-        QFileInfo info(QString::fromStdString(file));
-        QDir().mkpath(info.absolutePath());
-        QSaveFile f(info.absoluteFilePath());
-        if (!f.open(QIODevice::WriteOnly))
-            throw EKvError("Cannot create file " + file);
+        QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath());
         QString text = QString::fromStdString(data.Text());
+        QByteArray bytes;
         if (encoding == TPkIniFileEncoding::feUnicode) {
-            f.write("\xFF\xFE");
-            f.write(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+            bytes = "\xFF\xFE";
+            bytes += QStringEncoder(QStringEncoder::Utf16LE).encode(text);
         } else {
             if (encoding == TPkIniFileEncoding::feUTF8)
-                f.write("\xEF\xBB\xBF");
-            f.write(text.toUtf8());
+                bytes = "\xEF\xBB\xBF";
+            bytes += text.toUtf8();
         }
-        if (!f.commit())
-            throw EKvError("Cannot write file " + file);
+        WriteFileAtomicOrRaise(file,
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
 };
 

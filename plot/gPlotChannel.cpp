@@ -777,9 +777,7 @@ void TgPlotChannelCustom::SaveDataToFile(const std::string& fileName) {
         data += GetDataNull(i) ? std::string("Null") : gChannelValueText(GetDataY(i));
         data += "\r\n";
     }
-    std::string error;
-    if (!WriteFileAtomic(fileName, data, &error))
-        throw EKvError(error);
+    WriteFileAtomicOrRaise(fileName, data);
 }
 
 void TgPlotChannelCustom::LoadDataFromFile(const std::string& fileName, bool clearPreviousData) {
@@ -811,10 +809,9 @@ void TgPlotChannelCustom::LogActivate(bool append) {
         throw EKvError("Log File Name not Defined");
     if (FLoggingActive)
         throw EKvError("Logging Already Active");
-    std::FILE* f = std::fopen(FLogFileName.c_str(), append ? "r+b" : "wb");
-    if (!f)
+    // A new log starts empty; one appended to must be there.
+    if (!(append ? AppendFileBytes(FLogFileName, "") : WriteFileAtomic(FLogFileName, "")))
         throw EKvError("Cannot open file \"" + FLogFileName + "\"");
-    std::fclose(f);
     FLoggingActive = true;
     FLogBufferCount = 0;
 }
@@ -828,25 +825,19 @@ void TgPlotChannelCustom::LogDeactivate() {
 }
 
 void TgPlotChannelCustom::WriteLogBuffer() {
-    std::FILE* f = std::fopen(FLogFileName.c_str(), "r+b");
-    if (!f)
-        throw EKvError("Cannot open file \"" + FLogFileName + "\"");
-    std::fseek(f, 0, SEEK_END);
     auto* h = ChannelHost();
     const char separator = h ? h->GetDataFileSeparatorChar() : '\t';
     // Points deleted or overwritten since they were counted are no longer there to write.
     const int first = std::max(0, Count() - FLogBufferCount);
-    bool ok = true;
-    for (int i = first; i < Count() && ok; ++i) {
+    std::string out;
+    for (int i = first; i < Count(); ++i) {
         std::string line = gChannelValueText(GetDataX(i)) + separator + gChannelValueText(GetDataY(i));
         if (line.size() > 255)
             line.resize(255);
-        line += "\r\n";
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+        out += line + "\r\n";
     }
-    ok = std::fclose(f) == 0 && ok;
     FLogBufferCount = 0;
-    if (!ok)
+    if (!AppendFileBytes(FLogFileName, out))
         throw EKvError("Error writing log file \"" + FLogFileName + "\"");
 }
 

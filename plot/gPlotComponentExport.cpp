@@ -3,14 +3,17 @@
 
 #include "plot/gPlotComponent.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/gui/Printing.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -72,22 +75,41 @@ public:
             if (name.isEmpty())
                 name = QStringLiteral("Document");
             FPrinter.setOutputFormat(QPrinter::PdfFormat);
-            FPrinter.setOutputFileName(
-                QDir(QString::fromStdString(PrintOutputFolder())).filePath(name + ".pdf"));
+            FFileName =
+                QDir(QString::fromStdString(PrintOutputFolder())).filePath(name + ".pdf").toStdString();
+            FPdfBytes.setData(QByteArray());
+            FPdfBytes.open(QIODevice::WriteOnly);
+            FPdf = PdfWriterLike(FPrinter, FPdfBytes, FTitle);
         }
-        if (!FPainter.begin(&FPrinter))
+        if (!FPainter.begin(FPdf ? static_cast<QPaintDevice*>(FPdf.get()) : &FPrinter))
             throw EKvError("The printer could not start the document");
     }
     QPainter& Painter() override { return FPainter; }
-    void NewPage() override { FPrinter.newPage(); }
+    void NewPage() override {
+        if (FPdf)
+            FPdf->newPage();
+        else
+            FPrinter.newPage();
+    }
     void EndDoc() override {
         if (FPainter.isActive())
             FPainter.end();
+        if (!FPdf)
+            return;
+        FPdf.reset();
+        FPdfBytes.close();
+        WriteFileAtomicOrRaise(FFileName,
+                               std::string_view(FPdfBytes.data().constData(),
+                                                static_cast<std::size_t>(FPdfBytes.data().size())));
     }
 
 private:
     QSizeF PaperInches() const { return FPrinter.pageLayout().fullRect(QPageLayout::Inch).size(); }
     QPrinter FPrinter;
+    // A document for a file is drawn in memory and saved whole, like every other file.
+    QBuffer FPdfBytes;
+    std::unique_ptr<QPdfWriter> FPdf;
+    std::string FFileName;
     QPainter FPainter;
     std::string FTitle;
     bool FToFile;

@@ -179,12 +179,6 @@ struct TFilesLoadGuard {
     }
 };
 
-void FilesWriteOrRaise(const std::string& fileName, const std::string& data) {
-    std::string error;
-    if (!WriteFileAtomic(fileName, data, &error))
-        throw EKvError(error);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -353,7 +347,7 @@ void TgPlotComponent::SaveDataToFile(const std::string& fileName) {
                 data += "\r\n";
             }
         }
-        FilesWriteOrRaise(fileName, data);
+        WriteFileAtomicOrRaise(fileName, data);
     } catch (const std::exception& e) {
         throw EKvError("Error Saving Data - " + std::string(e.what()));
     }
@@ -413,10 +407,8 @@ void TgPlotComponent::LogActivate(bool append) {
         throw EKvError("Log File Name not Defined");
     if (FLoggingActive)
         throw EKvError("Logging Already Active");
-    std::FILE* f = std::fopen(FLogFileName.c_str(), append ? "r+b" : "wb");
-    if (!f)
+    if (append && !AppendFileBytes(FLogFileName, ""))
         throw EKvError("Cannot open file \"" + FLogFileName + "\"");
-    bool ok = true;
     if (!append) {
         std::string header;
         if (FDataFileFormat == TgPlotDataFileFormat::ipdffCompactInterval) {
@@ -427,11 +419,10 @@ void TgPlotComponent::LogActivate(bool append) {
                 header += GetDataFileSeparatorChar() + GetChannel(c)->TitleText() + "(Y)";
             header += "\r\n";
         }
-        ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+        // A new log starts with its header alone.
+        if (!WriteFileAtomic(FLogFileName, header))
+            throw EKvError("Cannot open file \"" + FLogFileName + "\"");
     }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        throw EKvError("Error writing log file \"" + FLogFileName + "\"");
     FLoggingActive = true;
     FLogBufferCount = 0;
 }
@@ -477,13 +468,7 @@ void TgPlotComponent::WriteLogBuffer() {
             out += "\r\n";
         }
     }
-    std::FILE* f = std::fopen(FLogFileName.c_str(), "r+b");
-    if (!f)
-        throw EKvError("Cannot open file \"" + FLogFileName + "\"");
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
+    if (!AppendFileBytes(FLogFileName, out))
         throw EKvError("Error writing log file \"" + FLogFileName + "\"");
 }
 

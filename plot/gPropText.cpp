@@ -243,9 +243,7 @@ void gSavePropertyLinesToFile(const TStrings& lines, const std::string& fileName
     std::string data;
     for (int i = 0; i < lines.Count(); ++i)
         data += ToAnsi(lines[i]) + "\r\n";
-    std::string error;
-    if (!WriteFileAtomic(fileName, data, &error))
-        throw EKvError(error);
+    WriteFileAtomicOrRaise(fileName, data);
 }
 
 void gLoadPropertyLinesFromFile(const std::string& fileName, TStrings& lines) {

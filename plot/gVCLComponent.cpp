@@ -238,7 +238,7 @@ std::vector<std::uint8_t> TgVCLComponent::GetBytesMetaFile() {
 }
 
 void TgVCLComponent::SaveImageToMetaFile(const std::string& fileName) {
-    WriteFileBytes(fileName, GetBytesMetaFile());
+    WriteFileAtomicOrRaise(fileName, GetBytesMetaFile());
 }
 
 std::vector<std::uint8_t> TgVCLComponent::GetBytesJPEG(int compression, bool progressive) {
@@ -252,11 +252,11 @@ std::vector<std::uint8_t> TgVCLComponent::GetBytesPNG(int compression) {
 }
 
 void TgVCLComponent::SaveImageToJPEG(const std::string& fileName, int compression, bool progressive) {
-    WriteFileBytes(fileName, GetBytesJPEG(compression, progressive));
+    WriteFileAtomicOrRaise(fileName, GetBytesJPEG(compression, progressive));
 }
 
 void TgVCLComponent::SaveImageToPNG(const std::string& fileName, int compression) {
-    WriteFileBytes(fileName, GetBytesPNG(compression));
+    WriteFileAtomicOrRaise(fileName, GetBytesPNG(compression));
 }
 
 std::unique_ptr<TJPEGImage> TgVCLComponent::CreateJPEGImage(int quality, bool progressive) {

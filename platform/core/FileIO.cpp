@@ -1,5 +1,8 @@
 #include "platform/core/FileIO.h"
 
+#include "platform/core/Classes.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -128,11 +131,19 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxByte
             *error = path + " is not a regular file";
         return std::nullopt;
     }
+    // The buffer follows what the file holds, not the limit, so a small file costs a small buffer. One
+    // byte past the size it has now shows the end without growing; a file that grows while read, or
+    // one whose size is not told (as in /proc), grows the buffer in steps that never pass the limit.
     std::string data;
-    data.resize(maxBytes);
+    data.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, static_cast<uint64_t>(st.st_size) + 1)));
     size_t got = 0;
-    while (got < maxBytes) {
-        const ssize_t n = ::read(fd.get(), data.data() + got, maxBytes - got);
+    for (;;) {
+        if (got == data.size()) {
+            if (got >= maxBytes)
+                break;
+            data.resize(got + std::min(maxBytes - got, std::max<size_t>(got, 4096)));
+        }
+        const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -223,6 +234,42 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     if (dir.get() >= 0)
         static_cast<void>(::fsync(dir.get()));
     return true;
+}
+
+bool AppendFileBytes(const std::string& path, std::string_view data, std::string* error) {
+    // Non-blocking open, so that a named pipe without a reader cannot hang the caller.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        SetError(error, "cannot open " + path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = path + " is not a regular file";
+        return false;
+    }
+    int writeError = 0;
+    {
+        const FileSizeSignalHeld held;
+        if (!WriteAll(fd.get(), data))
+            writeError = errno;
+    }
+    if (writeError != 0) {
+        SetError(error, "cannot write " + path, writeError);
+        return false;
+    }
+    if (fd.CloseNow() != 0) {
+        SetError(error, "cannot write " + path, errno);
+        return false;
+    }
+    return true;
+}
+
+void WriteFileAtomicOrRaise(const std::string& path, std::string_view data) {
+    std::string error;
+    if (!WriteFileAtomic(path, data, &error))
+        throw EKvError(error);
 }
 
 } // namespace kv

@@ -1,10 +1,10 @@
 #include "platform/gui/Graphics.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/gui/IdleRelease.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace kv {
 
@@ -905,31 +904,13 @@ void TCanvas::EndAntialiased() {
 // Graphics and pictures
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EKvError("Cannot open file \"" + path + "\"");
-    QByteArray data = f.readAll();
-    return {data.begin(), data.end()};
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    // Written beside the target and renamed, so a failed save never leaves half a file.
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw EKvError("Cannot create file \"" + path + "\"");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::remove(tmp.c_str());
-            throw EKvError("Cannot write file \"" + path + "\"");
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw EKvError("Cannot write file \"" + path + "\"");
-    }
+    // Far beyond any picture; the memory taken follows the file's length.
+    constexpr std::size_t kLimit = std::size_t(1) << 30;
+    std::string error;
+    const std::optional<std::string> bytes = ReadFileBytes(path, kLimit, &error);
+    if (!bytes)
+        throw EKvError("Cannot open file \"" + path + "\". " + error);
+    return {bytes->begin(), bytes->end()};
 }
 
 KV_REGISTER_CLASS(TGraphic, TPersistent, b) {}
@@ -938,7 +919,7 @@ void TGraphic::LoadFromFile(const std::string& path) {
     LoadFromBytes(ReadFileBytes(path));
 }
 void TGraphic::SaveToFile(const std::string& path) const {
-    WriteFileBytes(path, SaveToBytes());
+    WriteFileAtomicOrRaise(path, SaveToBytes());
 }
 
 // ---------------------------------------------------------------------------------------------------

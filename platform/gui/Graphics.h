@@ -575,7 +575,6 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality, bool prog
 // there: such a file is not to be decoded, as a few bytes could otherwise ask for a huge image.
 std::optional<QSize> BmpSizeFromHeader(const std::uint8_t* data, std::size_t size);
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);                     // raises EKvError
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes); // raises EKvError
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path); // raises EKvError
 
 } // namespace kv

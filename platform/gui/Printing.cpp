@@ -2,8 +2,12 @@
 
 #include "platform/gui/Printing.h"
 
+#include "platform/core/FileIO.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -44,31 +48,51 @@ bool PrintJob(const std::string& caption, const std::function<bool(TPrintPage& p
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setDocName(QString::fromStdString(caption));
     const bool toFile = !OutputFolder().empty() || QPrinterInfo::availablePrinters().isEmpty();
+    // A PDF is drawn in memory and saved like every other file, so a failed save is reported and
+    // leaves no part of a document behind.
+    QBuffer pdfBytes;
+    std::unique_ptr<QPdfWriter> pdf;
+    QString path;
     if (toFile) {
-        const QString path =
-            QDir(QString::fromStdString(PrintOutputFolder())).filePath(SafeFileName(caption) + ".pdf");
+        path = QDir(QString::fromStdString(PrintOutputFolder())).filePath(SafeFileName(caption) + ".pdf");
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
+        pdfBytes.open(QIODevice::WriteOnly);
+        pdf = PdfWriterLike(printer, pdfBytes, caption);
         if (outputFile)
             *outputFile = path.toStdString();
     }
+    QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(*pdf) : printer;
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return false;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = device.pageLayout().paintRectPixels(printer.resolution());
     for (int index = 0;; ++index) {
         TPrintPage p;
         p.painter = &painter;
-        p.dpiX = printer.logicalDpiX();
-        p.dpiY = printer.logicalDpiY();
+        p.dpiX = device.logicalDpiX();
+        p.dpiY = device.logicalDpiY();
         p.pageRect = QRect(QPoint(0, 0), page.size());
         if (!render(p, index))
             break;
-        if (index > 10000 || !printer.newPage())
+        if (index > 10000 || !device.newPage())
             break;
     }
     painter.end();
-    return true;
+    if (!pdf)
+        return true;
+    pdf.reset();
+    const QByteArray& bytes = pdfBytes.data();
+    return WriteFileAtomic(path.toStdString(),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::unique_ptr<QPdfWriter> PdfWriterLike(const QPrinter& printer, QIODevice& target,
+                                          const std::string& title) {
+    auto pdf = std::make_unique<QPdfWriter>(&target);
+    pdf->setTitle(QString::fromStdString(title));
+    pdf->setResolution(printer.resolution());
+    pdf->setPageLayout(printer.pageLayout());
+    return pdf;
 }
 
 } // namespace kv

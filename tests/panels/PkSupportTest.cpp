@@ -3,6 +3,8 @@
 #include "panels/PkComboBox.h"
 #include "panels/PkCommon.h"
 #include "panels/PkPanel.h"
+#include "tests/support/InChild.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,30 @@ TEST(PkRegIniFileTest, FrameSettingsRoundTripThroughAnIniFile) {
     EXPECT_TRUE(other.ValueExists("Frame", "FrameSides_Left"));
     other.DeleteKey("Frame", "FrameSides_Left");
     EXPECT_FALSE(other.ValueExists("Frame", "FrameSides_Left"));
+}
+
+// Settings written past the user's file-size limit (ulimit -f) fail like on a full disk: the write
+// raises with the reason instead of the limit's signal ending the program, the older file stays whole
+// and no temporary file is left.
+TEST(PkRegIniFileDeathTest, AWritePastTheFileSizeLimitRaisesAndKeepsTheOlderFile) {
+    kvtest::TempDir dir;
+    const std::string path = dir / "frames.ini";
+    TPkRegIniFile ini(nullptr);
+    ini.SetPath(path);
+    ini.WriteString("Frame", "Name", "older");
+    const std::string older = kvtest::ReadAll(path);
+    const auto writeUnderTheLimit = [&] {
+        try {
+            ini.WriteString("Frame", "Long", std::string(4096, 'n'));
+        } catch (const EKvError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return true;
+        }
+        return false;
+    };
+    kvtest::ExpectUnderFileSizeLimit(2048, writeUnderTheLimit, "frames\\.ini: File too large");
+    EXPECT_EQ(kvtest::ReadAll(path), older);
+    EXPECT_EQ(kvtest::FilesIn(dir.path()), std::vector<std::string>{"frames.ini"});
 }
 
 TEST(PkRegIniFileTest, PathsResolveBesideTheProgram) {

@@ -8,6 +8,7 @@
 
 #include "tests/plot/ErrorOf.h"
 #include "tests/plot/PlotTestWiring.h"
+#include "tests/support/InChild.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,30 @@ TEST(gPlotChannel, LogWritesWhenTheBufferFills) {
     c.SetLogFileName(TempPath("missing/dir/log.txt"));
     EXPECT_NE(ErrorOf([&] { c.LogActivate(false); }), "");
     EXPECT_FALSE(c.LoggingActive());
+}
+
+// A log growing past the user's file-size limit (ulimit -f) fails like one on a full disk: adding the
+// point raises the log's write error instead of the limit's signal ending the program.
+TEST(gPlotChannelDeathTest, ALogPastTheFileSizeLimitRaisesAndTheProgramGoesOn) {
+    Fixture f;
+    TestChannel& c = *f.channel;
+    const std::string path = TempPath("limited.log");
+    c.SetLogFileName(path);
+    c.SetLogBufferSize(0);
+    c.LogActivate(false);
+    const auto logUnderTheLimit = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            const std::string error = ErrorOf([&] { c.AddXY(i, i); });
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return true;
+            }
+        }
+        return false;
+    };
+    kvtest::ExpectUnderFileSizeLimit(1024, logUnderTheLimit, "Error writing log file \".*limited\\.log\"");
+    c.LogDeactivate();
+    std::filesystem::remove(path);
 }
 
 TEST(gPlotChannel, DeclaredDefaultsAreTheBuiltValues) {

@@ -7,6 +7,7 @@
 #include "platform/gui/Printing.h"
 
 #include "ErrorOf.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TestOutput.h"
 
@@ -311,6 +312,43 @@ TEST(PlotExport, SaveWritesTheChosenFileOrTheChosenFiltersFormat) {
     }
 }
 
+// An image saved past the user's file-size limit (ulimit -f) fails like one on a full disk: the save
+// raises with the reason instead of the limit's signal ending the program, the older file at the
+// path stays whole and no temporary file is left, whichever format is written.
+TEST(PlotExportDeathTest, AnImagePastTheFileSizeLimitRaisesAndKeepsTheOlderFile) {
+    auto plot = ExportPlot();
+    TempDir dir;
+    const std::string older(500, 'o');
+    const std::vector<std::string> files = {"p.bmp", "p.jpg", "p.png", "p.svg"};
+    for (const std::string& f : files)
+        WriteAll(dir / f, older);
+    const auto saveUnderTheLimit = [&] {
+        const std::vector<std::function<void()>> saves = {
+            [&] { plot->SaveImageToBitmap(dir / "p.bmp"); },
+            [&] { plot->SaveImageToJPEG(dir / "p.jpg", 100, true); },
+            [&] {
+                TOpenDialog::ExecuteHook = [&](TOpenDialog& d) {
+                    d.SetFileName(dir / "p.png");
+                    return true;
+                };
+                plot->Save();
+            },
+            [&] { plot->SaveImageToMetaFile(dir / "p.svg"); },
+        };
+        int refused = 0;
+        for (const auto& save : saves) {
+            const std::string error = ErrorOf(save);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            refused += error.find("File too large") != std::string::npos;
+        }
+        return refused == static_cast<int>(saves.size());
+    };
+    ExpectUnderFileSizeLimit(2048, saveUnderTheLimit, "p\\.bmp: File too large");
+    for (const std::string& f : files)
+        EXPECT_EQ(ReadAll(dir / f), older) << f;
+    EXPECT_EQ(FilesIn(dir.path()), files);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Clipboard
 
@@ -556,6 +594,30 @@ TEST(PlotPrint, ThreePagesGoToAPdfWithoutAPrinter) {
         if (const char* keep = std::getenv("KV_PRINT_PNG_DIR"))
             image.save(QString::fromLocal8Bit(keep) + QStringLiteral("/print-page-%1.png").arg(page));
     }
+}
+
+// Printed to a PDF past the user's file-size limit (ulimit -f), the print fails like one on a full
+// disk: it raises with the reason instead of the limit's signal ending the program, the older file
+// stays whole and no temporary file is left.
+TEST(PlotPrintDeathTest, APdfPastTheFileSizeLimitRaisesAndKeepsTheOlderFile) {
+    if (TgPlotPrinter::CurrentSystemPrinter())
+        GTEST_SKIP() << "a real printer is installed";
+    auto plot = ExportPlot();
+    plot->SetPrintShowDialog(false);
+    plot->SetPrintDocumentName("Limited");
+    TempDir dir;
+    const std::string older(500, 'o');
+    WriteAll(dir / "Limited.pdf", older);
+    SetPrintOutputFolder(dir.path().string());
+    const auto printUnderTheLimit = [&] {
+        const std::string error = ErrorOf([&] { plot->PrintChart(); });
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return !error.empty();
+    };
+    ExpectUnderFileSizeLimit(2048, printUnderTheLimit, "Error Printing : .*Limited\\.pdf: File too large");
+    SetPrintOutputFolder("");
+    EXPECT_EQ(ReadAll(dir / "Limited.pdf"), older);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Limited.pdf"});
 }
 
 TEST(PlotPrint, SizeToFillPageTakesThePapersAspectOrLeavesTheHeight) {

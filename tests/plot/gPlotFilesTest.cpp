@@ -7,6 +7,7 @@
 
 #include "ErrorOf.h"
 #include "tests/plot/PlotFileFuzzTarget.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,31 @@ TEST_F(PlotFiles, TextLogWritesFullRowsAndBlankFieldsForShortChannels) {
     auto copy = FilesPlot(2);
     copy->LoadDataFromFile(path);
     EXPECT_EQ(FilesDump(*copy), "0.5:10 1.5:11 2.5:12 3.5:13 | 0.5:21");
+}
+
+// A log growing past the user's file-size limit (ulimit -f) fails like one on a full disk: adding the
+// row raises the log's write error instead of the limit's signal ending the program.
+using PlotFilesDeathTest = PlotFiles;
+
+TEST_F(PlotFilesDeathTest, ALogPastTheFileSizeLimitRaisesAndTheProgramGoesOn) {
+    auto plot = FilesPlot(2);
+    plot->SetLogFileName(path);
+    plot->SetLogBufferSize(1);
+    plot->LogActivate(false);
+    const auto logUnderTheLimit = [&] {
+        for (double y = 0; y < 1000; ++y) {
+            const std::string error = ErrorOf([&] {
+                plot->AddDataArray(1, TgVariantArray{{{0, 1}}, {y, y}});
+            });
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return true;
+            }
+        }
+        return false;
+    };
+    ExpectUnderFileSizeLimit(1024, logUnderTheLimit, "Error writing log file \".*plot\\.txt\"");
+    plot->LogDeactivate();
 }
 
 TEST_F(PlotFiles, CompactLogCarriesXOnlyInItsFirstTwoRows) {

@@ -9,14 +9,17 @@
 #include "styled/gdiplus/GDIPFill.h"
 #include "styled/gdiplus/IniFile.h"
 #include "tests/styled/StyledTestImages.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -212,6 +215,49 @@ TEST(GdipPicture, LoadFromUrlAndHeaderSizes) {
     EXPECT_TRUE(p.GetEmpty());
     std::remove(png.c_str());
     std::remove(tif.c_str());
+}
+
+// A picture file costs memory for its bytes, not for the largest file a load would take.
+TEST(GdipPicture, LoadingASmallFileTakesMemoryForItsBytes) {
+    const std::string png = TempPath("small.png");
+    const std::vector<std::uint8_t> bytes = kvtest::MakePng(12, 9, 0xFF0000FF);
+    kvtest::WriteAll(png, std::string(bytes.begin(), bytes.end()));
+    const struct {
+        const char* how;
+        std::function<bool()> load;
+    } cases[] = {
+        {"memory stream",
+         [&] {
+             TMemoryStream s;
+             s.LoadFromFile(png);
+             return s.Bytes() == bytes;
+         }},
+        {"picture",
+         [&] {
+             TGDIPPicture p;
+             p.LoadFromFile(png);
+             return p.Bytes() == bytes && p.Width() == 12 && p.Height() == 9;
+         }},
+        {"styled picture from a file URL",
+         [&] {
+             TStGDIPPicture p;
+             p.LoadFromURL("file://" + png);
+             return p.Bytes() == bytes && p.Width() == 12 && p.Height() == 9;
+         }},
+    };
+    long mostKiB = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_TRUE(c.load());
+        const auto growthKiB = kvtest::PeakMemoryGrowthKiB([&] {
+            if (!c.load())
+                std::_Exit(1);
+        });
+        ASSERT_TRUE(growthKiB);
+        EXPECT_LT(*growthKiB, 64 * 1024) << bytes.size() << " bytes loaded";
+        mostKiB = std::max(mostKiB, *growthKiB);
+    }
+    RecordProperty("peak_memory_growth_kib", static_cast<int>(mostKiB));
 }
 
 // ---------------------------------------------------------------------------------------------------

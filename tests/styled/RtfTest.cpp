@@ -5,6 +5,7 @@
 #include "platform/gui/RichEdit.h"
 #include "styled/RTFLabel.h"
 #include "tests/styled/RtfFuzzTarget.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TestOutput.h"
 
@@ -214,6 +215,27 @@ TEST_F(LabelOnForm, TransparentLabelTakesItsParentsColourAndPrintsToPdf) {
     const auto pdf = dir.path() / "Control codes.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+// Printed to a PDF past the user's file-size limit (ulimit -f), the job fails like one on a full
+// disk instead of the limit's signal ending the program: the older file stays whole and no temporary
+// file is left.
+using LabelOnFormDeathTest = LabelOnForm;
+
+TEST_F(LabelOnFormDeathTest, APdfPastTheFileSizeLimitFailsAndKeepsTheOlderFile) {
+    label->SetRichText(kSample);
+    kvtest::TempDir dir;
+    const std::string older(500, 'o');
+    kvtest::WriteAll(dir / "Control codes.pdf", older);
+    SetPrintOutputFolder(dir.path().string());
+    const auto printUnderTheLimit = [&] {
+        label->Print("Control codes");
+        return true;
+    };
+    kvtest::ExpectUnderFileSizeLimit(1024, printUnderTheLimit, "");
+    SetPrintOutputFolder("");
+    EXPECT_EQ(kvtest::ReadAll(dir / "Control codes.pdf"), older);
+    EXPECT_EQ(kvtest::FilesIn(dir.path()), std::vector<std::string>{"Control codes.pdf"});
 }
 
 TEST(RtfLabelAlone, NothingRenderedWithoutAParent) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
 #include "tests/app/link/FakeHosts.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 
 namespace fs = std::filesystem;
@@ -369,17 +369,15 @@ TEST_F(UnitFileDeathTest, SavePastTheFileSizeLimitIsReportedAndTheEditorGoesOn) 
     const std::string older(kUnitFileSize, '\x64');
     WriteAll(dir / "venue.unt", older);
     const auto saveUnderTheLimit = [&] {
-        const rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
         host.dialogAnswers = {dir / "venue.unt"}; // then cancelled
         const bool saved = files.SaveUnitFile();
         for (const std::string& m : host.messages)
             std::fprintf(stderr, "%s\n", m.c_str());
         const bool askedAgain = host.dialogsRun == std::vector{FileDialog::SaveUnit, FileDialog::SaveUnit};
         host.dialogAnswers = {dir / "room"};
-        std::exit(!saved && askedAgain && host.messages.size() == 1 && files.SavePresetFile() ? 0 : 1);
+        return !saved && askedAgain && host.messages.size() == 1 && files.SavePresetFile();
     };
-    EXPECT_EXIT(saveUnderTheLimit(), testing::ExitedWithCode(0), "Save File Error !!");
+    kvtest::ExpectUnderFileSizeLimit(8192, saveUnderTheLimit, "Save File Error !!");
     EXPECT_EQ(ReadAll(dir / "venue.unt"), older);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"room.prs", "venue.unt"}));
 }

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/core/FileIO.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +35,30 @@ TEST(FileIOTest, ReadsRegularFilesUpToTheLimit) {
     ASSERT_TRUE(kv::WriteFileAtomic(dir / "empty", ""));
     EXPECT_EQ(kv::ReadFileBytes(dir / "empty", 10), "");
     EXPECT_EQ(kv::FileSize(dir / "empty"), 0u);
+}
+
+// The limit bounds a read, it is not what the read takes: a small file under a limit of a gigabyte
+// costs memory for its bytes, and a file whose size the system does not tell (as in /proc) is still
+// read whole, or up to the limit.
+TEST(FileIOTest, ReadsWhatTheFileHoldsNotWhatTheLimitAllows) {
+    TempDir dir;
+    const std::string small(100, 's');
+    ASSERT_TRUE(kv::WriteFileAtomic(dir / "small", small));
+    const size_t gigabyte = size_t(1) << 30;
+    const auto growth = kvtest::PeakMemoryGrowthKiB([&] {
+        if (kv::ReadFileBytes(dir / "small", gigabyte) != small)
+            std::_Exit(1);
+    });
+    ASSERT_TRUE(growth);
+    RecordProperty("peak_memory_growth_kib", static_cast<int>(*growth));
+    EXPECT_LT(*growth, 64 * 1024) << "KiB";
+
+    ASSERT_EQ(kv::FileSize("/proc/self/status"), 0u);
+    const auto status = kv::ReadFileBytes("/proc/self/status", gigabyte);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->rfind("Name:", 0), 0u);
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos) << "read to its end";
+    EXPECT_EQ(kv::ReadFileBytes("/proc/self/status", 5), "Name:");
 }
 
 TEST(FileIOTest, RefusesWhatIsNotARegularFileWithAReason) {
@@ -112,14 +136,12 @@ TEST(FileIODeathTest, FileSizeLimitFailsTheWriteAndTheProcessGoesOn) {
     const std::string old(3000, 'o');
     ASSERT_TRUE(kv::WriteFileAtomic(path, old));
     const auto save = [&] {
-        const rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         const bool tooLarge = kv::WriteFileAtomic(path, std::string(14514, 'n'), &error);
         std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(!tooLarge && kv::WriteFileAtomic(dir / "small", kBinary) ? 0 : 1);
+        return !tooLarge && kv::WriteFileAtomic(dir / "small", kBinary);
     };
-    EXPECT_EXIT(save(), testing::ExitedWithCode(0), "cannot write .*f\\.unt: File too large");
+    kvtest::ExpectUnderFileSizeLimit(8192, save, "cannot write .*f\\.unt: File too large");
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"f.unt", "small"}));
     EXPECT_EQ(ReadAll(dir / "small"), kBinary);

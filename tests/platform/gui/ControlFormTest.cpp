@@ -1,6 +1,7 @@
 // A form with one of every standard control, loaded from its layout resource: names, properties,
 // handlers, the old framework's event rules, the modal loop and deterministic rendering.
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Properties.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
@@ -524,7 +525,7 @@ TEST(ControlFormTest, RenderForComparison) {
     QByteArray out = qgetenv("KV_RENDER_OUT");
     if (out.isEmpty())
         GTEST_SKIP() << "runs as a child of RenderingIsTheSameInTwoProcesses";
-    WriteFileBytes(out.toStdString(), EncodePng(RenderForm()));
+    WriteFileAtomicOrRaise(out.toStdString(), EncodePng(RenderForm()));
 }
 
 TEST(ControlFormTest, RenderingIsTheSameInTwoProcesses) {
