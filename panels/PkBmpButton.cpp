@@ -281,9 +281,7 @@ void TPkBmpButton::Click() {
 }
 
 void TPkBmpButton::DblClick() {
-    // The second press of a double click arrives as this message; it presses the button like any press.
-    MouseDown(TMouseButton::mbLeft, TShiftState{TShiftItem::ssLeft, TShiftItem::ssDouble}, FLastMouse.X,
-              FLastMouse.Y);
+    // The second press of the double click has already pressed the button.
     if (FDown)
         TCustomControl::DblClick();
 }
@@ -378,7 +376,6 @@ bool TPkBmpButton::Inside(int x, int y) const {
 
 void TPkBmpButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
-    FLastMouse = {x, y};
     if (Enabled() && !Focused() && Showing() && CanFocus())
         SetFocus();
     if (button == TMouseButton::mbLeft && Enabled() && CanFocus()) {
@@ -392,7 +389,6 @@ void TPkBmpButton::MouseDown(TMouseButton button, TShiftState shift, int x, int 
 
 void TPkBmpButton::MouseMove(TShiftState shift, int x, int y) {
     TCustomControl::MouseMove(shift, x, y);
-    FLastMouse = {x, y};
     if (!FDragging)
         return;
     TButtonState next = FDown ? TButtonState::bsExclusive : TButtonState::bsUp;

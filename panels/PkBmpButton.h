@@ -172,7 +172,6 @@ private:
     TModalResult FModalResult = mrNone;
     TButtonState FState = TButtonState::bsUp;
     bool FMouseOverButton = false;
-    TPoint FLastMouse;
     QObject* FHoverFilter = nullptr;
 };
 

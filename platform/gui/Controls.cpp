@@ -294,11 +294,15 @@ int Y(const QMouseEvent* e) {
 }
 } // namespace
 
-void TControlBridge::MousePress(TControl* c, QMouseEvent* e) {
+void TControlBridge::MousePress(TControl* c, QMouseEvent* e, bool doubleClick) {
     if (!c->Enabled())
         return;
-    c->FMouseDownInside = e->button() == Qt::LeftButton;
-    c->MouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons() | e->button()), X(e), Y(e));
+    // A double click's release is no click: the first click of the pair was one.
+    c->FMouseDownInside = e->button() == Qt::LeftButton && !doubleClick;
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons() | e->button());
+    if (doubleClick)
+        shift.Include(TShiftItem::ssDouble);
+    c->MouseDown(ButtonOf(e->button()), shift, X(e), Y(e));
 }
 
 void TControlBridge::MouseRelease(TControl* c, QMouseEvent* e) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVariant>
 #include <QWheelEvent>
@@ -38,7 +39,8 @@ class TControlBridge {
 public:
     // Paints the control's part of `region` (widget coordinates).
     static void Paint(QWidget* w, TControl* c, const QRegion& region);
-    static void MousePress(TControl* c, QMouseEvent* e);
+    // The second press of a double click carries the double flag and clicks nothing on its release.
+    static void MousePress(TControl* c, QMouseEvent* e, bool doubleClick = false);
     static void MouseRelease(TControl* c, QMouseEvent* e);
     static void MouseMove(TControl* c, QMouseEvent* e);
     static void DoubleClick(TControl* c);
@@ -105,7 +107,8 @@ protected:
                 return W::mousePressEvent(e);
             if (!FControl->IsSelfPainted())
                 W::mousePressEvent(e);
-            TControlBridge::MousePress(FControl, e);
+            if (!FInDoubleClick)
+                TControlBridge::MousePress(FControl, e);
             e->accept();
         });
     }
@@ -128,16 +131,29 @@ protected:
             TControlBridge::MouseMove(FControl, e);
         });
     }
-    // Qt sends the second press of a double click only as this event.
+    // Qt sends the second press of a double click only as this event. The old framework gave it as a
+    // press with the double flag and then the double click; a control that takes no double clicks gets
+    // a plain press, so that every click steps or toggles it.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         Guarded([&] {
             if (!Alive())
                 return W::mouseDoubleClickEvent(e);
             if (!TControlBridge::TakesDoubleClicks(FControl))
                 return mousePressEvent(e);
-            if (!FControl->IsSelfPainted())
+            const QPointer<QWidget> self(this);
+            if (!FControl->IsSelfPainted()) {
+                // The widget's own handling may run its press handler: the control gets the press once.
+                FInDoubleClick = true;
                 W::mouseDoubleClickEvent(e);
-            TControlBridge::DoubleClick(FControl);
+                if (!self)
+                    return;
+                FInDoubleClick = false;
+            }
+            e->accept();
+            TControlBridge::MousePress(FControl, e, true);
+            // The press may have freed the control.
+            if (self && Alive())
+                TControlBridge::DoubleClick(FControl);
         });
     }
     void wheelEvent(QWheelEvent* e) override {
@@ -202,6 +218,7 @@ private:
     // The control clears its mark before it deletes the widget; events after that are the widget's own.
     bool Alive() const { return Marked() != nullptr; }
     TControl* FControl;
+    bool FInDoubleClick = false;
 };
 
 template <class W> QWidget* NewBridge(TControl* control) {

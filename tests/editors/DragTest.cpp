@@ -1,13 +1,22 @@
 // Dragging handles on the channel graphs with mouse events sent to the graph: the grab area and the
 // cross cursor, the buttons and graphs that grab nothing, a band dragged within its limits on the
-// device grid, a filter dragged with its fader, and the frames the simulated unit receives.
+// device grid, a filter dragged with its fader, and the frames the simulated unit receives. A quick
+// second press grabs a handle, or the delay line's indicator, like the first.
 
 #include "tests/editors/EditorFixture.h"
 
+#include "app/pages/DelayPage.h"
 #include "app/pages/PeqPage.h"
 #include "link/Scales.h"
+#include "platform/gui/StdPanels.h"
+#include "tests/support/QuickClicks.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -261,6 +270,70 @@ TEST_F(DragTest, EditsReachTheUnit) {
     Release(g, h.x() + 30, h.y() - 25);
     Step(50);
     EXPECT_TRUE(ImagesAgree());
+}
+
+// A press right after a click, within the double-click interval, grabs like the first, through the
+// window system's path: a band handle, the high-pass handle and the delay line's grab zone. After a
+// pause the press is a plain one and grabs too. The unit receives what the drag moved.
+TEST_F(DragTest, APressRightAfterAClickGrabsAndDrags) {
+    Connect();
+    ShowPage("InA");
+    if (Get<kv::TPkBmpButton>("pkbLowCutBypassInA").Down())
+        Click(Get<kv::TPkBmpButton>("pkbLowCutBypassInA"));
+    Fader("isLowCutFreqInA").SetPosition(100);
+    Step(50);
+    auto& g = Graph("InA");
+    auto& line = Get<kv::TLabel>("lbDelayLineOut1");
+    auto& indicator = Get<kv::TImage>("imDelayOut1");
+    const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    ASSERT_LT(200, doubleClickMs);
+    ASSERT_GT(1000, doubleClickMs);
+    const struct {
+        const char* name;
+        const char* page;
+        kv::TControl& control;
+        // Where to press and where to drag to, from where the handle stands now.
+        std::function<std::pair<QPoint, QPoint>()> where;
+        std::function<int()> value; // what the drag moves, as the model holds it
+        uint8_t code;               // the frame that carries it to the unit
+    } rows[] = {
+        {"band 5", "InA", g,
+         [&] {
+             const QPoint h = HandlePixel(g, 4);
+             return std::pair{h, h + QPoint(30, -10)};
+         },
+         [&] { return Model().GetPeqBand(0, 4).gain * 1000 + Model().GetPeqBand(0, 4).freq; },
+         sim::code::Peq},
+        {"high-pass", "InA", g,
+         [&] {
+             const QPoint h = HandlePixel(g, SECTION_HIGH_PASS);
+             return std::pair{h, h + QPoint(40, 0)};
+         },
+         [&] { return int(Model().GetFilters(0).hpFreq); }, sim::code::HighPass},
+        {"delay line", "Delay", line,
+         [&] {
+             const int mid = line.Height() / 2;
+             const QPoint at(indicator.Left() - 25, mid);
+             return std::pair{at, Fader("isDelayOut1").Position() < 65280 ? QPoint(line.Width() - 50, mid)
+                                                                          : QPoint(100, mid)};
+         },
+         [&] { return int(Model().GetDelay(2)); }, sim::code::Delay},
+    };
+    for (int gap : {200, 1000})
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(gap) + " ms");
+            ShowPage(r.page);
+            const auto [at, to] = r.where();
+            const int before = r.value();
+            unit.ClearReceived();
+            EXPECT_EQ(kvtest::QuickClicks(r.control.Widget(), at, 2, gap, to), gap < doubleClickMs ? 1 : 0);
+            EXPECT_NE(r.value(), before);
+            EXPECT_EQ(main->Peq().DraggedBlock(), -1);
+            EXPECT_FALSE(main->Delay().DelayDragging());
+            Step(50);
+            EXPECT_FALSE(ReceivedOf(r.code).empty());
+            EXPECT_TRUE(ImagesAgree());
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Quick clicks on every clickable kind of the windows, through the window system's path: clicks 0.25 s
 // apart fall within the double-click interval, so Qt hands the second press over as a double-click
-// event; each click must still step, toggle or click once.
+// event; each click must still step, toggle or click once, and a control that takes double clicks
+// still gets every press, then its double click once.
 
 #include "panels/PkBmpButton.h"
 #include "panels/PkButton.h"
@@ -11,6 +12,9 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdBars.h"
 #include "platform/gui/StdButtons.h"
+#include "platform/gui/StdEdits.h"
+#include "platform/gui/StdLists.h"
+#include "platform/gui/StdPanels.h"
 
 #include "tests/support/QuickClicks.h"
 
@@ -29,6 +33,7 @@ struct Made {
     TControl* control;
     QPoint at;
     std::function<int()> acted;
+    std::function<int()> doubles; // set for a control that takes double clicks
 };
 
 template <class T> T* Place(TForm& form, int width, int height) {
@@ -56,6 +61,14 @@ template <class T> std::function<int()> CountClicks(T* c) {
     return [n] { return *n; };
 }
 
+// Counts the presses, and the double clicks in `doubles`.
+template <class T> Made CountPresses(T* c, QPoint at) {
+    auto presses = std::make_shared<int>(0), doubles = std::make_shared<int>(0);
+    c->OnMouseDown = [presses](TObject*, TMouseButton, TShiftState, int, int) { ++*presses; };
+    c->OnDblClick = [doubles](TObject*) { ++*doubles; };
+    return Made{c, at, [presses] { return *presses; }, [doubles] { return *doubles; }};
+}
+
 struct Kind {
     const char* name;
     std::function<Made(TForm&)> make;
@@ -66,29 +79,29 @@ const Kind kKinds[] = {
      [](TForm& f) {
          auto* c = Place<TUpDown>(f, 17, 22);
          c->SetMax(15);
-         return Made{c, {8, 4}, [c] { return c->Position(); }};
+         return Made{c, {8, 4}, [c] { return c->Position(); }, {}};
      }},
     {"push button",
      [](TForm& f) {
          auto* c = Place<TButton>(f, 75, 25);
-         return Made{c, {30, 12}, CountClicks(c)};
+         return Made{c, {30, 12}, CountClicks(c), {}};
      }},
     {"check box",
      [](TForm& f) {
          auto* c = Place<TCheckBox>(f, 97, 17);
-         return Made{c, {6, 8}, CountToggles(c, [](TCheckBox* b) { return b->Checked(); })};
+         return Made{c, {6, 8}, CountToggles(c, [](TCheckBox* b) { return b->Checked(); }), {}};
      }},
     {"band-table button",
      [](TForm& f) {
          auto* c = Place<TPkButton>(f, 40, 18);
          c->SetThemeAware(false);
-         return Made{c, {20, 9}, CountClicks(c)};
+         return Made{c, {20, 9}, CountClicks(c), {}};
      }},
     {"bitmap button",
      [](TForm& f) {
          auto* c = Place<TPkBmpButton>(f, 60, 24);
          c->SetButtonSize(TBtnSize::bszNeither);
-         return Made{c, {30, 12}, CountClicks(c)};
+         return Made{c, {30, 12}, CountClicks(c), {}};
      }},
     {"bitmap toggle",
      [](TForm& f) {
@@ -96,22 +109,42 @@ const Kind kKinds[] = {
          c->SetButtonSize(TBtnSize::bszNeither);
          c->SetGroupIndex(1);
          c->SetAllowAllUp(true);
-         return Made{c, {30, 12}, CountToggles(c, [](TPkBmpButton* b) { return b->Down(); })};
+         return Made{c, {30, 12}, CountToggles(c, [](TPkBmpButton* b) { return b->Down(); }), {}};
      }},
     {"shape button",
      [](TForm& f) {
          auto* c = Place<TPkShapeButton>(f, 40, 40);
-         return Made{c, {20, 20}, CountClicks(c)};
+         return Made{c, {20, 20}, CountClicks(c), {}};
      }},
     {"LED button",
      [](TForm& f) {
          auto* c = Place<TLdPowerButton>(f, 47, 16);
-         return Made{c, {20, 8}, CountToggles(c, [](TLdPowerButton* b) { return b->Active(); })};
+         return Made{c, {20, 8}, CountToggles(c, [](TLdPowerButton* b) { return b->Active(); }), {}};
      }},
     {"hover button",
      [](TForm& f) {
          auto* c = Place<TLdDemoButton>(f, 65, 17);
-         return Made{c, {30, 8}, CountClicks(c)};
+         return Made{c, {30, 8}, CountClicks(c), {}};
+     }},
+    // Pressed to grab and drag, as the delay line and the curve graphs are.
+    {"label press",
+     [](TForm& f) {
+         auto* c = Place<TLabel>(f, 80, 17);
+         c->SetAutoSize(false);
+         return CountPresses(c, {40, 8});
+     }},
+    {"panel press",
+     [](TForm& f) {
+         return CountPresses(Place<TPanel>(f, 80, 40), {40, 20});
+     }},
+    // Qt's own widgets: an edit's double click selects a word, an empty list's is a press of its own.
+    {"edit press",
+     [](TForm& f) {
+         return CountPresses(Place<TEdit>(f, 80, 21), {40, 10});
+     }},
+    {"list press",
+     [](TForm& f) {
+         return CountPresses(Place<TListBox>(f, 80, 60), {40, 30});
      }},
 };
 
@@ -127,6 +160,9 @@ TEST(QuickClicksTest, EveryClickWithinTheDoubleClickIntervalCountsOnce) {
             // Qt made the second press a double click: the path under test was taken.
             EXPECT_EQ(kvtest::QuickClicks(m.control->Widget(), m.at, clicks), 1);
             EXPECT_EQ(m.acted(), clicks);
+            if (m.doubles) {
+                EXPECT_EQ(m.doubles(), 1);
+            }
         }
 }
 
@@ -139,14 +175,18 @@ TEST(QuickClicksTest, BitmapToggleRunsItsDoubleClickHandlerOnce) {
     b->SetButtonSize(TBtnSize::bszNeither);
     b->SetGroupIndex(1);
     b->SetAllowAllUp(true);
-    int doubles = 0, downs = 0;
+    int doubles = 0, downs = 0, doubleDowns = 0;
     b->OnDblClick = [&](TObject*) { ++doubles; };
-    b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) {
+        ++downs;
+        doubleDowns += shift.Contains(TShiftItem::ssDouble);
+    };
     const auto toggles = CountToggles(b, [](TPkBmpButton* x) { return x->Down(); });
     form.Show();
     ASSERT_EQ(kvtest::QuickClicks(b->Widget(), {30, 12}, 2), 1);
     EXPECT_EQ(toggles(), 2);
     EXPECT_EQ(downs, 2);
+    EXPECT_EQ(doubleDowns, 1); // the second press carries the double flag
     EXPECT_EQ(doubles, 1);
 }
 

@@ -73,9 +73,10 @@ protected:
         const TPoint p = On(a);
         const int d = int(std::lround(fraction * Length(a)));
         const TPoint q = a.IsHorz() ? TPoint{p.X + d, p.Y} : TPoint{p.X, p.Y - d};
+        plot.gMouseDown(TMouseButton::mbLeft, kAxisInLeft, p.X, p.Y);
+        // The second press of a double click comes first, then the double click.
         if (dblClick)
             plot.gDblClick();
-        plot.gMouseDown(TMouseButton::mbLeft, kAxisInLeft, p.X, p.Y);
         if (d != 0)
             plot.gMouseMove(kAxisInLeft, q.X, q.Y);
         plot.gMouseUp(TMouseButton::mbLeft, kAxisInNoKeys, q.X, q.Y);

@@ -3,8 +3,10 @@
 #include "plot/gClasses.h"
 #include "plot/gXYPlot.h"
 #include "tests/plot/PlotMainWindowSetup.h"
+#include "tests/support/QuickClicks.h"
 #include "tests/support/VirtualClock.h"
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/StdButtons.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +423,51 @@ TEST_F(PlotInput, AMasterAxisDrivesItsSiblingsOnceWithoutEcho) {
         a->log.clear();
     axes[1]->DoMouseLeft(d);
     EXPECT_EQ(axes[0]->log, std::vector<std::string>{"left"});
+}
+
+// Quick clicks on a plot's objects through the window system's path: the second press of a double
+// click raises the object's double-click event in its click's place, once; a third press is a click.
+TEST_F(PlotInput, QuickClicksRaiseEachDoubleClickEventOnce) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 320);
+    auto* plot = new TgXYPlot(&form);
+    plot->SetParent(&form);
+    plot->SetBounds(0, 0, 480, 300);
+    std::vector<std::string> events;
+    const auto note = [&events](std::string what) {
+        return [&events, what](TObject*, int index) { events.push_back(what + std::to_string(index)); };
+    };
+    plot->OnClickXAxis = note("click x");
+    plot->OnDblClickXAxis = note("dblclick x");
+    plot->OnClickYAxis = note("click y");
+    plot->OnDblClickYAxis = note("dblclick y");
+    plot->OnClickDataView = note("click view");
+    plot->OnDblClickDataView = note("dblclick view");
+    form.Show();
+    plot->ReCalcLayout();
+    const TgPlotAxis& x = *plot->GetXAxis(0);
+    const TgPlotAxis& y = *plot->GetYAxis(0);
+    const TRect view = plot->GetDataView(0)->DrawRect();
+    const struct {
+        const char* name;
+        QPoint at;
+    } objects[] = {
+        {"x", {(x.ScaleRect().Left + x.ScaleRect().Right) / 2, x.FocusRect().Top + 3}},
+        {"y", {y.FocusRect().Left + 3, (y.ScaleRect().Top + y.ScaleRect().Bottom) / 2}},
+        {"view", {(view.Left + view.Right) / 2, (view.Top + view.Bottom) / 2}},
+    };
+    for (const auto& o : objects)
+        for (int clicks : {2, 3}) {
+            SCOPED_TRACE(std::string(o.name) + ", clicks " + std::to_string(clicks));
+            events.clear();
+            ASSERT_EQ(kvtest::QuickClicks(plot->Widget(), o.at, clicks), 1);
+            const std::string click = std::string("click ") + o.name + "0";
+            std::vector<std::string> want{click, "dbl" + click};
+            if (clicks == 3)
+                want.push_back(click);
+            EXPECT_EQ(events, want);
+            EXPECT_FALSE(plot->DblClickActive());
+        }
 }
 
 } // namespace kvtest

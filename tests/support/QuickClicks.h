@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace kvtest {
 
 // Counts the double-click events that reach one widget.
@@ -36,22 +38,34 @@ private:
 };
 
 // `clicks` left clicks at `at` (widget pixels), each press `gapMs` after the last one, as a user
-// clicks. Returns how many of them reached `widget` as a double-click event. The first press is far
-// from any earlier one, and the next clicks of QTest's own helpers are far from the last.
-inline int QuickClicks(QWidget* widget, QPoint at, int clicks, int gapMs = 250) {
+// clicks. With `dragTo`, the last press holds the button and drags it there (in two moves) before its
+// release. Returns how many of the presses reached `widget`, or its child under the mouse, as a
+// double-click event. The first press is far from any earlier one, and the next clicks of QTest's own
+// helpers are far from the last.
+inline int QuickClicks(QWidget* widget, QPoint at, int clicks, int gapMs = 250,
+                       std::optional<QPoint> dragTo = std::nullopt) {
     QWidget* top = widget->window();
     QWindow* window = top->windowHandle();
-    const QPointF local = widget->mapTo(top, at);
-    const QPointF global = top->mapToGlobal(local);
-    DoubleClickCounter doubles(widget);
+    const auto send = [&](QPoint where, Qt::MouseButtons held, Qt::MouseButton button, QEvent::Type type,
+                          int stamp) {
+        const QPointF local = widget->mapTo(top, where);
+        qt_handleMouseEvent(window, local, top->mapToGlobal(local), held, button, type, Qt::NoModifier,
+                            stamp);
+        QApplication::processEvents();
+    };
+    // The widget's child under the mouse (a list's viewport) is where the events go.
+    QWidget* under = widget->childAt(at);
+    DoubleClickCounter doubles(under ? under : widget);
     int stamp = QTest::lastMouseTimestamp + 10000;
     for (int i = 0; i < clicks; ++i, stamp += gapMs) {
-        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
-                            Qt::NoModifier, stamp);
-        QApplication::processEvents();
-        qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
-                            Qt::NoModifier, stamp + 1);
-        QApplication::processEvents();
+        send(at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, stamp);
+        QPoint end = at;
+        if (dragTo && i == clicks - 1) {
+            end = *dragTo;
+            send((at + end) / 2, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, stamp + 1);
+            send(end, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, stamp + 2);
+        }
+        send(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, stamp + 3);
     }
     QTest::lastMouseTimestamp = stamp + 10000;
     return doubles.Count();
