@@ -19,7 +19,10 @@ TMainLink::TMainLink(TMainLinkView& view, LWindowHost& windows, TScheduler* sche
     : view_(view), windows_(windows), scheduler_(scheduler) {
     transferWatchdog_ = std::make_unique<::TTimer>(scheduler_);
     transferWatchdog_->SetEnabled(false);
-    transferWatchdog_->OnTimer = [this] { TransferWatchdogExpired(); };
+    transferWatchdog_->OnTimer = [this] { EndStalledTransfer(); };
+    blockReask_ = std::make_unique<::TTimer>(scheduler_);
+    blockReask_->SetEnabled(false);
+    blockReask_->OnTimer = [this] { BlockReaskDue(); };
 }
 
 TMainLink::~TMainLink() {

@@ -213,7 +213,16 @@ private:
     // that leaves it incomplete.
     const char* IncompleteCopyKey() const;
     void StopTransferWatchdog();
-    void TransferWatchdogExpired();
+    // A transfer that cannot go on (no progress, or a block never answered as asked): the progress
+    // window and the link close, as after a lost reply.
+    void EndStalledTransfer();
+    // The block request of an upload or a download: sent, and remembered until its answer is taken.
+    void AskBlock(const LCmd& request, int block);
+    // Whether an answer naming `block` is the answer to the block asked for; when it names another,
+    // the same request is asked again once the reply timeout has run.
+    bool TakeBlockAnswer(int block);
+    void BlockReaskDue();
+    void StopBlockReask();
     // The lock status is asked again only after the prompt has been answered.
     void ShowLockPrompt();
     // The store's acknowledgement: the new number and name take effect.
@@ -265,6 +274,12 @@ private:
     uint8_t lockPromptShown_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;
+    // The block request in flight (-1: none), and how often it was asked again for an answer that named
+    // another block.
+    LCmd blockRequest_;
+    int awaitedBlock_ = -1;
+    int blockReasks_ = 0;
+    std::unique_ptr<::TTimer> blockReask_;
     // A store under way: the preset number (1..20, 0 = none) and the 14 name bytes it stores, and
     // whether the unit acknowledged it.
     int storePreset_ = 0;

@@ -52,6 +52,8 @@ void TMainLink::ResetTransfers() {
     // A read-back that ended just before the link went away still shows what it read.
     ShowReadBackDone();
     StopTransferWatchdog();
+    StopBlockReask();
+    awaitedBlock_ = -1;
     transferState_ = tsIdle;
     postOpenState_ = 0;
     uploadPreset_ = 0;

@@ -90,6 +90,7 @@ void TMainLink::OnUnitInfoReply(const LCmd& reply) {
 }
 
 void TMainLink::RequestPreset(int n) {
+    awaitedBlock_ = -1;
     transferState_ = tsReadPreset;
     SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET, static_cast<uint8_t>(n)), true);
     KickTransferWatchdog();
@@ -100,11 +101,11 @@ void TMainLink::OnPresetBlockReply(const LCmd& reply) {
     if (uploadPreset_ < 1 || uploadPreset_ > kUserPresets || !model_)
         return;
     const BSTM& payload = reply.Payload();
-    if (!model_->StorePresetDump(uploadPreset_, payload))
-        return;
     const int block = payload[0];
+    if (!TakeBlockAnswer(block) || !model_->StorePresetDump(uploadPreset_, payload))
+        return;
     if (block < kLastBlock) {
-        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, static_cast<uint8_t>(block + 1)), true);
+        AskBlock(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, static_cast<uint8_t>(block + 1)), block + 1);
         return;
     }
     int next = uploadPreset_ + 1;
@@ -117,6 +118,7 @@ void TMainLink::OnPresetBlockReply(const LCmd& reply) {
         return;
     }
     uploadPreset_ = 0;
+    awaitedBlock_ = -1;
     SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
     view_.CloseProgressWindow();
     StopTransferWatchdog();
@@ -145,9 +147,9 @@ void TMainLink::DownloadNextPreset() {
         if (download.IsUsed(downloadRecord_)) {
             const auto& record = download.records[static_cast<size_t>(downloadRecord_ - 1)];
             const auto block = download.Block(downloadRecord_, 0);
-            SendCommand(
+            AskBlock(
                 CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(record[0] - 1), 0, img::kPieceSize, block.data()),
-                true);
+                0);
             KickTransferWatchdog();
             return;
         }
@@ -162,11 +164,13 @@ void TMainLink::OnDownloadAck(const LCmd& reply) {
     if (downloadRecord_ < 1 || downloadRecord_ > kUserPresets)
         return;
     const int block = reply.Payload()[0];
+    if (!TakeBlockAnswer(block))
+        return;
     if (block < kLastBlock) {
         const auto data = DownloadBuffers().Block(downloadRecord_, block + 1);
-        SendCommand(CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(downloadRecord_ - 1),
-                                    static_cast<uint8_t>(block + 1), img::kPieceSize, data.data()),
-                    true);
+        AskBlock(CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(downloadRecord_ - 1),
+                                 static_cast<uint8_t>(block + 1), img::kPieceSize, data.data()),
+                 block + 1);
         return;
     }
     ++downloadRecord_;
@@ -179,6 +183,7 @@ void TMainLink::OnDownloadAck(const LCmd& reply) {
 
 void TMainLink::FinishDownload() {
     downloadRecord_ = 0;
+    awaitedBlock_ = -1;
     StopTransferWatchdog();
     view_.CloseProgressWindow();
     view_.SetProgressStatus("");

@@ -14,6 +14,16 @@ namespace {
 constexpr uint8_t kReplyParamBlock = 36;
 // A block of a stored preset: its number and 50 bytes.
 constexpr size_t kBlockReplyBytes = 51;
+
+// USB lets more timeouts pass once its resends are used up, before it reports a lost reply.
+uint32_t SilentTimeouts(const LLink& link) {
+    return link.GetKind() == LLink::Kind::Usb ? LUsb::kSilentTimeouts : 0;
+}
+
+// The reply timeout in force, never 0.
+uint32_t ReplyTimeoutMs(const LLink& link) {
+    return std::max<uint32_t>(link.Timeout(), 1);
+}
 } // namespace
 
 // A reply shorter than its handler reads is ignored whole. Replies of an accepted unit only (online)
@@ -113,7 +123,7 @@ void TMainLink::OnAck(const LCmd&) {
         break;
     case tsReadPreset:
         SetLinkTimeout(kPresetReadTimeoutMs);
-        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, 0), true);
+        AskBlock(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, 0), 0);
         transferState_ = tsIdle;
         KickTransferWatchdog();
         break;
@@ -201,11 +211,9 @@ uint32_t TMainLink::TransferWatchdogMs() const {
     const LLink* link = Link();
     if (!link)
         return 0;
-    // USB lets more timeouts pass once its resends are used up.
-    const int silent = link->GetKind() == LLink::Kind::Usb ? LUsb::kSilentTimeouts : 0;
-    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1 + silent);
+    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1) + SilentTimeouts(*link);
     // Longer than the transport's own no-reply report, which comes first when the unit falls silent.
-    return std::max<uint32_t>(link->Timeout(), 1) * tries + kTransferWatchdogMarginMs;
+    return ReplyTimeoutMs(*link) * tries + kTransferWatchdogMarginMs;
 }
 
 bool TMainLink::TransferWatchdogRunning() const {
@@ -224,11 +232,62 @@ void TMainLink::StopTransferWatchdog() {
     transferWatchdog_->SetEnabled(false);
 }
 
-void TMainLink::TransferWatchdogExpired() {
+void TMainLink::EndStalledTransfer() {
     StopTransferWatchdog();
     view_.CloseProgressWindow();
     if (!Link())
         return;
     CloseLink();
     view_.LinkBroken(true);
+}
+
+// ---- the block in flight ----
+
+void TMainLink::AskBlock(const LCmd& request, int block) {
+    blockRequest_ = request;
+    awaitedBlock_ = block;
+    blockReasks_ = 0;
+    SendCommand(request, true);
+}
+
+// The check byte is not verified: an answer whose block number was garbled on the line reaches here
+// as the awaited reply, and the transport will not resend the request. It is taken for no answer:
+// once the reply timeout has run the same request goes again, as often as the transport resends for a
+// lost reply; when that does not help, the timeout after ends the transfer as a lost reply does.
+bool TMainLink::TakeBlockAnswer(int block) {
+    if (block == awaitedBlock_) {
+        StopBlockReask();
+        return true;
+    }
+    const LLink* link = Link();
+    if (awaitedBlock_ < 0 || !link || blockReask_->Enabled())
+        return false;
+    const uint32_t timeouts = 1 + (blockReasks_ < link->RetryLimit() ? 0 : SilentTimeouts(*link));
+    // Nothing else goes out meanwhile, as while a reply is awaited: a keep-alive would set its own
+    // timeout for the rest of the transfer.
+    SetKeepAliveSuspended(true);
+    blockReask_->SetInterval(ReplyTimeoutMs(*link) * timeouts);
+    blockReask_->SetEnabled(true);
+    return false;
+}
+
+void TMainLink::BlockReaskDue() {
+    StopBlockReask();
+    const LLink* link = Link();
+    if (!link || awaitedBlock_ < 0)
+        return;
+    if (blockReasks_ >= link->RetryLimit()) {
+        EndStalledTransfer();
+        return;
+    }
+    ++blockReasks_;
+    SendCommand(blockRequest_, true);
+    KickTransferWatchdog();
+}
+
+void TMainLink::StopBlockReask() {
+    if (!blockReask_->Enabled())
+        return;
+    blockReask_->SetEnabled(false);
+    SetKeepAliveSuspended(false);
 }

@@ -3,6 +3,7 @@
 // answering ends with a message, a usable window and nothing written; the gate page keeps its input
 // through the refreshes that follow a read-back, a preset file and a recall.
 
+#include "app/link/LinkTimeouts.h"
 #include "app/link/MainLink.h"
 #include "tests/app/PresetsFixture.h"
 #include "tests/app/UnitFileOf.h"
@@ -462,7 +463,9 @@ TEST_F(TransfersTest, DownloadProgressCountsUsedRecords) {
     EXPECT_EQ(main->MainLink().DownloadRecord(), 18);
     EXPECT_EQ(process->ProgressBar->Max(), 2);
     EXPECT_EQ(process->ProgressBar->Position(), 0);
-    main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_DOWNLOAD, {14}));
+    // Record 18's blocks taken, one by one.
+    for (uint8_t block = 0; block < 15; ++block)
+        main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_DOWNLOAD, {block}));
     EXPECT_EQ(main->MainLink().DownloadRecord(), 20);
     EXPECT_EQ(process->ProgressBar->Position(), 1);
     EXPECT_TRUE(process->Visible());
@@ -893,6 +896,203 @@ INSTANTIATE_TEST_SUITE_P(Transfers, IncompleteCopyTest,
                              return std::string(param.param.download ? "DownloadAtBlock5"
                                                                      : "PresetFileAtRecord100");
                          });
+
+// An upload or a download whose unit answers one block with its block number garbled on the line. The
+// check byte is not verified, so the transport takes that answer as the block's; the editor does not:
+// once the reply timeout has run it asks for the same block again, with the same frame, as the
+// transport does for a lost reply. A garbling that outlasts the resends ends the transfer as a lost
+// reply does: the link is closed, a download tells the user the unit holds an incomplete copy, an upload
+// writes no file. A unit that answers what was asked gets the frames it always got, each as soon as the
+// answer before it has come.
+struct GarbledBlock {
+    const char* name;
+    bool upload;
+    int block;     // the garbled answer's block in the order the transfer sends them (15 a preset); -1 none
+    uint8_t mask;  // XORed into that answer's block number
+    bool persists; // every answer to that block comes garbled
+    bool usb = false;
+};
+
+class GarbledBlockTest : public TransfersTest, public ::testing::WithParamInterface<GarbledBlock> {
+protected:
+    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
+
+    // The two stored presets an upload reads from `unit`: 2 and 5 (DressUnitWithPresets).
+    static Sent UploadFrames() {
+        Sent out = {{sim::code::ReadEeprom, {0, 0, 18}}};
+        for (uint8_t preset : {2, 5}) {
+            out.push_back({sim::code::ReadPreset, {preset}});
+            for (uint8_t b = 0; b < 15; ++b)
+                out.push_back({sim::code::ReadPresetBlock, {b}});
+        }
+        out.push_back({sim::code::KeepAlive, {}});
+        return out;
+    }
+
+    // A download of `file` with records 3 and 9 used: block k of a record is its 50 bytes from byte
+    // 1 + 50k on, 0 past the 721 bytes the file holds of the preset.
+    static Sent DownloadFrames(const std::string& file) {
+        sim::Bytes info = {1, 0, 17};
+        info.insert(info.end(), file.begin() + 17, file.begin() + 34);
+        Sent out = {{sim::code::FactoryDefault, {}}, {sim::code::WriteEeprom, info}};
+        for (uint8_t record : {3, 9}) {
+            const std::string chunk = file.substr(34 + 724 * (record - 1u), 724);
+            for (uint8_t b = 0; b < 15; ++b) {
+                sim::Bytes payload = {b, static_cast<uint8_t>(record - 1)};
+                for (size_t i = 1 + 50u * b; i < 51 + 50u * b; ++i)
+                    payload.push_back(i < 722 ? static_cast<uint8_t>(chunk[i]) : 0);
+                out.push_back({sim::code::Download, payload});
+            }
+        }
+        out.push_back({sim::code::McuReset, {}});
+        return out;
+    }
+};
+
+TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
+    const GarbledBlock c = GetParam();
+    unitOnVirtualClock = true;
+    DressUnitWithPresets();
+    ConnectAndReadBack(c.usb ? Wire::Usb : Wire::Serial);
+    std::string file;
+    if (!c.upload) {
+        fresh.SetStored(3, StoredPreset(3, "Atrium"));
+        fresh.SetStored(9, StoredPreset(9, "Gallery"));
+        sim::Bytes info(18);
+        for (size_t i = 0; i < info.size(); ++i)
+            info[i] = static_cast<uint8_t>(0x50 + i);
+        fresh.SetUnitInfo(info);
+        file = UnitFileOf(fresh);
+        ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), file));
+    }
+    if (c.block >= 0)
+        unit.GarbleBlockNumber(c.block % 15, c.mask,
+                               c.upload ? sim::code::ReadPresetBlock : sim::code::Download,
+                               c.persists ? -1 : 1, c.block / 15);
+    uint64_t closedAt = 0;
+    onStep = [&] {
+        if (closedAt == 0 && !main->MainLink().Link())
+            closedAt = clock.Ms();
+        // A transfer that asks its blocks round in a loop ends only when the unit stops answering.
+        if (!unitSilent && unit.Received().size() > 400) {
+            unit.SetSilent(true);
+            unitSilent = true;
+        }
+    };
+    const bool failed = c.persists;
+    const auto ended = [&] {
+        if (AnyModal())
+            return false;
+        if (failed)
+            return closedAt != 0 && !dialogStatuses.empty() && (c.upload || !messages.empty());
+        return c.upload ? std::filesystem::exists(File("out.unt")) : closedAt != 0;
+    };
+    if (c.upload) {
+        chosenFile = File("out");
+        main->MainLink().UploadClick(nullptr);
+    } else {
+        chosenFile = File("in.unt");
+        main->MainLink().DownloadClick(nullptr);
+    }
+    ASSERT_TRUE(RunUntil(ended, 60000));
+    onStep = nullptr;
+
+    // The same frame once more, right behind the garbled answer's request; after a garbling that
+    // persists, nothing more.
+    const Sent clean = c.upload ? UploadFrames() : DownloadFrames(file);
+    const size_t asked = c.block < 0 ? 0 : 2 + static_cast<size_t>(c.block) + (c.upload ? c.block / 15u : 0u);
+    Sent want = clean;
+    if (c.block >= 0) {
+        if (failed)
+            want.resize(asked + 1);
+        want.insert(want.begin() + static_cast<std::ptrdiff_t>(asked) + 1, clean[asked]);
+    }
+    std::vector<sim::Command> got = unit.Received();
+    std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
+    Sent sent;
+    for (const sim::Command& cmd : got)
+        sent.push_back({cmd.code, cmd.payload});
+    EXPECT_EQ(sent, want);
+
+    // Each frame went out as soon as the answer before it came; the block asked again waited for the
+    // reply timeout in force, and so did the end of a garbling that persists (over USB, as for a lost
+    // reply, four timeouts more).
+    const uint64_t timeout = c.upload ? kPresetReadTimeoutMs : kDownloadTimeoutMs;
+    const uint64_t giveUp = timeout * (c.usb ? 5 : 1);
+    const uint64_t slack = 100;
+    for (size_t i = 1; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
+        if (c.block >= 0 && i == asked + 1) {
+            EXPECT_GE(gap, timeout);
+            EXPECT_LE(gap, timeout + slack);
+        } else {
+            EXPECT_LE(gap, slack);
+        }
+    }
+    ASSERT_FALSE(got.empty());
+
+    EXPECT_FALSE(process->Visible());
+    EXPECT_TRUE(main->Enabled());
+    EXPECT_EQ(main->MainLink().GetTransferState(), tsIdle);
+    if (failed) {
+        EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), giveUp);
+        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), giveUp + slack);
+        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        EXPECT_FALSE(main->IsOnline());
+        EXPECT_EQ(unit.ResetCount(), 0);
+        if (c.upload) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            EXPECT_TRUE(fileDialogs.empty());
+            Step(1000);
+            EXPECT_FALSE(std::filesystem::exists(File("out.unt")));
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_DOWNLOAD_INCOMPLETE")});
+        }
+        return;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    if (c.upload) {
+        EXPECT_EQ(kvtest::ReadAll(File("out.unt")), UnitFileOf(unit));
+        EXPECT_TRUE(main->IsOnline());
+        return;
+    }
+    // The unit holds the file: its presets and its information from byte 1 on.
+    EXPECT_EQ(unit.ResetCount(), 1);
+    for (int p = 1; p <= 20; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(unit.SlotUsed(p), fresh.SlotUsed(p));
+        if (fresh.SlotUsed(p)) {
+            const sim::Dump inFile = fresh.Stored(p), held = unit.Stored(p);
+            EXPECT_TRUE(std::equal(inFile.begin(), inFile.begin() + 721, held.begin()));
+        }
+    }
+    const sim::Bytes unitInfo = unit.UnitInfo(), fileInfo = fresh.UnitInfo();
+    EXPECT_TRUE(std::equal(unitInfo.begin() + 1, unitInfo.end(), fileInfo.begin() + 1, fileInfo.end()));
+}
+
+// First, middle and last block of the transfer; their numbers garbled to read as the last block, an
+// earlier block and no block at all.
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, GarbledBlockTest,
+    ::testing::Values(GarbledBlock{"UploadClean", true, -1, 0, false},
+                      GarbledBlock{"UploadFirstReadsAsLast", true, 0, 0x0E, false},
+                      GarbledBlock{"UploadMiddleReadsAsEarlier", true, 7, 0x05, false},
+                      GarbledBlock{"UploadLastReadsAsNone", true, 29, 0xFF, false},
+                      GarbledBlock{"UploadFirstPersists", true, 0, 0x0E, true},
+                      GarbledBlock{"UploadMiddlePersists", true, 7, 0x05, true},
+                      GarbledBlock{"UploadLastPersists", true, 29, 0xFF, true},
+                      GarbledBlock{"DownloadClean", false, -1, 0, false},
+                      GarbledBlock{"DownloadFirstReadsAsLast", false, 0, 0x0E, false},
+                      GarbledBlock{"DownloadMiddleReadsAsEarlier", false, 7, 0x05, false},
+                      GarbledBlock{"DownloadLastReadsAsNone", false, 29, 0xFF, false},
+                      GarbledBlock{"DownloadFirstPersists", false, 0, 0x0E, true},
+                      GarbledBlock{"DownloadMiddlePersists", false, 7, 0x05, true},
+                      GarbledBlock{"DownloadLastPersists", false, 29, 0xFF, true},
+                      GarbledBlock{"UsbUploadMiddleReadsAsEarlier", true, 7, 0x05, false, true},
+                      GarbledBlock{"UsbDownloadMiddlePersists", false, 7, 0x05, true, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // A preset file opened over a unit whose channels are linked otherwise than in the file: whatever the
 // links were, and whatever the file's linked channels hold (a file made by another program may give the

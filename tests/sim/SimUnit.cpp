@@ -363,22 +363,26 @@ void SimUnit::AddFault(const ReplyFault& f) {
     faults_.push_back(f);
 }
 void SimUnit::DropReplies(int times, int onlyCode) {
-    AddFault({ReplyFault::Drop, onlyCode, times, 0, 0, 0xFF});
+    AddFault({ReplyFault::Drop, onlyCode, times, 0, 0, 0xFF, -1, 0});
 }
 void SimUnit::DelayReplies(int ms, int times, int onlyCode) {
-    AddFault({ReplyFault::Delay, onlyCode, times, ms, 0, 0xFF});
+    AddFault({ReplyFault::Delay, onlyCode, times, ms, 0, 0xFF, -1, 0});
 }
 void SimUnit::SplitReplies(int chunk, int gapMs, int times, int onlyCode) {
-    AddFault({ReplyFault::Split, onlyCode, times, chunk, gapMs, 0xFF});
+    AddFault({ReplyFault::Split, onlyCode, times, chunk, gapMs, 0xFF, -1, 0});
 }
 void SimUnit::GarbleReply(int offset, std::uint8_t mask, int times, int onlyCode) {
-    AddFault({ReplyFault::Garble, onlyCode, times, offset, 0, mask});
+    AddFault({ReplyFault::Garble, onlyCode, times, offset, 0, mask, -1, 0});
+}
+void SimUnit::GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int times, int skip) {
+    // Payload byte 0 follows DLE STX, source, dest, length and code.
+    AddFault({ReplyFault::Garble, onlyCode, times, 6, 0, mask, block, skip});
 }
 void SimUnit::RepeatReply(int copies, int times, int onlyCode) {
-    AddFault({ReplyFault::Repeat, onlyCode, times, copies, 0, 0xFF});
+    AddFault({ReplyFault::Repeat, onlyCode, times, copies, 0, 0xFF, -1, 0});
 }
 void SimUnit::AnswerAs(std::uint8_t id, int times, int onlyCode) {
-    AddFault({ReplyFault::OtherId, onlyCode, times, id, 0, 0xFF});
+    AddFault({ReplyFault::OtherId, onlyCode, times, id, 0, 0xFF, -1, 0});
 }
 void SimUnit::SetSilent(bool silent) {
     std::lock_guard lock(mu_);
@@ -409,8 +413,13 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     bool dropped = false;
     for (int kind = ReplyFault::Drop; kind <= ReplyFault::OtherId && !dropped; ++kind) {
         for (ReplyFault& f : faults_) {
-            if (f.kind != kind || f.times == 0 || (f.onlyCode >= 0 && f.onlyCode != cmd))
+            if (f.kind != kind || f.times == 0 || (f.onlyCode >= 0 && f.onlyCode != cmd) ||
+                (f.onlyBlock >= 0 && (payload.empty() || payload[0] != f.onlyBlock)))
                 continue;
+            if (f.skip > 0) {
+                --f.skip;
+                continue;
+            }
             if (f.times > 0)
                 --f.times;
             hit.push_back(f);
@@ -471,7 +480,7 @@ void SimUnit::HandleFrame(const Bytes& bytes) {
     }
     if (f->dest != id_ && f->dest != 0xFF)
         return;
-    received_.push_back({f->dest, f->code, f->payload});
+    received_.push_back({f->dest, f->code, f->payload, NowLocked()});
     Bytes reply;
     std::uint8_t replyCode = 0;
     if (!Execute(*f, reply, replyCode)) {

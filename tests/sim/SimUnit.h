@@ -97,11 +97,13 @@ struct Command {
     std::uint8_t dest = 0;
     std::uint8_t code = 0;
     Bytes payload;
+    std::int64_t atMs = 0; // the unit's clock when it arrived
 };
 
 // Faults act on reply frames, in this order: Drop (nothing else applies), OtherId, Garble, Repeat,
-// Delay, Split. Each applies to the next `times` replies whose code is `onlyCode` (-1: any reply);
-// times -1 means until ClearFaults().
+// Delay, Split. Each applies to the next `times` replies whose code is `onlyCode` (-1: any reply) and,
+// when `onlyBlock` is 0 or more, whose payload byte 0 (the number of a block) is `onlyBlock`, once the
+// first `skip` of those have passed untouched; times -1 means until ClearFaults().
 struct ReplyFault {
     enum Kind { Drop, Delay, Split, Garble, Repeat, OtherId };
     Kind kind = Drop;
@@ -111,6 +113,8 @@ struct ReplyFault {
                    // Repeat: extra copies; OtherId: the source ID to put in the reply
     int gapMs = 0; // Split: time between chunks
     std::uint8_t mask = 0xFF; // Garble: XORed into the byte; the check byte is left as it was
+    int onlyBlock = -1;
+    int skip = 0;
 };
 
 class SimUnit {
@@ -179,6 +183,9 @@ public:
     void DelayReplies(int ms, int times = 1, int onlyCode = -1);
     void SplitReplies(int chunk, int gapMs = 0, int times = 1, int onlyCode = -1);
     void GarbleReply(int offset, std::uint8_t mask = 0xFF, int times = 1, int onlyCode = -1);
+    // Garbles the block number (payload byte 0) of the replies with code `onlyCode` to block `block`,
+    // after letting `skip` of them pass.
+    void GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int times = 1, int skip = 0);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);
     void SetSilent(bool silent);    // receive and change state, send nothing

@@ -323,6 +323,28 @@ TEST(SimUnit, ReplyFaults) {
     EXPECT_EQ(Ask(sim, code::Probe).size(), 1u);
 }
 
+// The reply to one block, picked by its number and after some have passed, comes with that number
+// garbled; the replies to other blocks and of other codes pass.
+TEST(SimUnit, GarblesTheBlockNumberOfTheReplyToOneBlock) {
+    SimUnit sim;
+    sim.GarbleBlockNumber(3, 0x0C, code::Download, 1, 1);
+    sim.GarbleBlockNumber(3, 0x0C, code::ReadPresetBlock);
+    const auto download = [&](std::uint8_t block) {
+        const Frame f = Reply(sim, code::Download, Cat({block, 0}, Bytes(50, 7)));
+        return f.payload.empty() ? -1 : f.payload[0];
+    };
+    EXPECT_EQ(download(3), 3);
+    EXPECT_EQ(download(2), 2);
+    EXPECT_EQ(download(3), 15);
+    EXPECT_EQ(download(3), 3);
+    ASSERT_EQ(Reply(sim, code::ReadPreset, {1}).code, code::Ack);
+    const Frame garbled = Reply(sim, code::ReadPresetBlock, {3});
+    ASSERT_EQ(garbled.payload.size(), 51u);
+    EXPECT_EQ(garbled.payload[0], 15);
+    EXPECT_FALSE(garbled.checkOk);
+    EXPECT_EQ(Reply(sim, code::ReadPresetBlock, {3}).payload[0], 3);
+}
+
 TEST(SimUnit, DelayedRepliesKeepTheirOrderOnTheVirtualClock) {
     SimUnit sim;
     sim.DelayReplies(100, 1, code::Probe);
