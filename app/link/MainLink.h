@@ -216,8 +216,11 @@ private:
     // A transfer that cannot go on (no progress, or a block never answered as asked): the progress
     // window and the link close, as after a lost reply.
     void EndStalledTransfer();
-    // The block request of an upload or a download: sent, and remembered until its answer is taken.
+    // The block request of an upload, a download or a read-back: sent, and remembered until its answer
+    // is taken.
     void AskBlock(const LCmd& request, int block);
+    // A block of the current settings, in a read-back.
+    void AskParamBlock(int block);
     // Whether an answer naming `block` is the answer to the block asked for; when it names another,
     // the same request is asked again once the reply timeout has run.
     bool TakeBlockAnswer(int block);

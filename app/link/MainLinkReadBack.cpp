@@ -63,21 +63,30 @@ void TMainLink::OnPresetNameReply(const LCmd& reply) {
     if (i + 1 < kUserPresets)
         SendCommand(CM_MCS_CMD(Id(), MCS_PRESET_NAME, static_cast<uint8_t>(i + 1)), true);
     else if (i == kUserPresets - 1 || i == kUserPresets)
-        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, 0), true);
+        AskParamBlock(0);
+}
+
+void TMainLink::AskParamBlock(int block) {
+    AskBlock(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, static_cast<uint8_t>(block)), block);
 }
 
 void TMainLink::OnParamBlockReply(const LCmd& reply) {
     const BSTM& payload = reply.Payload();
     const int block = payload[0];
+    // Only the block asked for goes into the model: a number garbled on the line would put its bytes
+    // in another block's place and skip blocks.
+    if (!TakeBlockAnswer(block))
+        return;
     windows_.RestoreProgramFolder();
     if (model_)
         model_->DecodeDump(payload);
     if (block < img::kPieceCount - 1) {
-        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, static_cast<uint8_t>(block + 1)), true);
+        AskParamBlock(block + 1);
         // The bar paints at once; it does so while the next block is on the line.
         AfterNextWrite(WM_READ_BACK_PROGRESS, static_cast<uintptr_t>(block));
         return;
     }
+    awaitedBlock_ = -1;
     SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
     StopTransferWatchdog();
     // The full bar, the progress window closed, every control from the model just read, then the levels

@@ -90,7 +90,7 @@ void TMainLink::OnAck(const LCmd&) {
     switch (state) {
     case tsRecall:
         SetLinkTimeout(kReadBackTimeoutMs);
-        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, 0), true);
+        AskParamBlock(0);
         transferState_ = tsIdle;
         KickTransferWatchdog();
         break;

@@ -1,6 +1,7 @@
 // The File menu's preset file sent to a connected unit, and the whole-unit upload into a unit file and
 // download into another unit, against the simulated unit; an upload or download that the unit stops
-// answering ends with a message, a usable window and nothing written; the gate page keeps its input
+// answering ends with a message, a usable window and nothing written; a block whose number comes garbled
+// is asked again, in those transfers and in a read-back; the gate page keeps its input
 // through the refreshes that follow a read-back, a preset file and a recall.
 
 #include "app/link/LinkTimeouts.h"
@@ -1092,6 +1093,170 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbledBlock{"DownloadLastPersists", false, 29, 0xFF, true},
                       GarbledBlock{"UsbUploadMiddleReadsAsEarlier", true, 7, 0x05, false, true},
                       GarbledBlock{"UsbDownloadMiddlePersists", false, 7, 0x05, true, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A read-back whose unit answers one block of its settings with the block number garbled on the line:
+// after the connect, and after a recall. The editor takes that answer for none and asks the same block
+// again at the reply timeout, so the model and the pages end up holding what the unit holds; a garbling
+// that outlasts the resends ends as a lost reply, with nothing shown as read. A unit that answers what
+// was asked gets the frames it always got, each as soon as the answer before it has come.
+struct GarbledReadBack {
+    const char* name;
+    bool recall;   // the read-back that follows a recall of U02, else the one after the connect
+    int block;     // the garbled answer's block; -1 none
+    uint8_t mask;  // XORed into its block number
+    bool persists; // every answer to that block comes garbled
+};
+
+class GarbledReadBackTest : public TransfersTest, public ::testing::WithParamInterface<GarbledReadBack> {
+protected:
+    // What the pages show: each channel's gain and the preset bar's name.
+    std::vector<std::string> PagesShown() {
+        std::vector<std::string> shown;
+        for (const char* suffix : {"InA", "InB", "Out1", "Out2", "Out3", "Out4"}) {
+            auto* fader = main->Find<kv::TStTrackBar>(std::string("isGain") + suffix);
+            shown.push_back(fader ? std::to_string(fader->Position() - fader->Min()) : "<missing>");
+        }
+        shown.push_back(Caption("lbPstName"));
+        return shown;
+    }
+
+    // What the pages show of the settings `d`.
+    static std::vector<std::string> PagesOf(const sim::Dump& d) {
+        std::vector<std::string> shown;
+        for (int ch = 0; ch < 6; ++ch)
+            shown.push_back(std::to_string(sim::GetWord(
+                d, sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InGain : sim::off::OutGain))));
+        shown.emplace_back(d.begin() + sim::off::PresetName,
+                           d.begin() + sim::off::PresetName + sim::off::PresetNameSize);
+        return shown;
+    }
+};
+
+TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
+    const GarbledReadBack c = GetParam();
+    unitOnVirtualClock = true;
+    // Settings that differ from the editor's in every channel: to be read after the connect, or to be
+    // recalled from U02.
+    sim::Dump settings = Distinct("Terrace");
+    if (c.recall) {
+        settings[0] = 0xFF;
+        settings[1] = 0;
+        unit.SetStored(2, settings);
+        ConnectAndReadBack();
+    }
+    const auto imageBefore = main->UnitControl()->Image();
+    const std::vector<std::string> pagesBefore = PagesShown();
+    if (!c.recall)
+        unit.SetCurrent(settings);
+    if (c.block >= 0)
+        unit.GarbleBlockNumber(c.block, c.mask, sim::code::ParamBlockReply, c.persists ? -1 : 1);
+
+    bool wasOnline = c.recall;
+    uint64_t closedAt = 0;
+    onStep = [&] {
+        wasOnline = wasOnline || main->IsOnline();
+        if (closedAt == 0 && wasOnline && !main->MainLink().Link())
+            closedAt = clock.Ms();
+        // A read-back that asks its blocks round in a loop ends only when the unit stops answering.
+        if (!unitSilent && unit.Received().size() > 400) {
+            unit.SetSilent(true);
+            unitSilent = true;
+        }
+    };
+    const auto ended = [&] {
+        if (AnyModal())
+            return false;
+        if (c.persists)
+            return closedAt != 0 && !dialogStatuses.empty();
+        return ReadBackEnded(unit);
+    };
+    if (c.recall) {
+        PlanPick(recall, 3);
+        main->bRecallClick(nullptr);
+    } else {
+        Attach(Wire::Serial);
+    }
+    ASSERT_TRUE(RunUntil(ended, 60000));
+    onStep = nullptr;
+
+    // From block 0 on: the 15 blocks and the keep-alive, with the garbled block's request once more
+    // right behind it; after a garbling that persists, nothing more.
+    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
+    Sent want;
+    for (uint8_t b = 0; b < 15; ++b)
+        want.push_back({sim::code::ReadParamBlock, {b}});
+    want.push_back({sim::code::KeepAlive, {}});
+    const size_t asked = static_cast<size_t>(c.block);
+    if (c.block >= 0) {
+        if (c.persists)
+            want.resize(asked + 1);
+        want.insert(want.begin() + static_cast<std::ptrdiff_t>(asked) + 1, want[asked]);
+    }
+    std::vector<sim::Command> got = unit.Received();
+    std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
+    const auto first = std::find_if(got.begin(), got.end(), [](const sim::Command& cmd) {
+        return cmd.code == sim::code::ReadParamBlock;
+    });
+    ASSERT_NE(first, got.end());
+    got.erase(got.begin(), first);
+    Sent sent;
+    for (const sim::Command& cmd : got)
+        sent.push_back({cmd.code, cmd.payload});
+    EXPECT_EQ(sent, want);
+
+    // Each request went out as soon as the answer before it came; the block asked again waited for the
+    // reply timeout in force, and so did the end of a garbling that persists.
+    const uint64_t timeout = c.recall ? kReadBackTimeoutMs : kOnlineTimeoutSerialNetMs;
+    const uint64_t slack = 100;
+    for (size_t i = 1; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
+        if (c.block >= 0 && i == asked + 1) {
+            EXPECT_GE(gap, timeout);
+            EXPECT_LE(gap, timeout + slack);
+        } else {
+            EXPECT_LE(gap, slack);
+        }
+    }
+    EXPECT_FALSE(process->Visible());
+    EXPECT_TRUE(main->Enabled());
+
+    if (c.persists) {
+        // Nothing shown as read: the model and the pages hold what they held before the read-back.
+        ASSERT_FALSE(got.empty());
+        EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout);
+        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + slack);
+        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        EXPECT_FALSE(main->IsOnline());
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(main->UnitControl()->Image() == imageBefore);
+        EXPECT_EQ(PagesShown(), pagesBefore);
+        return;
+    }
+    EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    EXPECT_TRUE(main->IsOnline());
+    EXPECT_TRUE(std::equal(settings.begin() + 2, settings.end(), unit.Current().begin() + 2));
+    ExpectUnitIsImage();
+    EXPECT_EQ(PagesShown(), PagesOf(settings));
+}
+
+// The first, a middle and the last block; their numbers garbled to read as the last block, an earlier
+// block and no block at all.
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, GarbledReadBackTest,
+    ::testing::Values(GarbledReadBack{"ConnectClean", false, -1, 0, false},
+                      GarbledReadBack{"ConnectFirstReadsAsLast", false, 0, 0x0E, false},
+                      GarbledReadBack{"ConnectMiddleReadsAsEarlier", false, 7, 0x05, false},
+                      GarbledReadBack{"ConnectLastReadsAsNone", false, 14, 0xFF, false},
+                      GarbledReadBack{"ConnectFirstPersists", false, 0, 0x0E, true},
+                      GarbledReadBack{"ConnectMiddlePersists", false, 7, 0x05, true},
+                      GarbledReadBack{"ConnectLastPersists", false, 14, 0xFF, true},
+                      GarbledReadBack{"RecallClean", true, -1, 0, false},
+                      GarbledReadBack{"RecallFirstReadsAsLast", true, 0, 0x0E, false},
+                      GarbledReadBack{"RecallMiddleReadsAsEarlier", true, 7, 0x05, false},
+                      GarbledReadBack{"RecallLastReadsAsNone", true, 14, 0xFF, false},
+                      GarbledReadBack{"RecallMiddlePersists", true, 7, 0x05, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A preset file opened over a unit whose channels are linked otherwise than in the file: whatever the
