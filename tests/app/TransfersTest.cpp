@@ -164,6 +164,50 @@ protected:
         EXPECT_EQ(std::string(image.begin() + 2, image.begin() + 712), file.substr(16, 710));
     }
 
+    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
+    // How late a frame may go out after the answer before it.
+    static constexpr uint64_t kSlackMs = 100;
+
+    // The commands the unit received, level polls left out; from the first with code `from` on, when
+    // given.
+    std::vector<sim::Command> ReceivedFrom(int from = -1) {
+        std::vector<sim::Command> got = unit.Received();
+        std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
+        if (from >= 0)
+            got.erase(got.begin(), std::find_if(got.begin(), got.end(),
+                                                [&](const sim::Command& cmd) { return cmd.code == from; }));
+        return got;
+    }
+
+    // A transfer of blocks whose frames are `clean` when each is answered as asked, and whose frame
+    // `asked` (-1: none) got an answer naming another block: that frame goes once more right behind
+    // it, one reply timeout later; after a garbling that persists, nothing more. Every other frame
+    // goes as soon as the answer before it came.
+    static void ExpectAskedAgain(const std::vector<sim::Command>& got, const Sent& clean, int asked,
+                                 bool persists, uint64_t timeout) {
+        Sent want = clean;
+        if (asked >= 0) {
+            const auto at = static_cast<size_t>(asked);
+            if (persists)
+                want.resize(at + 1);
+            want.insert(want.begin() + static_cast<std::ptrdiff_t>(at) + 1, clean[at]);
+        }
+        Sent sent;
+        for (const sim::Command& cmd : got)
+            sent.push_back({cmd.code, cmd.payload});
+        EXPECT_EQ(sent, want);
+        for (size_t i = 1; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
+            if (asked >= 0 && i == static_cast<size_t>(asked) + 1) {
+                EXPECT_GE(gap, timeout);
+                EXPECT_LE(gap, timeout + kSlackMs);
+            } else {
+                EXPECT_LE(gap, kSlackMs);
+            }
+        }
+    }
+
     // A second unit; the fixture takes its wire down before it goes.
     sim::SimUnit fresh;
 };
@@ -916,8 +960,6 @@ struct GarbledBlock {
 
 class GarbledBlockTest : public TransfersTest, public ::testing::WithParamInterface<GarbledBlock> {
 protected:
-    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
-
     // The two stored presets an upload reads from `unit`: 2 and 5 (DressUnitWithPresets).
     static Sent UploadFrames() {
         Sent out = {{sim::code::ReadEeprom, {0, 0, 18}}};
@@ -998,39 +1040,14 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     ASSERT_TRUE(RunUntil(ended, 60000));
     onStep = nullptr;
 
-    // The same frame once more, right behind the garbled answer's request; after a garbling that
-    // persists, nothing more.
-    const Sent clean = c.upload ? UploadFrames() : DownloadFrames(file);
-    const size_t asked = c.block < 0 ? 0 : 2 + static_cast<size_t>(c.block) + (c.upload ? c.block / 15u : 0u);
-    Sent want = clean;
-    if (c.block >= 0) {
-        if (failed)
-            want.resize(asked + 1);
-        want.insert(want.begin() + static_cast<std::ptrdiff_t>(asked) + 1, clean[asked]);
-    }
-    std::vector<sim::Command> got = unit.Received();
-    std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
-    Sent sent;
-    for (const sim::Command& cmd : got)
-        sent.push_back({cmd.code, cmd.payload});
-    EXPECT_EQ(sent, want);
-
-    // Each frame went out as soon as the answer before it came; the block asked again waited for the
-    // reply timeout in force, and so did the end of a garbling that persists (over USB, as for a lost
-    // reply, four timeouts more).
+    // The block asked again waited for the reply timeout in force, and so did the end of a garbling
+    // that persists (over USB, as for a lost reply, four timeouts more).
+    const std::vector<sim::Command> got = ReceivedFrom();
+    const int asked = c.block < 0 ? -1 : 2 + c.block + (c.upload ? c.block / 15 : 0);
     const uint64_t timeout = c.upload ? kPresetReadTimeoutMs : kDownloadTimeoutMs;
     const uint64_t giveUp = timeout * (c.usb ? 5 : 1);
-    const uint64_t slack = 100;
-    for (size_t i = 1; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
-        if (c.block >= 0 && i == asked + 1) {
-            EXPECT_GE(gap, timeout);
-            EXPECT_LE(gap, timeout + slack);
-        } else {
-            EXPECT_LE(gap, slack);
-        }
-    }
+    const uint64_t slack = kSlackMs;
+    ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout);
     ASSERT_FALSE(got.empty());
 
     EXPECT_FALSE(process->Visible());
@@ -1180,45 +1197,15 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     ASSERT_TRUE(RunUntil(ended, 60000));
     onStep = nullptr;
 
-    // From block 0 on: the 15 blocks and the keep-alive, with the garbled block's request once more
-    // right behind it; after a garbling that persists, nothing more.
-    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
-    Sent want;
+    // From block 0 on: the 15 blocks and the keep-alive. The block asked again waited for the reply
+    // timeout in force, and so did the end of a garbling that persists.
+    Sent clean;
     for (uint8_t b = 0; b < 15; ++b)
-        want.push_back({sim::code::ReadParamBlock, {b}});
-    want.push_back({sim::code::KeepAlive, {}});
-    const size_t asked = static_cast<size_t>(c.block);
-    if (c.block >= 0) {
-        if (c.persists)
-            want.resize(asked + 1);
-        want.insert(want.begin() + static_cast<std::ptrdiff_t>(asked) + 1, want[asked]);
-    }
-    std::vector<sim::Command> got = unit.Received();
-    std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
-    const auto first = std::find_if(got.begin(), got.end(), [](const sim::Command& cmd) {
-        return cmd.code == sim::code::ReadParamBlock;
-    });
-    ASSERT_NE(first, got.end());
-    got.erase(got.begin(), first);
-    Sent sent;
-    for (const sim::Command& cmd : got)
-        sent.push_back({cmd.code, cmd.payload});
-    EXPECT_EQ(sent, want);
-
-    // Each request went out as soon as the answer before it came; the block asked again waited for the
-    // reply timeout in force, and so did the end of a garbling that persists.
+        clean.push_back({sim::code::ReadParamBlock, {b}});
+    clean.push_back({sim::code::KeepAlive, {}});
+    const std::vector<sim::Command> got = ReceivedFrom(sim::code::ReadParamBlock);
     const uint64_t timeout = c.recall ? kReadBackTimeoutMs : kOnlineTimeoutSerialNetMs;
-    const uint64_t slack = 100;
-    for (size_t i = 1; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
-        if (c.block >= 0 && i == asked + 1) {
-            EXPECT_GE(gap, timeout);
-            EXPECT_LE(gap, timeout + slack);
-        } else {
-            EXPECT_LE(gap, slack);
-        }
-    }
+    ExpectAskedAgain(got, clean, c.block, c.persists, timeout);
     EXPECT_FALSE(process->Visible());
     EXPECT_TRUE(main->Enabled());
 
@@ -1226,7 +1213,7 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
         // Nothing shown as read: the model and the pages hold what they held before the read-back.
         ASSERT_FALSE(got.empty());
         EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout);
-        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + slack);
+        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + kSlackMs);
         EXPECT_EQ(dialogStatuses.back(), "Link Broken");
         EXPECT_FALSE(main->IsOnline());
         EXPECT_TRUE(messages.empty()) << messages.front();
