@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -33,6 +34,9 @@ struct WatchState {
     std::mutex mutex;
     std::condition_variable wake;
     std::string running;
+    // The line the watchdog writes when `running` overruns, made when the case starts: when it fires,
+    // the hung case may hold any lock of the program, the allocator's and the standard streams' too.
+    std::string alarm;
     Clock::time_point deadline;
     bool quit = false;
     std::thread thread;
@@ -73,6 +77,8 @@ private:
             return;
         {
             std::lock_guard lock(FState->mutex);
+            FState->alarm = "\n[ WATCHDOG ] " + what + " still runs after " +
+                            std::to_string(FState->limit.count()) + " s: stopping the program\n";
             FState->running = std::move(what);
             FState->deadline = WatchState::Clock::now() + FState->limit;
         }
@@ -93,12 +99,28 @@ private:
             }
             s.wake.wait_until(lock, s.deadline);
             if (!s.quit && !s.running.empty() && WatchState::Clock::now() >= s.deadline) {
-                std::fprintf(stderr, "\n[ WATCHDOG ] %s still runs after %lld s: stopping the program\n",
-                             s.running.c_str(), static_cast<long long>(s.limit.count()));
-                std::fflush(stdout);
-                std::fflush(stderr);
+                // What the case printed comes first, when its stream is free; the line goes straight to
+                // the file descriptor: stdio would wait for a stream lock the hung case holds.
+                if (::ftrylockfile(stdout) == 0) {
+                    ::fflush_unlocked(stdout);
+                    ::funlockfile(stdout);
+                }
+                WriteAll(STDERR_FILENO, s.alarm);
                 std::abort();
             }
+        }
+    }
+    static void WriteAll(int fd, const std::string& text) {
+        const char* p = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
     }
 
