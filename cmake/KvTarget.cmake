@@ -133,12 +133,18 @@ option(KV_TESTS_PER_PROGRAM "One CTest test per test program instead of one per 
 if(NOT DEFINED KV_TEST_TIMEOUT)
   set(KV_TEST_TIMEOUT 300)
 endif()
+# The optimisation level of the test programs' own files, when a build wants one other than its type's
+# (-DKV_TEST_OPTIMIZE=-O0): a build that only compiles the tests need not optimise them.
+set(KV_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag for the test programs' own files")
 function(kv_test name)
   cmake_parse_arguments(A "GUI;THREADED;NO_UNITY" "SHARDS;TIMEOUT;CASE_LIMIT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT ${KV_TEST_TIMEOUT})
   endif()
   add_executable(${name} ${A_SOURCES})
+  if(KV_TEST_OPTIMIZE)
+    target_compile_options(${name} PRIVATE ${KV_TEST_OPTIMIZE})
+  endif()
   kv_unity(${name} "${A_NO_UNITY}")
   # kv_testmain: GoogleTest's main with a watchdog that names a hung test case.
   target_link_libraries(${name} PRIVATE ${A_LIBS} kv_testmain GTest::gtest GTest::gmock)

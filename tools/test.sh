@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the code's layout (clang-format), builds and runs every test. Four
 # builds, each doing what only it can, all with warnings as errors:
-#   build       every file compiled on its own (no unity batches), optimised (-O2): the program, the
-#               tests, the benchmarks and the tools. A file that leans on an include of ours it does not
-#               make fails here. Each target precompiles the library headers that our base headers
-#               include anyway (KV_PCH, cmake/Precompile.cmake): parsing them was most of each file's
-#               time. Runs the benchmarks briefly (a smoke run; the figures are measured with the
-#               benchmark programs on their own).
-#   build-gcc   the start command's targets (tools/editor.sh: the editor and the simulated unit) with
-#               its compiler, GCC, at its level, -O2, so that a warning the start command would print
-#               fails here. In unity batches, as the sanitizer builds: under two minutes on two cores.
+#   build       every file compiled on its own (no unity batches): the program, the tests, the
+#               benchmarks and the tools. A file that leans on an include of ours it does not make fails
+#               here. The program at -O2; the tests, only compiled here, unoptimised. Each target
+#               precompiles the library headers that our base headers include anyway (KV_PCH,
+#               cmake/Precompile.cmake): parsing them was most of each file's time. Runs the benchmarks
+#               briefly (a smoke run; the figures are measured with the benchmark programs on their own).
+#   build-gcc   everything but the benchmarks with the start command's compiler, GCC, so that a warning
+#               it would print fails here, in the program or the tests: the start command's targets
+#               (tools/editor.sh: the editor and the simulated unit) at its level, -O2, the tests' own
+#               files at -O1. In unity batches, as the sanitizer builds.
 #   build-tsan  ThreadSanitizer, without the GUI layer: only the test programs labelled "threaded" (the
 #               libraries with worker threads: system layer, transports, HID readers, and the main
 #               window's link side, which links no window library), and only those tests.
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: every library and every test, the GUI
 #               tests on Qt's offscreen platform. Runs last, so CTest's summary ends the output.
 # The plain and AddressSanitizer builds are compiled with clang, whose front end takes about a third less
-# time than GCC's (every file with GCC: half as long again); GCC compiles the start command's targets and
+# time than GCC's (every file with GCC: half as long again); GCC compiles everything once more and
 # the ThreadSanitizer build.
 # Build folders are kept between runs; remove them for a cold run.
 # The sanitizer builds compile in unity batches of 32 files (KV_UNITY): most of a cold run is compiling,
@@ -52,8 +53,10 @@ echo "== plain build, every file on its own (clang): the program, the tests, the
 # The target graph in docs/architecture.md is this configuration's: the configuration writes its graph,
 # and the boxes and arrows of docs/targets.svg are checked against it (no drawing: graphviz's version
 # does not matter).
+# The tests are only compiled here (the sanitizer builds run them): their own files unoptimised, which
+# takes a third less time than -O2.
 cmake -S . -B build "${common[@]}" "${clang[@]}" "${release[@]}" -DKV_UNITY=OFF -DKV_PCH=ON -DKV_TOOLS=ON \
-      --graphviz=build/graphviz/targets.dot >/dev/null
+      -DKV_TEST_OPTIMIZE=-O0 --graphviz=build/graphviz/targets.dot >/dev/null
 python3 tools/folder_graph.py --check-targets build/graphviz/targets.dot
 cmake --build build -j "$jobs"
 took "plain build"
@@ -74,10 +77,13 @@ done
 [ -z "$failed" ] || { echo "benchmarks failed:$failed"; exit 1; }
 took "benchmarks"
 
-echo "== the start command's targets with GCC, its compiler"
-# GCC at -O2 warns where clang does not, some warnings only with the optimiser.
-cmake -S . -B build-gcc "${common[@]}" "${gcc[@]}" "${release[@]}" "${unity[@]}" -DKV_WITH_BENCH=OFF >/dev/null
-cmake --build build-gcc -j "$jobs" --target korvane-editor korvane-sim
+echo "== GCC, the start command's compiler: its targets at its level, and the tests"
+# GCC warns where clang does not, some warnings only with the optimiser: the start command's targets at
+# -O2, the test programs' own files at -O1, which still sees a null pointer dereferenced on one path
+# and takes two thirds of -O2's time.
+cmake -S . -B build-gcc "${common[@]}" "${gcc[@]}" "${release[@]}" "${unity[@]}" -DKV_WITH_BENCH=OFF \
+      -DKV_TEST_OPTIMIZE=-O1 >/dev/null
+cmake --build build-gcc -j "$jobs"
 took "GCC build"
 
 echo "== ThreadSanitizer: the threaded tests"

@@ -314,8 +314,9 @@ TEST_F(MainLinkTest, AUnitThatStopsReadingNeverHoldsTheWindow) {
         }
         onStep = nullptr;
         EXPECT_EQ(main->MainLink().Link(), nullptr);
-        if (how != Exit)
+        if (how != Exit) {
             EXPECT_FALSE(main->IsOnline());
+        }
     }
 }
 

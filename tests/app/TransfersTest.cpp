@@ -777,7 +777,9 @@ protected:
     // The File menu's Open, chosen on the main window's menu bar.
     void ChooseFileOpen(const std::string& path) {
         chosenFile = path;
-        const QString open = QString::fromStdString(main->Find<kv::TMenuItem>("Open")->Caption());
+        const auto* openItem = main->Find<kv::TMenuItem>("Open");
+        ASSERT_NE(openItem, nullptr);
+        const QString open = QString::fromStdString(openItem->Caption());
         auto* bar = main->Widget()->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
         for (QAction* item : bar->actions())

@@ -297,8 +297,9 @@ TEST_F(TypedValuesTest, SlopeListTakesTextsTypedOneAfterAnother) {
             ASSERT_EQ(focused, list.Widget());
             if (e.typed) {
                 QTest::keyClicks(focused, e.typed);
-                if (e.typing)
+                if (e.typing) {
                     EXPECT_EQ(list.Text(), e.typing);
+                }
                 if (e.confirm != Qt::Key_unknown)
                     QTest::keyClick(focused, e.confirm);
             } else {

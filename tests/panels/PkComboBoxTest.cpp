@@ -423,10 +423,12 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
                 QTest::keyClick(focused, Qt::Key_Return);
         }
         kvtest::SelectText(edit, r.select);
-        if (r.select == Select::ClickAndAll)
+        if (r.select == Select::ClickAndAll) {
             ASSERT_FALSE(cb.DroppedDown()) << "a click on the text opens no list";
-        if (r.select == Select::DoubleClickLastWord)
+        }
+        if (r.select == Select::DoubleClickLastWord) {
             ASSERT_EQ(edit->selectedText(), "48");
+        }
         changes.clear();
         QTest::keyClicks(focused, r.typed);
         EXPECT_EQ(edit->text().toStdString(), r.shown);

@@ -138,8 +138,8 @@ TEST(SimHid, ProbeRoundTripInReports) {
     EXPECT_EQ(hid.LastOutputReportSize(), 65u);
     EXPECT_EQ(unit.ReceivedCodes(), (std::vector<std::uint8_t>{code::Probe}));
 
-    Bytes numbered = kProbe;
-    numbered.insert(numbered.begin(), 0x05); // not report ID 0
+    Bytes numbered{0x05}; // not report ID 0
+    numbered.insert(numbered.end(), kProbe.begin(), kProbe.end());
     Write(hid.DeviceFd(), numbered);
     EXPECT_TRUE(ReadOnce(hid.DeviceFd(), 50).empty());
     EXPECT_EQ(hid.BadReports(), 1);

@@ -266,10 +266,10 @@ TEST_F(HidDeviceTest, ReportsInAndOutWithTheReportId) {
     Bytes data(64);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i + 1);
-    Bytes withZero = data;
-    withZero.insert(withZero.begin(), 0);
-    Bytes numbered = data;
-    numbered.insert(numbered.begin(), 5);
+    Bytes withZero{0};
+    withZero.insert(withZero.end(), data.begin(), data.end());
+    Bytes numbered{5};
+    numbered.insert(numbered.end(), data.begin(), data.end());
     const std::vector<Case> cases = {
         {0, data, withZero},     // no numbered reports: ID 0 put in front
         {5, numbered, numbered}, // numbered: the ID is on the wire already
