@@ -169,14 +169,10 @@ private:
 public:
     TMainLink& MainLink() const { return *mainLink; }
     static void PublishLink(kv::TClassBuilder<TfmMain>& b);
-    // What the channel editors ask of the link, forwarded.
-    void SendCommand(const LCmd& cmd, bool force);
-    int GetDeviceId() const;
-    bool IsConnected() const;
+    // What the window's own code asks of the link: online for the language's captions, the current
+    // preset for the pages' context.
     bool IsOnline() const;
     int CurrentPreset() const;
-    void StopLevelPoll();
-    void SetTransferState(TransferState state);
     // The link's handlers that open windows: Connect, the preset lists, the factory-default question.
     void ConnectedClick(kv::TObject* sender);
     void tmStartConnectTimer(kv::TObject* sender);
