@@ -27,64 +27,59 @@
 class TMainLink;
 class TMainLinkView;
 class TSingleInstance;
+
+// Every dialog the window keeps, in the order the program makes them (CreateEditorWindows): its class in
+// kv:: and the member of TMainDialogs that holds it. The declarations, the members and the walks below
+// all come from this one list, so a dialog added here is made, kept, forgotten and released with the rest.
+#define KV_MAIN_DIALOGS(X)                                                                                   \
+    X(TfmHidData, hidData)                                                                                   \
+    X(TfmPeqRst, peqRst)                                                                                     \
+    X(TfmAbout, about)                                                                                       \
+    X(TfmRs232Code, rs232Code)                                                                               \
+    X(TfmRs232CodeEnglish, rs232CodeEnglish)                                                                 \
+    X(TfmLockPassWord, lockPassWord)                                                                         \
+    X(TfmLockSetup, lockSetup)                                                                               \
+    X(TfmNetwork, network)                                                                                   \
+    X(TfmProcess, process)                                                                                   \
+    X(TfmInformation, information)                                                                           \
+    X(TfmExit, exit)                                                                                         \
+    X(TfmMemo, memo)                                                                                         \
+    X(TfmRecallPreset, recallPreset)                                                                         \
+    X(TfmChannelName, channelName)                                                                           \
+    X(TfmStorePreset, storePreset)                                                                           \
+    X(TfmFactory, factory)                                                                                   \
+    X(TfmTest, test)                                                                                         \
+    X(TfmLinkSel, linkSel)                                                                                   \
+    X(TfmChNameList, chNameList)                                                                             \
+    X(TfmStoreName, storeName)                                                                               \
+    X(TfmNetworkSetup, networkSetup)                                                                         \
+    X(TfmCopy, copy)
+
 namespace kv {
-class TfmAbout;
-class TfmChNameList;
-class TfmChannelName;
-class TfmCopy;
-class TfmExit;
-class TfmFactory;
-class TfmHidData;
-class TfmInformation;
-class TfmLinkSel;
-class TfmLockPassWord;
-class TfmLockSetup;
-class TfmMemo;
-class TfmNetwork;
-class TfmNetworkSetup;
-class TfmPeqRst;
-class TfmProcess;
-class TfmRecallPreset;
-class TfmRs232Code;
-class TfmRs232CodeEnglish;
-class TfmStoreName;
-class TfmStorePreset;
-class TfmTest;
+#define KV_DIALOG_CLASS(Class, member) class Class;
+KV_MAIN_DIALOGS(KV_DIALOG_CLASS)
+#undef KV_DIALOG_CLASS
 } // namespace kv
 
 // The dialogs the window opens and keeps up to date, handed to it by whoever makes them; any of them
 // may be missing.
 struct TMainDialogs {
-    kv::TfmAbout* about = nullptr;
-    kv::TfmChNameList* chNameList = nullptr;
-    kv::TfmChannelName* channelName = nullptr;
-    kv::TfmCopy* copy = nullptr;
-    kv::TfmExit* exit = nullptr;
-    kv::TfmFactory* factory = nullptr;
-    kv::TfmHidData* hidData = nullptr;
-    kv::TfmInformation* information = nullptr;
-    kv::TfmLinkSel* linkSel = nullptr;
-    kv::TfmLockPassWord* lockPassWord = nullptr;
-    kv::TfmLockSetup* lockSetup = nullptr;
-    kv::TfmMemo* memo = nullptr;
-    kv::TfmNetwork* network = nullptr;
-    kv::TfmNetworkSetup* networkSetup = nullptr;
-    kv::TfmPeqRst* peqRst = nullptr;
-    kv::TfmProcess* process = nullptr;
-    kv::TfmRecallPreset* recallPreset = nullptr;
-    kv::TfmRs232Code* rs232Code = nullptr;
-    kv::TfmRs232CodeEnglish* rs232CodeEnglish = nullptr;
-    kv::TfmStoreName* storeName = nullptr;
-    kv::TfmStorePreset* storePreset = nullptr;
-    kv::TfmTest* test = nullptr;
+#define KV_DIALOG_MEMBER(Class, member) kv::Class* member = nullptr;
+    KV_MAIN_DIALOGS(KV_DIALOG_MEMBER)
+#undef KV_DIALOG_MEMBER
 
+    // Calls f with each member pointer (&TMainDialogs::about, ...), in the list's order.
+    template <class F> static void ForEachSlot(F&& f) {
+#define KV_DIALOG_SLOT(Class, member) f(&TMainDialogs::member);
+        KV_MAIN_DIALOGS(KV_DIALOG_SLOT)
+#undef KV_DIALOG_SLOT
+    }
     // Calls f with a reference to each pointer.
     template <class F> void ForEach(F&& f) {
-        f(about), f(chNameList), f(channelName), f(copy), f(exit), f(factory), f(hidData), f(information);
-        f(linkSel), f(lockPassWord), f(lockSetup), f(memo), f(network), f(networkSetup), f(peqRst);
-        f(process), f(recallPreset), f(rs232Code), f(rs232CodeEnglish), f(storeName), f(storePreset), f(test);
+        ForEachSlot([this, &f](auto slot) { f(this->*slot); });
     }
 };
+#undef KV_MAIN_DIALOGS
 
 class TfmMain : public kv::TForm, public LWindowHost {
     KV_CLASS(TfmMain)
@@ -174,14 +169,10 @@ private:
 public:
     TMainLink& MainLink() const { return *mainLink; }
     static void PublishLink(kv::TClassBuilder<TfmMain>& b);
-    // What the channel editors ask of the link, forwarded.
-    void SendCommand(const LCmd& cmd, bool force);
-    int GetDeviceId() const;
-    bool IsConnected() const;
+    // What the window's own code asks of the link: online for the language's captions, the current
+    // preset for the pages' context.
     bool IsOnline() const;
     int CurrentPreset() const;
-    void StopLevelPoll();
-    void SetTransferState(TransferState state);
     // The link's handlers that open windows: Connect, the preset lists, the factory-default question.
     void ConnectedClick(kv::TObject* sender);
     void tmStartConnectTimer(kv::TObject* sender);

@@ -234,26 +234,11 @@ void TfmMain::PublishLink(TClassBuilder<TfmMain>& b) {
     b.Forward<TNotifyEvent>("tmUploadTimer", LinkOf, &TMainLink::tmUploadTimer);
 }
 
-void TfmMain::SendCommand(const LCmd& cmd, bool force) {
-    mainLink->SendCommand(cmd, force);
-}
-int TfmMain::GetDeviceId() const {
-    return mainLink->GetDeviceId();
-}
-bool TfmMain::IsConnected() const {
-    return mainLink->IsConnected();
-}
 bool TfmMain::IsOnline() const {
     return mainLink->IsOnline();
 }
 int TfmMain::CurrentPreset() const {
     return mainLink->CurrentPreset();
-}
-void TfmMain::StopLevelPoll() {
-    mainLink->StopLevelPoll();
-}
-void TfmMain::SetTransferState(TransferState state) {
-    mainLink->SetTransferState(state);
 }
 
 void TfmMain::ConnectedClick(TObject*) {

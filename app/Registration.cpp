@@ -56,29 +56,9 @@ TfmMain* CreateEditorWindows(const std::function<void()>& mainCreated) {
     auto* main = kv::Application->CreateForm<TfmMain>();
     if (mainCreated)
         mainCreated();
-    // Each one is the window's as soon as it exists, as a window made later may ask for it.
-    CreateDialogFor(*main, &TMainDialogs::hidData);
-    CreateDialogFor(*main, &TMainDialogs::peqRst);
-    CreateDialogFor(*main, &TMainDialogs::about);
-    CreateDialogFor(*main, &TMainDialogs::rs232Code);
-    CreateDialogFor(*main, &TMainDialogs::rs232CodeEnglish);
-    CreateDialogFor(*main, &TMainDialogs::lockPassWord);
-    CreateDialogFor(*main, &TMainDialogs::lockSetup);
-    CreateDialogFor(*main, &TMainDialogs::network);
-    CreateDialogFor(*main, &TMainDialogs::process);
-    CreateDialogFor(*main, &TMainDialogs::information);
-    CreateDialogFor(*main, &TMainDialogs::exit);
-    CreateDialogFor(*main, &TMainDialogs::memo);
-    CreateDialogFor(*main, &TMainDialogs::recallPreset);
-    CreateDialogFor(*main, &TMainDialogs::channelName);
-    CreateDialogFor(*main, &TMainDialogs::storePreset);
-    CreateDialogFor(*main, &TMainDialogs::factory);
-    CreateDialogFor(*main, &TMainDialogs::test);
-    CreateDialogFor(*main, &TMainDialogs::linkSel);
-    CreateDialogFor(*main, &TMainDialogs::chNameList);
-    CreateDialogFor(*main, &TMainDialogs::storeName);
-    CreateDialogFor(*main, &TMainDialogs::networkSetup);
-    CreateDialogFor(*main, &TMainDialogs::copy);
+    // Each one is the window's as soon as it exists, as a window made later may ask for it. A dialog's
+    // header is included above: TMainDialogs declares its class only.
+    TMainDialogs::ForEachSlot([main](auto slot) { CreateDialogFor(*main, slot); });
     HandPresetDialogs(main->Dialogs().storePreset, main->Dialogs().recallPreset, main->Dialogs().storeName);
     return main;
 }

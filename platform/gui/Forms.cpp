@@ -616,9 +616,30 @@ void MessageHandled(int depth) {
     if (!gModalLoops.empty() && gModalLoops.back()->depth == depth)
         gModalLoops.back()->answer();
 }
+
+// The program's Qt application (TApplication::Initialize makes it): it counts how deep event delivery
+// is nested and tells the modal loop as each message ends.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, e);
+        ++gMessageDepth;
+        bool handled = QApplication::notify(receiver, e);
+        --gMessageDepth;
+        MessageHandled(gMessageDepth);
+        return handled;
+    }
+};
 } // namespace
 
 TModalResult TCustomForm::ShowModal() {
+    // Only the program's own application says when a message ends, and the loop answers a ModalResult
+    // only then: under another application object the window would never close.
+    if (!dynamic_cast<TQtApplication*>(QCoreApplication::instance()))
+        throw EKvError("A modal window needs the program's own application: call Application->Initialize() "
+                       "before any other QApplication is made");
     if (FVisible || FModal)
         throw EKvError("Cannot make a visible window modal");
     FModalResult = mrNone;
@@ -657,8 +678,6 @@ TModalResult TCustomForm::ShowModal() {
                 closedWith = mrCancel;
             break;
         }
-        // A result set by no message that the application handed out (an application object not ours).
-        loop.answer();
     }
     gModalLoops.pop_back();
     // What the rest of the closing pass set is no answer.
@@ -774,23 +793,6 @@ void ApplyPlatformProfile() {
 
 } // namespace
 
-namespace {
-// Counts how deep event delivery is nested, so that the modal loop knows when a message has ended.
-class TQtApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* e) override {
-        if (QThread::currentThread() != thread())
-            return QApplication::notify(receiver, e);
-        ++gMessageDepth;
-        bool handled = QApplication::notify(receiver, e);
-        --gMessageDepth;
-        MessageHandled(gMessageDepth);
-        return handled;
-    }
-};
-} // namespace
-
 TApplication* Application = new TApplication();
 
 KV_REGISTER_CLASS(TApplication, TComponent, b) {}
@@ -799,6 +801,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
+    // An application that other code made first is kept, but no modal window runs on it (ShowModal).
     if (!QCoreApplication::instance()) {
         // 96 logical DPI, no scaling: sizes in the layouts are pixels.
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

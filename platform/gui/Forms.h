@@ -92,7 +92,8 @@ public:
     void SetVisible(bool v) override;
     void Show();
     void Hide();
-    // Runs a nested message loop until ModalResult is set; returns it.
+    // Runs a nested message loop until ModalResult is set; returns it. Needs the application that
+    // TApplication::Initialize makes, and throws EKvError under any other.
     TModalResult ShowModal();
     void Close();
     bool CloseQuery();

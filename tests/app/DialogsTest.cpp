@@ -276,7 +276,7 @@ TEST_F(NetworkSetupTest, SetAppliesIdAndAddressAnEmptyOctetBeingZero) {
         SetBoxes("250", "127", "", "0", "999"); // 999 was never left: taken modulo 256
         setup->bnSet->Click();
     }));
-    EXPECT_EQ(main->GetDeviceId(), 250);
+    EXPECT_EQ(main->MainLink().GetDeviceId(), 250);
     EXPECT_EQ(main->MainLink().DeviceIp(), 0x7F0000E7u);
     EXPECT_EQ(main->MainLink().ClientSocket().Address, "127.0.0.231");
     EXPECT_EQ(main->Find<TControl>("lbShowIp")->Caption(), "IP : 127.0.0.231");
@@ -293,7 +293,7 @@ TEST_F(NetworkSetupTest, AnInvalidIdIsRefusedTheAddressStillApplies) {
             message = InformationDuring([&] { setup->bnSet->Click(); });
         }));
         EXPECT_EQ(message, "ID Setting Error");
-        EXPECT_EQ(main->GetDeviceId(), 7);
+        EXPECT_EQ(main->MainLink().GetDeviceId(), 7);
         EXPECT_EQ(setup->edId->Text(), "7"); // reverted
         EXPECT_EQ(main->MainLink().ClientSocket().Address, "127.0.0.42");
     }
@@ -319,7 +319,7 @@ TEST_F(NetworkSetupTest, WithoutTheAddressStepAnInvalidIdKeepsTheDialogOpen) {
         setup->edId->SetText("12");
         setup->bnSet->Click();
     }));
-    EXPECT_EQ(main->GetDeviceId(), 12);
+    EXPECT_EQ(main->MainLink().GetDeviceId(), 12);
     EXPECT_TRUE(main->MainLink().AutoIp());
     EXPECT_EQ(main->MainLink().ClientSocket().Address, address);
 }

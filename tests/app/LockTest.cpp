@@ -126,7 +126,8 @@ TEST_P(LockWireTest, LockIsSetAndTheLinkClosedOnlyOnceTheUnitTookItEvenBehindALe
         // in the queue behind it, far longer than the dialog's first 100 ms.
         unit.SetClock([this] { return static_cast<int64_t>(clock.Ms()); });
         unit.DelayReplies(300, 1, sim::code::Levels);
-        main->SendCommand(CM_MCS_CMD(static_cast<uint8_t>(main->GetDeviceId()), MCS_LEVELS), false);
+        TMainLink& link = main->MainLink();
+        link.SendCommand(CM_MCS_CMD(static_cast<uint8_t>(link.GetDeviceId()), MCS_LEVELS), false);
         Submit(lock->edName, lock->btnOK, "9a7z");
         EXPECT_FALSE(lock->btnExit->Enabled());
     });
@@ -262,7 +263,8 @@ TEST_P(LockCloseTest, CancelOrACloseRequestLeavesTheUnitLockedAndTheEditorOfflin
         }
     });
     ASSERT_TRUE(RunUntil(
-        [&] { return acted && !unlock->Visible() && main->IsConnected() == false && !AnyModal(); }, 30000));
+        [&] { return acted && !unlock->Visible() && main->MainLink().IsConnected() == false && !AnyModal(); },
+        30000));
     EXPECT_FALSE(ReceivedOf(sim::code::LockStatus).empty()) << "the prompt came from a locked unit";
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     EXPECT_FALSE(main->IsOnline());

@@ -82,12 +82,12 @@ TEST_P(MainLinkWireTest, SearchFindsTheUnitAndTheReadBackCopiesItsImage) {
     Attach(wire, "127.0.0.3");
     DressUnit();
     // An edit recalled while offline must not start a read-back on the next connection.
-    main->SetTransferState(tsRecall);
+    main->MainLink().SetTransferState(tsRecall);
 
     ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000))
         << "codes: " << unit.ReceivedCodes().size() << " online " << main->IsOnline() << " connected "
-        << main->IsConnected() << " status " << network->Status() << " messages " << messages.size()
-        << " link " << (main->MainLink().Link() != nullptr) << " hid "
+        << main->MainLink().IsConnected() << " status " << network->Status() << " messages "
+        << messages.size() << " link " << (main->MainLink().Link() != nullptr) << " hid "
         << (main->MainLink().HidDevice() != nullptr) << " shows " << networkShows << " statuses "
         << dialogStatuses.size() << " ms " << clock.Ms();
     ExpectReadBackMatchesUnit();
@@ -137,7 +137,7 @@ TEST_P(MainLinkCloseSearchTest, ACloseRequestLeavesTheLinkButtonToFindTheUnit) {
     onStep = [&] {
         if (requested || !network->Modal() || network->ModalResult() != kv::mrNone)
             return;
-        const bool due = heldIdentity ? main->IsConnected() && !main->IsOnline()
+        const bool due = heldIdentity ? main->MainLink().IsConnected() && !main->IsOnline()
                                       : SearchIdle() && network->Status() == "No Device found.";
         if (!due)
             return;
@@ -153,7 +153,7 @@ TEST_P(MainLinkCloseSearchTest, ACloseRequestLeavesTheLinkButtonToFindTheUnit) {
     // A held identity that comes now finds no link to take online.
     Step(3000);
     EXPECT_FALSE(main->IsOnline());
-    EXPECT_FALSE(main->IsConnected());
+    EXPECT_FALSE(main->MainLink().IsConnected());
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     auto* link = main->Find<kv::TPkBmpButton>("pkbMenuLink");
     ASSERT_NE(link, nullptr);
@@ -203,7 +203,7 @@ TEST_F(MainLinkTest, WrongIdentityIsRefusedWithItsMessageAndReleased) {
         Step(200);
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(main->IsOnline());
-        EXPECT_FALSE(main->IsConnected());
+        EXPECT_FALSE(main->MainLink().IsConnected());
         const auto releases = ReceivedOf(sim::code::Release);
         ASSERT_EQ(releases.size(), 1u);
         EXPECT_EQ(releases[0].dest, 255);
@@ -381,7 +381,7 @@ TEST_F(MainLinkTest, ReplyFromAnotherDeviceIdMovesTheSearchOnAndIsNeverInterpret
     unit.AnswerAs(7);
     ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty() && !AnyModal(); }, 15000));
     EXPECT_EQ(dialogStatuses.back(), "No Device found.");
-    EXPECT_FALSE(main->IsConnected());
+    EXPECT_FALSE(main->MainLink().IsConnected());
     // Only the probe went out: its answer was not taken for the unit's.
     EXPECT_EQ(unit.ReceivedCodes(), std::vector<uint8_t>{sim::code::Probe});
 }
@@ -420,7 +420,7 @@ TEST_F(MainLinkTest, RepliesOnlineFollowTheDispatchRules) {
     // store's ends the transfer.
     ASSERT_EQ(main->CurrentPreset(), 3);
     unit.ClearReceived();
-    main->SetTransferState(tsStoreName);
+    main->MainLink().SetTransferState(tsStoreName);
     main->MainLink().OnLinkFrame(Reply(id, MCS_ACK));
     EXPECT_EQ(main->MainLink().GetTransferState(), tsStore);
     ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle; }, 2000));
@@ -468,12 +468,12 @@ TEST_F(MainLinkTest, LockedPanelWaitsForThePromptAndReadsNothing) {
 TEST_F(MainLinkTest, DeviceIdRangeAndOfflineSending) {
     for (int id : {0, 255, -1})
         main->MainLink().SetDeviceId(id);
-    EXPECT_EQ(main->GetDeviceId(), 1);
+    EXPECT_EQ(main->MainLink().GetDeviceId(), 1);
     main->MainLink().SetDeviceId(254);
-    EXPECT_EQ(main->GetDeviceId(), 254);
+    EXPECT_EQ(main->MainLink().GetDeviceId(), 254);
     EXPECT_EQ(Caption("lbShowIdNumber"), "ID : 254");
     // No transport: nothing happens and nothing fails.
-    main->SendCommand(CM_MCS_CMD(254, MCS_KEEP_ALIVE), true);
+    main->MainLink().SendCommand(CM_MCS_CMD(254, MCS_KEEP_ALIVE), true);
     EXPECT_EQ(main->MainLink().Link(), nullptr);
 }
 

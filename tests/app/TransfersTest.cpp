@@ -440,7 +440,7 @@ TEST_F(TransfersTest, PresetFileOpenedOnlineSendsItsRecordsInOrder) {
 
     // The level poll is off: the load asks for the levels itself once its last record is through, and
     // their answer closes the progress window.
-    main->StopLevelPoll();
+    main->MainLink().StopLevelPoll();
     chosenFile = File("room.prs");
     main->MainLink().OpenClick(nullptr);
     EXPECT_FALSE(process->Visible());

@@ -129,7 +129,7 @@ protected:
     void Connect() {
         Attach(Wire::Serial);
         ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
-        main->StopLevelPoll();
+        main->MainLink().StopLevelPoll();
         Step(50);
         unit.ClearReceived();
     }

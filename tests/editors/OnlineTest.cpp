@@ -97,8 +97,8 @@ TEST_F(OnlineTest, LevelPollRunsEvery300MillisecondsWhileOnlineAndTheBarsFollow)
     EXPECT_EQ(bar("pbLevelOut1"), 0);
 
     // A preset store stops the poll; its end starts it again.
-    main->StopLevelPoll();
-    main->SetTransferState(tsStoreName);
+    main->MainLink().StopLevelPoll();
+    main->MainLink().SetTransferState(tsStoreName);
     main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_ACK, {}));
     ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle; }, 2000));
     unit.ClearReceived();

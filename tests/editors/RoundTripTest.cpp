@@ -55,7 +55,7 @@ TEST_F(RoundTripTest, EditsThroughTheControlsReachTheUnitAndTheSavedFile) {
     ASSERT_EQ(main->MainLink().GetTransferState(), tsResync);
     ASSERT_TRUE(
         RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle && poll.Enabled(); }, 30000));
-    main->StopLevelPoll();
+    main->MainLink().StopLevelPoll();
     Step(50);
     ASSERT_EQ(main->GetChannelLinkMask(2), 0x3);
     ASSERT_EQ(main->GetChannelLinkMask(3), 0);

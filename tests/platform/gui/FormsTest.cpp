@@ -31,6 +31,8 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -160,6 +162,32 @@ TEST(FormsTest, EndingTheProgramEndsAModalLoopWhoseCloseQueryRefuses) {
     EXPECT_EQ(queries, 1);
     EXPECT_FALSE(f.Visible());
     Application->Initialize(); // the loop may run again for the other tests
+}
+
+// Only the program's own application tells the modal loop that a message has ended; under another the
+// window would never close, so ShowModal refuses at once and says what it needs. The child starts
+// afresh (threadsafe style): a forked copy, without this process's other threads, could not safely
+// replace the application.
+TEST(FormsDeathTest, ShowModalUnderAnotherApplicationSaysWhatItNeeds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [] {
+        delete QCoreApplication::instance();
+        int argc = 1;
+        char name[] = "other";
+        char* argv[] = {name, nullptr};
+        QApplication other(argc, argv);
+        TForm f(nullptr);
+        // A result set as a click would: no loop may run to take it.
+        QTimer::singleShot(0, [&f] { f.SetModalResult(mrOk); });
+        try {
+            f.ShowModal();
+        } catch (const EKvError& e) {
+            std::fputs(e.what(), stderr);
+            std::exit(f.Visible() ? 2 : 0);
+        }
+        std::exit(1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "needs the program's own application.*Initialize");
 }
 
 TEST(FormsTest, BorderIconsStayOnTopAndPosition) {
