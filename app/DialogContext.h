@@ -1,10 +1,9 @@
 #pragma once
-// What a dialog may ask of the window that serves it: the send path, the unit model and the link's
-// connection face; the few calls it makes on the pages (the linking page's captions, masks, copy and
-// resync, the PEQ and graphic EQ's "send all bands"); and the window's own values (language texts,
-// channel names, the exit confirmation, the progress and information windows, the link controls). The
-// window's shell implements it and hands it to each dialog as the dialog is made; a dialog sees no
-// window, link or page header.
+// What a dialog may ask of the window that serves it: the send path and the link's connection face; the few
+// calls it makes on the pages (the linking page's captions, masks, copy and resync, the PEQ and graphic EQ's
+// "send all bands"); and the window's own values (language texts, channel names, the exit confirmation, the
+// progress and information windows, the link controls). The window's shell implements it and hands it to each
+// dialog as the dialog is made; a dialog sees no window, link or page header.
 
 #include <array>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <string_view>
 
 class LSendHost;
-class LUnitControl;
 
 enum class ConnectKind { Usb, Net, Com };
 
@@ -62,10 +60,9 @@ class TDialogContext {
 public:
     virtual ~TDialogContext() = default;
 
-    // The link's send path (frames for the unit, the device ID, the connected state), the model, and
-    // the link's connection face.
+    // The link's send path (frames for the unit, the device ID, the connected state) and the link's
+    // connection face.
     virtual LSendHost& SendHost() const = 0;
-    virtual LUnitControl* Model() const = 0;
     virtual TConnection& Connection() const = 0;
     // Set while the window fills its controls from the model: what a dialog shows then sends nothing.
     virtual bool IsUpdatingView() const = 0;

@@ -74,9 +74,7 @@ public:
                 dialogs.peqRst->ShowModal();
             }
             break;
-        case PageDialog::TestSignal:
-            if (dialogs.test)
-                dialogs.test->ShowModal();
+        case PageDialog::TestSignal: // its menu item opens it; a page only shows the model on it
             break;
         }
     }
@@ -146,14 +144,13 @@ private:
     TfmMain& w;
 };
 
-// The dialogs' view of this window: the link's send path and connection face, the model, the few page
-// calls they make and the window's own values.
+// The dialogs' view of this window: the link's send path and connection face, the few page calls they
+// make and the window's own values.
 class TMainDialogContext final : public TDialogContext {
 public:
     explicit TMainDialogContext(TfmMain& window) : w(window), connection(window) {}
 
     LSendHost& SendHost() const override { return w.MainLink(); }
-    LUnitControl* Model() const override { return w.UnitControl(); }
     TConnection& Connection() const override { return connection; }
     bool IsUpdatingView() const override { return w.IsUpdatingView(); }
 

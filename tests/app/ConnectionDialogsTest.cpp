@@ -25,13 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -48,18 +45,8 @@ using Calls = std::vector<std::string>;
 
 using dialoginput::ChooseItem;
 using dialoginput::Click;
+using dialoginput::CloseRequest;
 using dialoginput::Type;
-
-// The window manager's close request (the title bar's close button, Alt+F4), to the form's native
-// window as the window system delivers it.
-void CloseRequest(TCustomForm& form) {
-    QCloseEvent e;
-    QWindow* window = form.Widget()->windowHandle();
-    if (window)
-        QCoreApplication::sendEvent(window, &e);
-    else
-        QCoreApplication::sendEvent(form.Widget(), &e);
-}
 
 // A sent frame as "code/id: payload bytes", and "!" when it was forced past the queue's replacing.
 std::string Describe(const SentFrame& s) {

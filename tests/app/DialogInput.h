@@ -1,16 +1,20 @@
 #pragma once
 // A user's input to a dialog as the window system delivers it: clicks pressed and released on the
 // window under the mouse, an item picked from an opened drop-down list, keys to the window that holds
-// the focus.
+// the focus, an item of the menu bar, the window manager's close request.
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -62,6 +66,35 @@ inline void Type(kv::TCustomForm& form, const QString& text, Qt::Key last = Qt::
     }
     if (last != Qt::Key_unknown)
         QTest::keyClick(window, last);
+}
+
+// An item of the form's menu bar itself (one that opens no menu), clicked where the bar shows it.
+inline void ClickMenuBarItem(kv::TCustomForm& form, const kv::TMenuItem& item) {
+    auto* bar = form.Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* action : bar->actions())
+        if (!action->menu() && action->text().toStdString() == item.Caption()) {
+            const QRect at = bar->actionGeometry(action);
+            ASSERT_FALSE(at.isEmpty()) << item.Caption() << " is not on the shown bar";
+            QWidget* top = bar->window();
+            ASSERT_NE(top->windowHandle(), nullptr);
+            const QPoint p = bar->mapTo(top, at.center());
+            QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, p);
+            QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, p);
+            return;
+        }
+    FAIL() << "no " << item.Caption() << " on the menu bar";
+}
+
+// The window manager's close request (the title bar's close button, Alt+F4), to the form's native
+// window as the window system delivers it.
+inline void CloseRequest(kv::TCustomForm& form) {
+    QCloseEvent e;
+    QWindow* window = form.Widget()->windowHandle();
+    if (window)
+        QCoreApplication::sendEvent(window, &e);
+    else
+        QCoreApplication::sendEvent(form.Widget(), &e);
 }
 
 } // namespace dialoginput

@@ -3,12 +3,14 @@
 // and with an unacknowledged lock; the test signal's payloads and the refresh that sends nothing.
 
 #include "app/link/MainLink.h"
+#include "tests/app/DialogInput.h"
 #include "tests/app/LinkTestFixture.h"
 
 #include "app/FLockPassWord.h"
 #include "app/FLockSetup.h"
 #include "app/FTest.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdButtons.h"
 #include "platform/gui/StdLists.h"
 #include "styled/RoundControls.h"
@@ -18,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -213,6 +216,38 @@ TEST_F(LockTest, UnacknowledgedLockIsReportedAndTheLinkClosed) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "Lock Setting: Link Broken");
     EXPECT_FALSE(ReceivedOf(sim::code::SetLock).empty());
+}
+
+// The unit answers the lock late, and with a frame that is no acknowledgement: the dialog waits for
+// that answer, and once nothing else is owed on the link it closes the link as after an
+// acknowledgement, with no message. The user chooses Lock on the menu bar, types and presses OK.
+TEST_F(LockTest, LockAnsweredLateWithoutAnAcknowledgementClosesTheLinkOnceTheAnswerIsIn) {
+    Attach(Wire::Serial);
+    ASSERT_TRUE(Connected());
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    actions.push_back([&] {
+        // The acknowledgement's code byte comes as 65, a code the editor takes no action on, 300 ms
+        // late on the test's clock.
+        unit.SetClock([this] { return static_cast<int64_t>(clock.Ms()); });
+        unit.GarbleReply(5, 0x40, 1, sim::code::Ack);
+        unit.DelayReplies(300, 1, sim::code::Ack);
+        dialoginput::Type(*lock, "9a7z"); // over the selected default
+        okAt = clock.Ms();
+        dialoginput::Click(lock->btnOK);
+        EXPECT_FALSE(lock->btnExit->Enabled());
+    });
+    dialoginput::ClickMenuBarItem(*main, *main->Find<kv::TMenuItem>("Lock"));
+    EXPECT_TRUE(actions.empty()) << "the lock dialog never came up";
+    EXPECT_FALSE(lock->Visible());
+    EXPECT_TRUE(unit.PanelLocked());
+    EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    EXPECT_FALSE(main->IsOnline());
+    EXPECT_TRUE(messages.empty());
+    // Closed once the answer was in, long before the dialog gives up on it.
+    EXPECT_GE(clock.Ms() - okAt, 300u);
+    EXPECT_LT(clock.Ms() - okAt, 1000u);
 }
 
 TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {

@@ -31,7 +31,6 @@ public:
 
     // ---- TDialogContext ----
     LSendHost& SendHost() const override { return const_cast<FakeHost&>(send); }
-    LUnitControl* Model() const override { return nullptr; }
     TConnection& Connection() const override { return const_cast<RecordingDialogContext&>(*this); }
     bool IsUpdatingView() const override { return updating; }
 
