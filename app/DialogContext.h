@@ -23,12 +23,12 @@ public:
 
     // Opens a transport of that kind to the unit; the search waits for the probe's reply.
     virtual void Connect(ConnectKind kind) = 0;
-    // Asks the unit's network address before a search (the automatic address setting).
+    // Readies the network side of a search: under the manual address setting it opens the socket to the
+    // unit's address, under the automatic one it forgets the unit's address.
     virtual void ProbeNetworkAddress() = 0;
     virtual void CloseLink() = 0;
 
-    // An attempt waits for the unit's probe reply; online: the unit took the identity check.
-    virtual bool IsConnecting() const = 0;
+    // The unit took the identity check.
     virtual bool IsOnline() const = 0;
     // A transport is open (online or not yet).
     virtual bool HasTransport() const = 0;
@@ -103,7 +103,8 @@ public:
 namespace kv {
 
 // A dialog's hold on its context: handed by whoever makes the dialog, before its layout loads; none
-// for a dialog made alone (it then shows English texts and reaches nothing).
+// for a dialog made alone, which then reaches nothing and takes its texts from the free UiText (the
+// main window's language while there is one, else English).
 class TDialogOnContext {
 public:
     void SetContext(TDialogContext* context) { context_ = context; }

@@ -121,7 +121,6 @@ public:
     }
     void ProbeNetworkAddress() override { w.MainLink().ProbeNetworkAddress(); }
     void CloseLink() override { w.MainLink().CloseLink(); }
-    bool IsConnecting() const override { return w.MainLink().IsConnecting(); }
     bool IsOnline() const override { return w.MainLink().IsOnline(); }
     bool HasTransport() const override { return w.MainLink().Link() != nullptr; }
     bool HasUsbDevice() override { return w.MainLink().HidDevice() != nullptr; }

@@ -383,7 +383,6 @@ TEST_F(NetworkSearchTest, AFoundUnitEndsTheSearchAndKeepsTheLink) {
         Click(*network->btnOK);
         ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Usb)"); }, 1000));
         // The window's report: the probe was answered.
-        context.connecting = false;
         context.online = true;
         network->OnScanResult(1);
         AdvanceUntil([&] { return network->ModalResult() != mrNone; }, 1000);
@@ -446,7 +445,7 @@ TEST_F(NetworkSearchTest, ACloseRequestLeavesTheSearchAsDemoDoes) {
          {"/dev/ttyS0", "/dev/ttyS1"},
          [&] {
              ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
-             context.transport = context.connecting = true;
+             context.transport = true;
          },
          false,
          {"CloseLink", "EnableLinkControls"}},
@@ -476,7 +475,7 @@ TEST_F(NetworkSearchTest, ACloseRequestLeavesTheSearchAsDemoDoes) {
                 continue;
             SCOPED_TRACE(std::string(c.what) + (demo ? ", Demo" : ", close request"));
             context.calls.clear();
-            context.transport = context.connecting = context.online = false;
+            context.transport = context.online = false;
             ports = c.ports;
             size_t before = 0;
             // Started as the link button starts it.

@@ -24,7 +24,7 @@ public:
     std::array<std::array<uint8_t, 8>, 6> channelNames{};
     std::string language{kv::kLangEnglish};
     // The connection's state.
-    bool connecting = false, online = false, transport = false, usbDevice = false, drained = true;
+    bool online = false, transport = false, usbDevice = false, drained = true;
     std::set<uint8_t> queued; // command codes still waiting in the transport's queue
     uint32_t deviceIp = 0;
     bool storeAcknowledged = true;
@@ -81,10 +81,9 @@ public:
     }
     void ProbeNetworkAddress() override { Record("ProbeNetworkAddress"); }
     void CloseLink() override {
-        connecting = online = transport = false;
+        online = transport = false;
         Record("CloseLink");
     }
-    bool IsConnecting() const override { return connecting; }
     bool IsOnline() const override { return online; }
     bool HasTransport() const override { return transport; }
     bool HasUsbDevice() override { return usbDevice; }
