@@ -5,6 +5,7 @@
 #include "platform/gui/Forms.h"
 #include "tests/support/TextSelection.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,7 @@ TEST(PkComboBoxTest, AClickOpensTheListAndAClickOnAnItemPicksIt) {
         cb.OnSelEndOk = [&](TObject*) { ends += "ok "; };
         cb.OnSelEndCancel = [&](TObject*) { ends += "cancel "; };
         form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
         auto* combo = static_cast<QComboBox*>(cb.Widget());
         const QPoint button(52, 11);
 
@@ -402,7 +403,7 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
         std::string changes;
         cb.OnChange = [&](TObject*) { changes += cb.Text() + "|"; };
         form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
         QApplication::setActiveWindow(form.Widget());
         cb.SetFocus();
         QWidget* focused = QApplication::focusWidget();
@@ -423,10 +424,12 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
                 QTest::keyClick(focused, Qt::Key_Return);
         }
         kvtest::SelectText(edit, r.select);
-        if (r.select == Select::ClickAndAll)
+        if (r.select == Select::ClickAndAll) {
             ASSERT_FALSE(cb.DroppedDown()) << "a click on the text opens no list";
-        if (r.select == Select::DoubleClickLastWord)
+        }
+        if (r.select == Select::DoubleClickLastWord) {
             ASSERT_EQ(edit->selectedText(), "48");
+        }
         changes.clear();
         QTest::keyClicks(focused, r.typed);
         EXPECT_EQ(edit->text().toStdString(), r.shown);
