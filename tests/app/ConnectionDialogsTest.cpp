@@ -21,6 +21,7 @@
 #include "tests/app/DialogInput.h"
 #include "tests/app/RecordingDialogContext.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ protected:
         QTimer::singleShot(0, [&] {
             // The user acts on the window once it is the active one: the window system activates it
             // after it is shown, and its focused box takes the keys from then on.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.Widget(), kvtest::kHangMs));
             inside();
             if (form.Modal() && form.ModalResult() == mrNone) {
                 stayed = true;

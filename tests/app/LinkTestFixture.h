@@ -24,20 +24,19 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -151,31 +150,39 @@ protected:
         }
     }
 
-    // The unit answers in real time: before virtual time goes on, it gets the chance to.
+    // The unit answers in real time: before virtual time goes on, it has answered what the link sent
+    // (or had it and said nothing), however long its thread waits for a core.
     void WaitForUnit() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents();
-            clock.Settle();
-            bool busy = false;
-            // Commands the unit never answers leave nothing to wait for.
-            const auto codes = unit.ReceivedCodes();
-            const bool unanswered =
-                !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
-            if (!unitSilent && !unanswered)
-                if (LPacketLink* l = main->MainLink().Transport())
-                    busy = l->IsAwaiting();
-            // A reply the unit holds back for later (a slow unit on the virtual clock) comes only
-            // when time goes on.
-            if (busy && unit.HasPending() && !unit.HasDue())
-                busy = false;
-            if (tcp && main->MainLink().ClientSocket().Active() &&
-                !main->MainLink().ClientSocket().Connected())
-                busy = true;
-            if (!busy)
-                return;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        WaitOnUnit([this] { return Awaiting(); });
+    }
+    // The unit has taken in everything on its wires (what the link sent before it closed, say).
+    void WaitUntilUnitHasRead() {
+        WaitOnUnit([] { return true; });
+    }
+    void WaitOnUnit(const std::function<bool()>& awaiting) {
+        sim::UnitAtRest rest(unit, {pty.get(), tcp.get(), hid.get()});
+        if (!kvtest::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                clock.Settle();
+                return !awaiting() || rest.Look();
+            }))
+            ADD_FAILURE() << "the unit's wires did not come to rest";
+    }
+
+    // Whether the link waits for something the unit is still to send.
+    bool Awaiting() {
+        if (tcp && main->MainLink().ClientSocket().Active() && !main->MainLink().ClientSocket().Connected())
+            return true;
+        // Commands the unit never answers leave nothing to wait for.
+        const auto codes = unit.ReceivedCodes();
+        const bool unanswered =
+            !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
+        if (unitSilent || unanswered)
+            return false;
+        LPacketLink* l = main->MainLink().Transport();
+        // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
+        // goes on.
+        return l && l->IsAwaiting() && !(unit.HasPending() && !unit.HasDue());
     }
 
     void Step(uint64_t ms = 10) {

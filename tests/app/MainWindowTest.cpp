@@ -18,13 +18,13 @@
 #include "styled/StTrackBar.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimUnit.h"
+#include "tests/support/GuiThread.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,17 +52,6 @@
 using namespace kv;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& cond, int limitMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -446,7 +435,7 @@ public:
     bool Ended() const { return process.state() == QProcess::NotRunning; }
     // Waits until it paints or ends; true when it paints.
     bool WaitPainted() {
-        return PumpUntil([&] { return Painted() || Ended(); }, 60000) && Painted();
+        return PumpUntil([&] { return Painted() || Ended(); }) && Painted();
     }
     std::string Said() { return (err_ += process.readAllStandardError()).toStdString(); }
 
@@ -461,7 +450,7 @@ private:
 void ExpectPaintsAndQuits(std::initializer_list<std::pair<QString, QString>> env,
                           std::string* standardError = nullptr) {
     EditorRun editor(env, getuid(), "100");
-    ASSERT_TRUE(PumpUntil([&] { return editor.Ended(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return editor.Ended(); }));
     EXPECT_EQ(editor.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor.process.exitCode(), 0);
     EXPECT_EQ(editor.Out(), "painted\nquitting\n") << editor.Said();
@@ -694,7 +683,7 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
 // Expects a second start beside `first` to defer to it: it ends at once with 0 and says so, without a
 // window, and the first runs on.
 void ExpectDefers(EditorRun& first, EditorRun& second) {
-    ASSERT_TRUE(PumpUntil([&] { return second.Ended() || second.Painted(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return second.Ended() || second.Painted(); }));
     EXPECT_TRUE(second.Ended()) << second.Said();
     EXPECT_FALSE(second.Painted());
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);

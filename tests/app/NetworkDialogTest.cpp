@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
-
 namespace {
 
 using namespace linktest;
@@ -92,9 +90,7 @@ TEST_F(NetworkDialogTest, DemoStopsTheSearchAndGivesUpThePendingAttempt) {
     EXPECT_TRUE(link->Enabled());
     // The unit reads its line on a thread of its own: a probe that left before the exit can reach it
     // a moment later. Let it take what is on the line before counting.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < settle)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntilUnitHasRead();
     const auto codes = unit.ReceivedCodes().size();
     Step(25000);
     // No watchdog moved the search on to the next port in the background.

@@ -7,6 +7,7 @@
 #include "panels/PkComboBox.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menus.h"
+#include "tests/support/Waits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(WindowPartsTest, AboutOneWidgetPerControlAndListsDropOnAClick) {
     main->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()->windowHandle(), kvtest::kHangMs));
     int controls = 0;
     TPkComboBox* showing = nullptr;
     Walk(*main, [&](TControl&) { ++controls; });

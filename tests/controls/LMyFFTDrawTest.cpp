@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/StdPanels.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -1109,7 +1110,7 @@ TEST(LMyFFTDrawTest, AGraphInViewPacksItsPagesWhenQuietAndPaintsTheSame) {
     const TBitmap* plot = shown.graph->Page(LMyFFTDrawBase::prPlot).Bitmap();
     QElapsedTimer waited;
     waited.start();
-    while (!plot->Packed() && waited.elapsed() < 10000)
+    while (!plot->Packed() && waited.elapsed() < kvtest::kHangLimit.count())
         Application->ProcessMessages();
     EXPECT_TRUE(plot->Packed());
     EXPECT_TRUE(grab(shown) == before);

@@ -8,6 +8,7 @@
 #include "link/Scales.h"
 #include "panels/led/LdPowerButton.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -293,7 +294,7 @@ class PeqLateRowsTest : public EditorFixture {};
 // hidden is held by its table and shown when the page opens; the rows then take the user's keys.
 TEST_F(PeqLateRowsTest, ReadBackWhileThePageIsHiddenIsShownWhenItOpens) {
     // On screen: the pack's controls then repaint at once while a table makes its rows.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()->windowHandle(), kvtest::kHangMs));
     ShowPage("Gain");
     for (const char* page : {"InA", "InB", "Out1", "Out2", "Out3", "Out4"})
         EXPECT_EQ(Table(page).MadeRows(), 0) << page;

@@ -3,8 +3,6 @@
 // so nothing here sleeps.
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "tests/hid/HidFixture.h"
 #include "tests/support/VirtualClock.h"
@@ -77,9 +75,7 @@ TEST(HidReader, StopWhileAHandOverIsPendingServesItAndEnds) {
     }
     tree.Send(0, {0x10, 0x02, 0x01});
     // The reader now waits in its hand-over, which nobody has served yet.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (TMessageBridge::PendingCount() == 0 && std::chrono::steady_clock::now() < end)
-        TMessageBridge::WaitForWake(100); // a hand-over wakes it
+    ASSERT_TRUE(PendingArrives());
     ASSERT_GT(TMessageBridge::PendingCount(), 0u);
     rig.ctl.CheckIn(rig.device);
     ASSERT_EQ(rig.got.size(), 1u);

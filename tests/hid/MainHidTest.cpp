@@ -3,7 +3,6 @@
 // simulated unit on a fake device node.
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "link/MainHid.h"
@@ -202,9 +201,7 @@ TEST(MainHid, UnplugWhileTheTransportWritesNeverFreesTheDeviceUnderIt) {
     EXPECT_EQ(rig.host.linkBroken, 1);
     // Writes after the unplug return: none waits on the gone device. The bound only stops a hang.
     const int before = writes;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (writes < before + 100 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    kvtest::WaitUntil([&] { return writes >= before + 100; });
     EXPECT_GE(writes, before + 100) << "a write after the unplug did not return";
     stop = true;
     writer.join();

@@ -9,13 +9,13 @@
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 
 #include "link/LComm.h"
 #include "link/LNet.h"
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 class TransportHarness {
 public:
@@ -114,15 +114,14 @@ public:
     void Receive(const BSTM& bytes) {
         if (kind_ == Kind::Serial) {
             [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
-            // The terminal hands the bytes to the port side asynchronously; wait until the port has
-            // had them and nothing is left to read.
-            int idle = 0;
-            for (int i = 0; i < 2000 && idle < 3; ++i) {
-                usleep(500);
+            // The terminal hands the bytes to the port side asynchronously (a poll takes in what is
+            // still on its way, where a count of what waits would not); wait until the port has had
+            // them and nothing is left to read.
+            kvtest::WaitUntil([&] {
                 clock.Settle();
-                int waiting = 0;
-                idle = ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0 ? idle + 1 : 0;
-            }
+                pollfd p{slave_, POLLIN, 0};
+                return poll(&p, 1, 0) == 0;
+            });
         } else if (usb) {
             usb->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
         } else {

@@ -36,17 +36,6 @@ BSTM CommandFor(int i) {
 }
 const BSTM kHold = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x3F));
 
-// Waits (bounded) for a condition that another thread or the kernel brings about, without serving the
-// message loop: for use inside a frame handler.
-bool SpinUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 5000; ++i) {
-        if (cond())
-            return true;
-        usleep(1000);
-    }
-    return false;
-}
-
 // The unit answers when the test says so.
 const PeerThread::Answer kQuiet = [](int, const BSTM&) {};
 
@@ -218,7 +207,7 @@ TEST(TransportInput, FramesThatArriveTogetherAnswerNoCommandQueuedForThem) {
                 // reaches the transport before it takes any of it.
                 auto sendAndHold = [&](const BSTM& bytes, bool byteByByte) {
                     const size_t total = w.Send(bytes, byteByByte);
-                    return SpinUntil([&] { return w.AllAtTheTransport(total); });
+                    return kvtest::WaitUntil([&] { return w.AllAtTheTransport(total); });
                 };
                 const BSTM first = Unasked(0);
                 const BSTM rest(burst.begin() + static_cast<long>(first.size()), burst.end());
@@ -295,7 +284,7 @@ public:
     // Returns once the unit reads no more.
     void Stall() {
         stalled_ = true;
-        SpinUntil([&] { return !reading_; });
+        kvtest::WaitUntil([&] { return !reading_; });
     }
     void Stop() {
         stop_ = true;
@@ -362,8 +351,7 @@ TEST(TransportInput, APeerThatStopsReadingBreaksTheLinkAndClosingEndsTheWorker) 
             link->SetTimeout(10000); // as during a transfer: the write may wait that long
         link->QueueFrame(Gain(2, 7), false);
         if (!closeWhileWriting) {
-            ASSERT_TRUE(PumpUntil([&] { return HasEvent(owner, LINK_NO_REPLY); }, 20000))
-                << "the link never broke";
+            ASSERT_TRUE(PumpUntil([&] { return HasEvent(owner, LINK_NO_REPLY); })) << "the link never broke";
             std::printf(
                 "[ measured ] link event %ld ms after the edit was queued (timeout 300 ms, one resend)\n",
                 MsSince(queued));

@@ -2,7 +2,6 @@
 // keep-alive, hand-over of replies, closing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "tests/link/TransportHarness.h"
@@ -343,9 +342,7 @@ TEST(TransportQueue, CloseDuringAHandOverNeitherWaitsNorDeliversIt) {
     // in its hand-over; the GUI thread does not serve it.
     const BSTM ack = Ack();
     std::thread([&] { h.usb->DeliverInput(ack.data(), static_cast<uint32_t>(ack.size())); }).join();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (TMessageBridge::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(PendingArrives());
     ASSERT_EQ(TMessageBridge::PendingCount(), 1u);
     h.link->Close();
     EXPECT_FALSE(h.link->IsOpen());

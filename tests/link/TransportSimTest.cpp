@@ -114,7 +114,7 @@ TEST(TransportSim, SerialSlowUnitAndAUnitThatFallsSilentMidSequence) {
     EXPECT_EQ(owner.frames.size(), 3u);
     EXPECT_EQ(owner.events[0].first, LINK_NO_REPLY);
     // The unit's side of the line may still be reading the last resend.
-    PumpUntil([&] { return unit.Received().size() >= 4; }, 1000);
+    PumpUntil([&] { return unit.Received().size() >= 4; });
     ASSERT_EQ(unit.Received().size(), 4u);
     for (size_t i = 1; i < 4; ++i) {
         EXPECT_EQ(unit.Received()[i].payload, (sim::Bytes{3, 20, 0}));

@@ -2,8 +2,6 @@
 // timeout. Run under ThreadSanitizer and AddressSanitizer as well.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "link/LNet.h"
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
@@ -25,9 +23,7 @@ template <class Link> void CloseInFlight(Link& link, FakeOwner& owner, int cycle
     case 2: {
         const BSTM ack = Ack();
         link.DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (TMessageBridge::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        ASSERT_TRUE(PendingArrives());
         break;
     }
     }

@@ -5,6 +5,7 @@
 #include "platform/gui/Forms.h"
 #include "tests/support/TextSelection.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,7 @@ TEST(PkComboBoxTest, AClickOpensTheListAndAClickOnAnItemPicksIt) {
         cb.OnSelEndOk = [&](TObject*) { ends += "ok "; };
         cb.OnSelEndCancel = [&](TObject*) { ends += "cancel "; };
         form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
         auto* combo = static_cast<QComboBox*>(cb.Widget());
         const QPoint button(52, 11);
 
@@ -402,7 +403,7 @@ TEST(PkComboBoxTest, TypedTextReplacesTheSelection) {
         std::string changes;
         cb.OnChange = [&](TObject*) { changes += cb.Text() + "|"; };
         form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
         QApplication::setActiveWindow(form.Widget());
         cb.SetFocus();
         QWidget* focused = QApplication::focusWidget();

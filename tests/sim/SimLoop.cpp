@@ -39,11 +39,44 @@ void SimLoop::Run() {
         const int r = poll(fds.data(), fds.size(), 2);
         if (r < 0 && errno != EINTR)
             break;
+        inPass_ = true;
         for (std::size_t i = 1; r > 0 && i < fds.size() && !stop_; ++i)
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
                 OnReadable(fds[i].fd);
         unit_.Pump();
+        if (r > 0)
+            ++served_;
+        inPass_ = false;
     }
+}
+
+bool SimLoop::Drained(std::uint64_t& served) {
+    served = served_.load();
+    if (inPass_.load())
+        return false;
+    // Input the service thread has not read yet is still in the descriptors (a pseudo-terminal's
+    // poll also takes in what the kernel still carries to it); what it has read, it read in a pass.
+    std::vector<pollfd> fds;
+    for (int fd : WatchedFds())
+        fds.push_back({fd, POLLIN, 0});
+    if (!fds.empty() && poll(fds.data(), fds.size(), 0) != 0)
+        return false;
+    return !inPass_.load() && served_.load() == served;
+}
+
+bool UnitAtRest::Look() {
+    bool rested = !unit_.HasDue();
+    std::uint64_t served = 0;
+    for (SimLoop* w : wires_) {
+        std::uint64_t n = 0;
+        if (w && !w->Drained(n))
+            rested = false;
+        served += n;
+    }
+    const bool still = rested && restedBefore_ && served == servedBefore_;
+    restedBefore_ = rested;
+    servedBefore_ = served;
+    return still;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int timeoutMs) {

@@ -4,7 +4,9 @@
 // delayed and split replies leave on time whatever clock the unit runs on.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/sim/SimUnit.h"
@@ -15,6 +17,11 @@ class SimLoop {
 public:
     SimLoop(const SimLoop&) = delete;
     SimLoop& operator=(const SimLoop&) = delete;
+
+    // Whether the service thread has taken in everything its descriptors hold and finished with it
+    // (what the unit answered is on the wire), with no pass under way. `served` is set to the number
+    // of passes that had input: two looks with the same number saw nothing come in between them.
+    bool Drained(std::uint64_t& served);
 
 protected:
     explicit SimLoop(SimUnit& unit);
@@ -35,7 +42,25 @@ private:
 
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> inPass_{false};
+    std::atomic<std::uint64_t> served_{0};
     int wakeFd_ = -1;
+};
+
+// Tells when the unit has nothing more to say: at one look its wires held nothing for it and it had no
+// answer due, and at the next look nothing new had come in. A test that lets its side take what was on
+// its way between two looks (its event loop, its workers) then knows that an answer still awaited will
+// not come, however long the unit's thread waited for a core.
+class UnitAtRest {
+public:
+    UnitAtRest(SimUnit& unit, std::vector<SimLoop*> wires) : unit_(unit), wires_(std::move(wires)) {}
+    bool Look();
+
+private:
+    SimUnit& unit_;
+    std::vector<SimLoop*> wires_;
+    bool restedBefore_ = false;
+    std::uint64_t servedBefore_ = 0;
 };
 
 // Writes all of `data`, waiting up to `timeoutMs` in all for room; false on error or time-out.

@@ -12,6 +12,7 @@
 #include "tests/sim/SimHid.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcp.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(SimTcp, ProbeRoundTripRepeatRequestAndSplitReplies) {
     a.sin_port = htons(server.Port());
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(client.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_TRUE(server.WaitForClient(2000));
+    ASSERT_TRUE(server.WaitForClient(kvtest::kHangMs));
 
     Write(client.get(), kProbe);
     EXPECT_EQ(ReadFrame(client.get()), kProbeReply);

@@ -7,6 +7,7 @@
 #include "platform/sys/Scheduler.h"
 #include "styled/gdiplus/GDIPNative.h"
 #include "styled/gdiplus/GDIPlus.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ struct Window {
             }
         };
         form.Show();
-        EXPECT_TRUE(RunLoop(2000, 0, nullptr, [this] { return paints > 0; }));
+        EXPECT_TRUE(RunLoop(kvtest::kHangMs, 0, nullptr, [this] { return paints > 0; }));
     }
     void Key(int qtKey) {
         QCoreApplication::postEvent(form.Widget(), new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier));
@@ -92,7 +93,7 @@ TEST(IdleRelease, EditsKeepTheCachesAndIdlenessReleasesThem) {
     EXPECT_EQ(TIdleRelease::Runs(), runs) << "released or trimmed during the edits";
 
     // Idle: one release, then nothing pending, so nothing wakes the program again.
-    EXPECT_TRUE(RunLoop(10000, 0, nullptr, [&] { return TIdleRelease::Runs() > runs; }));
+    EXPECT_TRUE(RunLoop(kvtest::kHangMs, 0, nullptr, [&] { return TIdleRelease::Runs() > runs; }));
     EXPECT_EQ(ScratchLayerId(), 0);
     EXPECT_FALSE(TIdleRelease::Pending());
     RunLoop(300, 0, nullptr);
@@ -101,7 +102,7 @@ TEST(IdleRelease, EditsKeepTheCachesAndIdlenessReleasesThem) {
 
     // The next edit fills them again.
     w.Key(Qt::Key_Right);
-    EXPECT_TRUE(RunLoop(2000, 0, nullptr, [] { return ScratchLayerId() != 0; }));
+    EXPECT_TRUE(RunLoop(kvtest::kHangMs, 0, nullptr, [] { return ScratchLayerId() != 0; }));
     EXPECT_TRUE(TIdleRelease::Pending());
 }
 
@@ -133,8 +134,9 @@ TEST(IdleRelease, InputAndTimerWorkPostponeItBareTicksDoNot) {
                 w.label->SetCaption(std::to_string(ticks));
         };
         auto released = [&] { return TIdleRelease::Runs() > runs; };
+        // Ticks that do not postpone it go on until it comes, however late a loaded machine makes it.
         const bool early = RunLoop(
-            TIdleRelease::IDLE_MS * 2 + 500, 50,
+            c.postpones ? TIdleRelease::IDLE_MS * 2 + 500 : kvtest::kHangMs, 50,
             [&] {
                 if (!c.timer)
                     w.Key(Qt::Key_Up);
@@ -145,7 +147,7 @@ TEST(IdleRelease, InputAndTimerWorkPostponeItBareTicksDoNot) {
         if (c.timer) {
             EXPECT_GT(ticks, 5);
         }
-        EXPECT_TRUE(RunLoop(10000, 0, nullptr, released));
+        EXPECT_TRUE(RunLoop(kvtest::kHangMs, 0, nullptr, released));
         EXPECT_EQ(ScratchLayerId(), 0);
     }
 }

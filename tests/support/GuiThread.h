@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/sys/Messages.h"
+#include "tests/support/Waits.h"
 
 inline void EnsureApp() {
     static int argc = 1;
@@ -17,8 +18,9 @@ inline void EnsureApp() {
     TMessageBridge::BindGuiThread();
 }
 
-// Runs the event loop until cond holds or timeoutMs of real time have passed; the final cond.
-inline bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+// Runs the event loop until cond holds or timeoutMs of real time have passed (by default only a hang
+// takes that long); the final cond.
+inline bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kvtest::kHangMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!cond()) {
         if (std::chrono::steady_clock::now() > end)
@@ -28,4 +30,9 @@ inline bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
         TMessageBridge::WaitForPending(1);
     }
     return true;
+}
+
+// Waits, without serving them, until a worker's hand-over is pending.
+inline bool PendingArrives() {
+    return kvtest::WaitUntil([] { return TMessageBridge::PendingCount() > 0; });
 }

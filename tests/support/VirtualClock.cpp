@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/sys/Messages.h"
+#include "tests/support/Waits.h"
 
 namespace {
 constexpr int64_t kNever = INT64_MAX;
@@ -185,7 +186,7 @@ bool TVirtualClock::Quiet() {
 }
 
 void TVirtualClock::Settle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kvtest::kHangLimit;
     int quietRounds = 0;
     for (;;) {
         const bool served = TMessageBridge::ServePending();

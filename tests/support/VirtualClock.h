@@ -30,7 +30,7 @@ public:
     // Moves time without firing anything or settling (a slow handler, seen from the clock).
     void Skip(uint64_t ms);
     // GUI thread: serves hand-overs and posted messages until every worker waits with nothing ready.
-    // Fails the process after 10 s of real time, which only a hang would take.
+    // Fails the process after kvtest::kHangLimit of real time, which only a hang would take.
     void Settle();
 
     uint64_t Ms() const;

@@ -15,20 +15,19 @@
 #include "tests/support/GuiThread.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -269,24 +268,22 @@ protected:
         return codes.empty() ? 0 : codes.back();
     }
 
-    // The unit answers in real time (or holds a late reply for the virtual clock): it gets the chance to
-    // before virtual time goes on.
+    // The unit answers in real time (or holds a late reply for the virtual clock): it has answered what
+    // the link sent (or had it and said nothing) before virtual time goes on.
     void WaitForUnit() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents();
-            TMessageBridge::ServePending();
-            clock.Settle();
-            bool busy = link->ComLink() && link->ComLink()->IsAwaiting() && current && !unitSilent;
-            const uint8_t last = current ? LastCode() : 0;
-            if (last == sim::code::Release || last == sim::code::McuReset)
-                busy = false;
-            if (busy && current->HasPending() && !current->HasDue())
-                busy = false;
-            if (!busy)
-                return;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        sim::UnitAtRest rest(current ? *current : unit, {pty.get()});
+        if (!kvtest::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                TMessageBridge::ServePending();
+                clock.Settle();
+                const uint8_t last = current ? LastCode() : 0;
+                const bool awaiting = link->ComLink() && link->ComLink()->IsAwaiting() && current &&
+                                      !unitSilent && last != sim::code::Release &&
+                                      last != sim::code::McuReset &&
+                                      !(current->HasPending() && !current->HasDue());
+                return !awaiting || rest.Look();
+            }))
+            ADD_FAILURE() << "the link still waits for the unit's answer";
     }
 
     void Step(uint64_t ms = 10) {
@@ -361,11 +358,7 @@ TEST_F(MainLinkAloneTest, ReadBackAsksInOrderAndFillsTheModel) {
     bool keepAliveFirst = false, imageWhole = false;
     view->onReadBackDone = [&] {
         imageWhole = std::equal(model->Image().begin() + 2, model->Image().end(), settings.begin() + 2);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!keepAliveFirst && std::chrono::steady_clock::now() < end) {
-            keepAliveFirst = LastCode() == sim::code::KeepAlive;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        keepAliveFirst = kvtest::WaitUntil([&] { return LastCode() == sim::code::KeepAlive; });
     };
     // The bar paints while the line carries the next request: that request has left the queue by then.
     int barMoves = 0, barMovesAheadOfTheRequest = 0;

@@ -8,6 +8,7 @@
 #include "platform/gui/StdEdits.h"
 #include "platform/gui/StdLists.h"
 #include "platform/gui/StdPanels.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(ControlPartsTest, ComboBoxMakesItsListWhenItFirstDropsDown) {
         std::string picked;
         cb->OnSelect = [&](TObject*) { picked = cb->Text(); };
         form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
         auto* combo = static_cast<QComboBox*>(cb->Widget());
         EXPECT_FALSE(cb->HasListView());
         EXPECT_EQ(WidgetsUnder(combo), editable ? 1 : 0);
@@ -93,7 +94,7 @@ TEST(ControlPartsTest, ComboBoxMakesItsListWhenItFirstDropsDown) {
         Click(combo, {combo->width() - 8, combo->height() / 2});
         ASSERT_TRUE(cb->HasListView());
         QAbstractItemView* view = cb->ListView();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, kvtest::kHangMs));
         EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "30 items overflow the list";
         QWindow* list = view->window()->windowHandle();
         EXPECT_EQ(view->indexAt({4, 4}).row(), 0);
@@ -102,7 +103,7 @@ TEST(ControlPartsTest, ComboBoxMakesItsListWhenItFirstDropsDown) {
         EXPECT_GT(view->indexAt({4, 4}).row(), 0) << "the list scrolled to the current item";
         EXPECT_GT(view->verticalScrollBar()->value(), 0);
         QTest::keyClick(list, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, kvtest::kHangMs));
         EXPECT_EQ(cb->ItemIndex(), 21);
         EXPECT_EQ(picked, "Item 21");
     }
@@ -125,7 +126,7 @@ TEST(ControlPartsTest, EditsTakeKeysWhenFocused) {
     edit->OnChange = [&](TObject*) { ++changes; };
     cb->OnChange = [&](TObject*) { ++changes; };
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
     QWindow* window = form.Widget()->windowHandle();
 
     edit->SetFocus();
@@ -158,7 +159,7 @@ TEST(ControlPartsTest, OpaqueControlsRepaintWithoutTheirParents) {
     inner->SetBounds(40, 40, 80, 60);
     inner->SetColor(clNavy);
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
     QApplication::processEvents();
 
     int parentPaints = 0, innerPaints = 0;
@@ -178,7 +179,7 @@ TEST(ControlPartsTest, OpaqueControlsRepaintWithoutTheirParents) {
         QApplication::processEvents();
         parentPaints = innerPaints = 0;
         inner->Invalidate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return innerPaints > 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return innerPaints > 0; }, kvtest::kHangMs));
         EXPECT_EQ(parentPaints > 0, transparent);
         const QImage onScreen = form.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(onScreen, form.RenderToImage());
@@ -216,8 +217,8 @@ TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle)
             lastImage = *img;
     };
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !serials.empty() && !smallImage.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !serials.empty() && !smallImage.isNull(); }, kvtest::kHangMs));
     EXPECT_TRUE(smallImage.isDetached()) << "a small control keeps its image";
     // The square at x and nothing where it was before.
     const auto expectSquareAt = [&](int was) {
@@ -230,7 +231,7 @@ TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle)
         const int was = x;
         x += dx;
         box->Invalidate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return serials.size() > paints; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return serials.size() > paints; }, kvtest::kHangMs));
         expectSquareAt(was);
     };
 
@@ -249,10 +250,10 @@ TEST(ControlPartsTest, LargeControlKeepsItsPaintImageWhileBusyAndLetsItGoAtIdle)
     const int runs = TIdleRelease::Runs();
     copyImage = true;
     box->Invalidate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lastImage.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lastImage.isNull(); }, kvtest::kHangMs));
     copyImage = false;
     EXPECT_FALSE(lastImage.isDetached()) << "the control does not keep its image";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TIdleRelease::Runs() > runs; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TIdleRelease::Runs() > runs; }, kvtest::kHangMs));
     EXPECT_TRUE(lastImage.isDetached()) << "the image stayed after the idle release";
     lastImage = QImage();
     repaint(-40);
@@ -286,7 +287,7 @@ TEST(ControlPartsTest, WindowTeardownMovesNoWidgetAndNoFocus) {
     label->SetParent(form.get());
     label->SetBounds(0, 0, 50, 20);
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->windowHandle(), kvtest::kHangMs));
 
     // One control on its own: gone from its parent, which paints where it was.
     TPanel* first = static_cast<TPanel*>(form->Controls(0));
@@ -333,7 +334,7 @@ TEST(ControlPartsTest, WidgetsKeepTheirControlsFontWhenTheParentsChanges) {
     edit->SetParent(own);
     auto* part = new QWidget(own->Widget());
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
 
     auto shows = [](const TControl* control, const QWidget* w) {
         const QColor text = QColor::fromRgb(ToQRgb(control->Font()->Color()));
@@ -406,7 +407,7 @@ TEST(ControlPartsTest, MemoTakesItsLinesWhenItShows) {
     EXPECT_TRUE(lateEdit->document()->isEmpty()) << "nothing laid out while hidden";
 
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle(), kvtest::kHangMs));
     for (const std::string& l : lines)
         early->Lines()->Add(l);
     QApplication::processEvents();

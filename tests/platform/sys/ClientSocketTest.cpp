@@ -62,7 +62,7 @@ TEST(ClientSocket, ConnectsOnLoopbackAndWritesFromAWorker) {
 
     TThread worker;
     ASSERT_TRUE(worker.Start([&] { socket.SendBuf("from worker", 11); }));
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
     QByteArray got;
     ASSERT_TRUE(PumpUntil([&] {
         got += peer->readAll();

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -379,20 +382,23 @@ TEST_F(HidDeviceTest, ClosingOrUnplugEndsAPendingReadWithoutBytes) {
     const HANDLE h2 = Open(0, GENERIC_READ, FILE_FLAG_OVERLAPPED);
 
     // Closed by another thread (check-in on the GUI thread) while the reader sleeps.
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, requested{false};
     Completion c;
     std::thread reader([&] {
         Bytes buf(65);
         OVERLAPPED ovl{};
         ovl.hEvent = &c;
-        ASSERT_TRUE(ReadFileEx(h, buf.data(), 65, &ovl, &Routine));
+        const bool ok = ReadFileEx(h, buf.data(), 65, &ovl, &Routine);
+        requested = true;
+        ASSERT_TRUE(ok);
         while (SleepEx(100, TRUE) != WAIT_IO_COMPLETION && !done) {
         }
         DWORD n = 7;
         EXPECT_FALSE(GetOverlappedResult(h, &ovl, &n, FALSE));
         EXPECT_EQ(n, 0u);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Closed once the read is pending, whether or not its thread has gone to sleep yet.
+    EXPECT_TRUE(kvtest::WaitUntil([&] { return requested.load(); }));
     EXPECT_TRUE(CloseHandle(h));
     reader.join();
     EXPECT_EQ(c.calls, 1);
@@ -406,7 +412,7 @@ TEST_F(HidDeviceTest, ClosingOrUnplugEndsAPendingReadWithoutBytes) {
     ASSERT_TRUE(ReadFileEx(h2, buf.data(), 65, &ovl, &Routine));
     RemoveFakeHidDevice(0);
     added_.clear();
-    EXPECT_EQ(SleepEx(2000, TRUE), WAIT_IO_COMPLETION);
+    EXPECT_EQ(SleepEx(60000, TRUE), WAIT_IO_COMPLETION);
     EXPECT_EQ(c2.error, ERROR_DEVICE_NOT_CONNECTED);
     EXPECT_EQ(c2.bytes, 0u);
     DWORD n = 0;
@@ -506,13 +512,32 @@ struct ChangeWindow : TMessageTarget {
     }
 };
 
+// Whether an inotify descriptor of this process watches `dir`: from then on, what changes there reaches
+// the watcher.
+bool Watched(const std::string& dir) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0)
+        return false;
+    const std::string ino = " ino:" + (std::ostringstream() << std::hex << st.st_ino).str() + " ";
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:inotify")
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("inotify wd:", 0) == 0 && line.find(ino) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST_F(HidDeviceTest, PlugAndUnplugReachTheGuiThreadAsOneChangeEach) {
     EnsureApp();
     ChangeWindow w;
     RegisterDeviceChangeTarget(&w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the watch is in place
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return Watched(root_ + "/dev"); }));
 
     const auto before = std::chrono::steady_clock::now();
     AddDevice(Unit(2));

@@ -13,6 +13,7 @@
 #include "platform/sys/HidApi.h"
 #include "platform/sys/Modules.h"
 #include "tests/support/HidFake.h"
+#include "tests/support/Waits.h"
 
 using namespace kv::sys;
 
@@ -36,7 +37,8 @@ std::string FindNode() {
         GetSymbol(LoadLibraryByName("SetupApi.dll"), "SetupDiDestroyDeviceInfoList"));
     auto attributes = reinterpret_cast<PFN_HidD_GetAttributes>(
         GetSymbol(LoadLibraryByName("HID.dll"), "HidD_GetAttributes"));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // The kernel and the device manager make the node in their own time.
+    const auto end = std::chrono::steady_clock::now() + kvtest::kHangLimit;
     while (std::chrono::steady_clock::now() < end) {
         const HDEVINFO set =
             getClassDevs(&HID_INTERFACE_GUID, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -113,7 +115,7 @@ TEST(HidUhid, ReportsThroughAKernelDevice) {
     std::uint8_t out[17] = {0, 0x10, 0x03};
     ASSERT_TRUE(WriteFile(h, out, sizeof out, &n, nullptr));
     bool gotOutput = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + kvtest::kHangLimit;
     while (!gotOutput && std::chrono::steady_clock::now() < end) {
         pollfd p{uhid, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0)

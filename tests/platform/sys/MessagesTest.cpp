@@ -12,17 +12,6 @@
 
 namespace {
 
-// Waits (real time, bounded) for a hand-over to be pending, without serving it.
-bool PendingArrives() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (TMessageBridge::PendingCount() == 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
-
 struct Window : TMessageTarget {
     std::vector<TMessage> got;
     std::function<void(TMessage&)> onMessage;
@@ -80,7 +69,7 @@ TEST(Messages, AbandonReleasesTheSenderAndDropsTheMessage) {
     }));
     ASSERT_TRUE(PendingArrives());
     source.Abandon();
-    ASSERT_TRUE(worker.Wait(5000)); // released without the GUI thread serving anything
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs)); // released without the GUI thread serving anything
     EXPECT_FALSE(ok);
     TMessageBridge::ServePending();
     EXPECT_TRUE(w.got.empty());
@@ -89,7 +78,7 @@ TEST(Messages, AbandonReleasesTheSenderAndDropsTheMessage) {
     TMessage m;
     TThread again;
     ASSERT_TRUE(again.Start([&] { ok = TMessageBridge::Send(&w, m, &source); }));
-    ASSERT_TRUE(again.Wait(5000));
+    ASSERT_TRUE(again.Wait(kvtest::kHangMs));
     EXPECT_FALSE(ok);
 }
 
@@ -108,7 +97,7 @@ TEST(Messages, PostedMessagesOfAGoneSourceOrToAGoneWindowAreDropped) {
         m.Msg = 3;
         TMessageBridge::Post(gone.get(), m);
     }));
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
     source.reset();
     gone.reset();
     TMessageBridge::ServePending();
@@ -159,10 +148,11 @@ TEST(Messages, WaitServingHandlesOnlyTheWorkersHandOversAndQtLoopDeliversTheRest
         m.Msg = 9;
         TMessageBridge::Post(&w, m);
     }));
-    ASSERT_TRUE(poster.Wait(5000));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (w.got.size() < 4 && std::chrono::steady_clock::now() < end)
+    ASSERT_TRUE(poster.Wait(kvtest::kHangMs));
+    kvtest::WaitUntil([&] {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        return w.got.size() >= 4;
+    });
     ASSERT_EQ(w.got.size(), 4u);
     EXPECT_EQ(w.got[3].Msg, 9u);
 }
@@ -186,7 +176,7 @@ TEST(Messages, WaitingWithoutServingSleepsWhileMessagesArePending) {
     const double used = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
     EXPECT_LT(used, 0.1); // a spinning wait would use about all of the 300 ms
     release = true;
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
     TMessageBridge::ServePending();
     EXPECT_EQ(w.got.size(), 1u);
 }

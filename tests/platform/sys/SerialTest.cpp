@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/sys/Serial.h"
+#include "tests/support/Waits.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ TEST(Serial, PseudoTerminalRunsRaw115200_8N1BothWays) {
     ASSERT_EQ(read(master, got, sizeof got), static_cast<ssize_t>(sizeof out));
     EXPECT_EQ(0, memcmp(got, out, sizeof out));
     ASSERT_EQ(write(master, out, sizeof out), static_cast<ssize_t>(sizeof out));
-    for (int i = 0; i < 100 && port.Available() < sizeof out; ++i)
-        usleep(1000);
+    // The terminal hands the bytes on asynchronously.
+    kvtest::WaitUntil([&] { return port.Available() >= sizeof out; });
     EXPECT_EQ(port.Available(), sizeof out);
     EXPECT_EQ(port.Read(got, sizeof got), sizeof out);
     EXPECT_EQ(0, memcmp(got, out, sizeof out));

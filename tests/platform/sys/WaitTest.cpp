@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -77,10 +76,7 @@ TEST(Wait, RealTimersArePreciseAndFireFromTheEventLoop) {
     int fired = 0;
     timer.SetInterval(20);
     timer.OnTimer = [&] { ++fired; };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fired < 3 && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_GE(fired, 3);
+    EXPECT_TRUE(PumpUntil([&] { return fired >= 3; }));
     timer.SetEnabled(false);
     const int stoppedAt = fired;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -126,7 +122,7 @@ TEST(VirtualClock, WorkerTimeoutsAndTimersFireInTimeOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"260 timer"}));
 
     stop.Set();
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
 }
 
 TEST(VirtualClock, SkipMovesTimeWithoutExpiringWaitsUntilTheNextAdvance) {
@@ -148,7 +144,7 @@ TEST(VirtualClock, SkipMovesTimeWithoutExpiringWaitsUntilTheNextAdvance) {
     clock.Advance(0);
     EXPECT_EQ(timeouts, 1);
     stop.Set();
-    ASSERT_TRUE(worker.Wait(5000));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
 }
 
 namespace {
