@@ -12,6 +12,7 @@
 #include "tests/app/LinkTestFixture.h"
 #include "tests/sim/SimImage.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/Waits.h"
 
 #include <QTest>
 #include <QTimer>
@@ -170,7 +171,7 @@ TEST_F(MainDialogsTest, SetOnTheConnectionDialogLeadsToAUnitOnAnotherAddress) {
         statusBefore = network->Status();
         AtDialog(*setup, [&] {
             shown = true;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(setup->Widget()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(setup->Widget(), kvtest::kHangMs));
             for (int i = 0; i < 4; ++i) {
                 Click(*setup->edIp[i]); // selects what the box holds
                 Type(*setup, QString::number(octets[i]));
