@@ -6,6 +6,7 @@
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ template <class Link> void CloseInFlight(Link& link, FakeOwner& owner, int cycle
     case 1:
         break;
     case 2: {
+        // Once the probe is out (or its reply already handed over): an ack before it would answer nothing.
+        ASSERT_TRUE(
+            kvtest::WaitUntil([&] { return link.IsAwaiting() || TMessageBridge::PendingCount() > 0; }));
         const BSTM ack = Ack();
         link.DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
         ASSERT_TRUE(PendingArrives());
