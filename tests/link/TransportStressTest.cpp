@@ -25,9 +25,13 @@ template <class Link> void CloseInFlight(Link& link, FakeOwner& owner, int cycle
         // Once the probe is out (or its reply already handed over): an ack before it would answer nothing.
         ASSERT_TRUE(
             kvtest::WaitUntil([&] { return link.IsAwaiting() || TMessageBridge::PendingCount() > 0; }));
+        const size_t handled = owner.frames.size();
         const BSTM ack = Ack();
         link.DeliverInput(ack.data(), static_cast<uint32_t>(ack.size()));
-        ASSERT_TRUE(PendingArrives());
+        // The worker hands the reply over; or, when it had nothing in hand, the network link handled
+        // the input at once on this thread, and the close comes after a handled reply instead.
+        ASSERT_TRUE(kvtest::WaitUntil(
+            [&] { return TMessageBridge::PendingCount() > 0 || owner.frames.size() > handled; }));
         break;
     }
     }
