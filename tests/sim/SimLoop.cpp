@@ -76,7 +76,7 @@ bool UnitAtRest::Look() {
     const bool still = rested && restedBefore_ && served == servedBefore_;
     restedBefore_ = rested;
     servedBefore_ = served;
-    return still;
+    return still && std::chrono::steady_clock::now() - since_ >= kAnswerTime;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int timeoutMs) {

@@ -4,6 +4,7 @@
 // delayed and split replies leave on time whatever clock the unit runs on.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -50,15 +51,20 @@ private:
 // Tells when the unit has nothing more to say: at one look its wires held nothing for it and it had no
 // answer due, and at the next look nothing new had come in. A test that lets its side take what was on
 // its way between two looks (its event loop, its workers) then knows that an answer still awaited will
-// not come, however long the unit's thread waited for a core.
+// not come, however long the unit's thread waited for a core. What the unit wrote can still be on its
+// way to the program (in the kernel, or a reader woken but not yet run), where the looks do not reach:
+// so the unit also counts as done only once it has had kAnswerTime since the first look to answer.
 class UnitAtRest {
 public:
+    static constexpr std::chrono::milliseconds kAnswerTime{100};
+
     UnitAtRest(SimUnit& unit, std::vector<SimLoop*> wires) : unit_(unit), wires_(std::move(wires)) {}
     bool Look();
 
 private:
     SimUnit& unit_;
     std::vector<SimLoop*> wires_;
+    const std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
     bool restedBefore_ = false;
     std::uint64_t servedBefore_ = 0;
 };
