@@ -111,6 +111,25 @@ std::string TemporaryName(const std::string& folder) {
     return name + ".tmp";
 }
 
+// The mode the user's umask gives a new file. Linux tells the umask in /proc; umask() reads it only by
+// setting it for the whole process, so a file another thread creates in that moment gets the stand-in
+// mask: that is the fallback, with a stand-in that errs on the private side.
+mode_t NewFileMode() {
+    if (const auto status = ReadFileBytes("/proc/self/status", 64 * 1024)) {
+        const size_t at = status->find("\nUmask:");
+        if (at != std::string::npos) {
+            const char* begin = status->c_str() + at + 7;
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(begin, &end, 8);
+            if (end != begin && mask <= 0777)
+                return 0666 & ~static_cast<mode_t>(mask);
+        }
+    }
+    const mode_t mask = ::umask(0077);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxBytes, std::string* error) {
@@ -190,15 +209,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
             *error = "cannot write " + path + ": no file name";
         return false;
     }
+    // An existing file keeps its mode; a new one gets what the user's umask gives.
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const mode_t mode =
+        ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
 
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         temp = TemporaryName(folder);
-        // 0666 lets the user's umask decide, as for any newly created file.
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Owner only until the data are whole: the folder may be open to others, and a descriptor
+        // they opened on a half-written file would keep reading it after the mode changed.
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (raw < 0 && errno != EEXIST)
             break;
     }
@@ -220,9 +242,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     }
     if (writeError != 0)
         return fail("cannot write " + path, writeError);
-    // An existing file keeps its mode; best effort, the data matter more.
-    if (exists && S_ISREG(st.st_mode))
-        static_cast<void>(::fchmod(fd.get(), st.st_mode & 07777));
+    // The final mode, now that the data are written; before the flush, so that it is flushed too. Best
+    // effort, the data matter more: a failure leaves the file owner-only, which shows nobody anything,
+    // and a disk that keeps no modes (FAT) may refuse it where the save must still succeed.
+    static_cast<void>(::fchmod(fd.get(), mode));
     if (::fsync(fd.get()) != 0)
         return fail("cannot write " + path, errno);
     if (fd.CloseNow() != 0)

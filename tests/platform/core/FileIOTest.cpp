@@ -1,18 +1,61 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/core/FileIO.h"
 #include "tests/support/InChild.h"
 #include "tests/support/TempFiles.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// While a test points this at a spy, the program's fchmod first lets the spy look at the file that the
+// writer holds at that moment, and umask counts its calls.
+struct WriterSpy {
+    std::function<void(int fd)> beforeFchmod;
+    int umaskCalls = 0;
+};
+std::atomic<WriterSpy*> gWriterSpy{nullptr};
+
+template <class F> F NextDefinition(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// Defined in the program, these win over the C library's (and over a sanitizer's interceptors, which
+// are weak) and hand every call on to the next definition: the writer is held where it gives the
+// temporary file its mode, with no hook in the product.
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    static const auto next = NextDefinition<int (*)(int, mode_t)>("fchmod");
+    if (WriterSpy* spy = gWriterSpy.load())
+        spy->beforeFchmod(fd);
+    return next(fd, mode);
+}
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+    static const auto next = NextDefinition<mode_t (*)(mode_t)>("umask");
+    if (WriterSpy* spy = gWriterSpy.load())
+        ++spy->umaskCalls;
+    return next(mask);
+}
 
 namespace {
 
@@ -125,6 +168,116 @@ TEST(FileIOTest, FailedWritesAreReportedAndLeaveNothingBehind) {
     }
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_EQ(ReadAll(dir / "taken/inside"), "keep");
+}
+
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// Whether another user (nobody, uid 65534, in no group of ours) can open the file behind `fd` for
+// reading; nullopt where that cannot be tried: the tests do not run as root, or the folders on the way
+// are closed to that user anyway.
+std::optional<bool> OthersCanOpen(int fd) {
+    if (::geteuid() != 0)
+        return std::nullopt;
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (::readlink(link.c_str(), path, sizeof path - 1) <= 0)
+        return std::nullopt;
+    enum { kDenied = 10, kOpened, kCannotDrop, kCannotEnter, kOther };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(kCannotDrop);
+        struct stat st {};
+        if (::stat(path, &st) != 0)
+            ::_exit(errno == EACCES ? kCannotEnter : kOther);
+        if (::open(path, O_RDONLY | O_CLOEXEC) >= 0)
+            ::_exit(kOpened);
+        ::_exit(errno == EACCES ? kDenied : kOther);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child that tries the file as another user did not end by itself";
+        return std::nullopt;
+    }
+    switch (WEXITSTATUS(status)) {
+    case kDenied:
+        return false;
+    case kOpened:
+        return true;
+    case kCannotDrop:
+    case kCannotEnter:
+        return std::nullopt;
+    default:
+        ADD_FAILURE() << "another user's look at " << path << " failed for another reason";
+        return std::nullopt;
+    }
+}
+
+// A save over a file that only its owner may read, in a folder that others may enter, shows them
+// nothing: until the data are written whole the temporary file is the owner's alone (a descriptor
+// opened before it would stay valid after), and only then gets its final mode: the target's, or for a
+// new file the one the umask gives, read without setting the umask, which is the whole process's.
+TEST(FileIOTest, TheSavedFileIsTheOwnersAloneUntilItIsWhole) {
+    struct UmaskKept {
+        const mode_t old = ::umask(022);
+        ~UmaskKept() { ::umask(old); }
+    } const kept;
+    const struct {
+        std::optional<mode_t> target;
+        mode_t umask;
+        mode_t saved;
+    } cases[] = {
+        {0600, 022, 0600},
+        {0640, 022, 0640},
+        {std::nullopt, 022, 0644},
+        {std::nullopt, 002, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("target " + (c.target ? Octal(*c.target) : "none") + ", umask " + Octal(c.umask));
+        TempDir dir;
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        const std::string path = dir / "f.prs";
+        if (c.target) {
+            kvtest::WriteAll(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), *c.target), 0);
+        }
+        ::umask(c.umask);
+        struct {
+            bool seen = false;
+            mode_t mode = 0;
+            off_t size = 0;
+            std::optional<bool> othersCanOpen;
+        } held;
+        WriterSpy spy;
+        spy.beforeFchmod = [&](int fd) {
+            struct stat st {};
+            held.seen = ::fstat(fd, &st) == 0;
+            held.mode = st.st_mode & 07777;
+            held.size = st.st_size;
+            held.othersCanOpen = OthersCanOpen(fd);
+        };
+        gWriterSpy = &spy;
+        std::string error;
+        const bool saved = kv::WriteFileAtomic(path, kBinary, &error);
+        gWriterSpy = nullptr;
+        ASSERT_TRUE(saved) << error;
+        ASSERT_TRUE(held.seen) << "the temporary file never got its final mode";
+        EXPECT_EQ(Octal(held.mode), "0600");
+        EXPECT_EQ(held.size, static_cast<off_t>(kBinary.size())) << "held once the data are written";
+        EXPECT_NE(held.othersCanOpen, true) << "another user opened the temporary file";
+        EXPECT_EQ(spy.umaskCalls, 0) << "umask() sets the mask for every thread to read it";
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(Octal(st.st_mode & 07777), Octal(c.saved));
+        EXPECT_EQ(ReadAll(path), kBinary);
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"f.prs"});
+    }
 }
 
 // Under the user's file-size limit (ulimit -f) a file too large for it fails to write like one on a
