@@ -131,9 +131,9 @@ protected:
             TControlBridge::MouseMove(FControl, e);
         });
     }
-    // Qt sends the second press of a double click only as this event. The old framework gave it as a
-    // press with the double flag and then the double click; a control that takes no double clicks gets
-    // a plain press, so that every click steps or toggles it.
+    // Qt sends the second press of a double click only as this event, for any button. The old framework
+    // gave it as a press with the double flag, and then the double click only for the left button; a
+    // control that takes no double clicks gets a plain press, so that every click steps or toggles it.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         Guarded([&] {
             if (!Alive())
@@ -152,7 +152,7 @@ protected:
             e->accept();
             TControlBridge::MousePress(FControl, e, true);
             // The press may have freed the control.
-            if (self && Alive())
+            if (e->button() == Qt::LeftButton && self && Alive())
                 TControlBridge::DoubleClick(FControl);
         });
     }

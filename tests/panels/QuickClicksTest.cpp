@@ -1,7 +1,7 @@
 // Quick clicks on every clickable kind of the windows, through the window system's path: clicks 0.25 s
 // apart fall within the double-click interval, so Qt hands the second press over as a double-click
 // event; each click must still step, toggle or click once, and a control that takes double clicks
-// still gets every press, then its double click once.
+// still gets every press, then, for the left button, its double click once.
 
 #include "panels/PkBmpButton.h"
 #include "panels/PkButton.h"
@@ -22,7 +22,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kv;
 
@@ -166,28 +169,49 @@ TEST(QuickClicksTest, EveryClickWithinTheDoubleClickIntervalCountsOnce) {
         }
 }
 
-// A control that takes double clicks gets its double-click handler once, and the press it stands for
-// once: a down bitmap toggle runs OnDblClick, and its click still toggles it.
-TEST(QuickClicksTest, BitmapToggleRunsItsDoubleClickHandlerOnce) {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 200, 120);
-    auto* b = Place<TPkBmpButton>(form, 60, 24);
-    b->SetButtonSize(TBtnSize::bszNeither);
-    b->SetGroupIndex(1);
-    b->SetAllowAllUp(true);
-    int doubles = 0, downs = 0, doubleDowns = 0;
-    b->OnDblClick = [&](TObject*) { ++doubles; };
-    b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) {
-        ++downs;
-        doubleDowns += shift.Contains(TShiftItem::ssDouble);
+// A control that takes double clicks gets every press once, the second with the double flag, and its
+// double-click handler once, and only for the left button, as the old framework raised it only from the
+// left button's double click. The bitmap toggle is down at the second press: the left button's first
+// click puts it down, and a right or middle press neither toggles nor clicks it, so those start down.
+TEST(QuickClicksTest, OnlyTheLeftButtonRunsADownBitmapTogglesDoubleClickHandler) {
+    using Press = std::pair<TMouseButton, bool>; // the button, and whether it has the double flag
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        TMouseButton pressed;
+        bool startDown;
+        std::vector<bool> clicks; // Down() as each click saw it
+        int doubles;
+    } kCases[] = {
+        {"left", Qt::LeftButton, TMouseButton::mbLeft, false, {true, false}, 1},
+        {"right", Qt::RightButton, TMouseButton::mbRight, true, {}, 0},
+        {"middle", Qt::MiddleButton, TMouseButton::mbMiddle, true, {}, 0},
     };
-    const auto toggles = CountToggles(b, [](TPkBmpButton* x) { return x->Down(); });
-    form.Show();
-    ASSERT_EQ(kvtest::QuickClicks(b->Widget(), {30, 12}, 2), 1);
-    EXPECT_EQ(toggles(), 2);
-    EXPECT_EQ(downs, 2);
-    EXPECT_EQ(doubleDowns, 1); // the second press carries the double flag
-    EXPECT_EQ(doubles, 1);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 200, 120);
+        auto* b = Place<TPkBmpButton>(form, 60, 24);
+        b->SetButtonSize(TBtnSize::bszNeither);
+        b->SetGroupIndex(1);
+        b->SetAllowAllUp(true);
+        b->SetDown(c.startDown);
+        int doubles = 0;
+        std::vector<Press> presses;
+        std::vector<bool> clicks;
+        b->OnDblClick = [&](TObject*) { ++doubles; };
+        b->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int, int) {
+            presses.emplace_back(button, shift.Contains(TShiftItem::ssDouble));
+        };
+        b->OnClick = [&](TObject*) { clicks.push_back(b->Down()); };
+        form.Show();
+        // Qt made the second press a double-click event for this button too.
+        ASSERT_EQ(kvtest::QuickClicks(b->Widget(), {30, 12}, 2, 250, std::nullopt, c.button), 1);
+        EXPECT_EQ(presses, (std::vector<Press>{{c.pressed, false}, {c.pressed, true}}));
+        EXPECT_EQ(doubles, c.doubles);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(b->Down(), c.clicks.empty() ? c.startDown : c.clicks.back());
+    }
 }
 
 } // namespace

@@ -37,19 +37,19 @@ private:
     int FCount = 0;
 };
 
-// `clicks` left clicks at `at` (widget pixels), each press `gapMs` after the last one, as a user
-// clicks. With `dragTo`, the last press holds the button and drags it there (in two moves) before its
-// release. Returns how many of the presses reached `widget`, or its child under the mouse, as a
-// double-click event. The first press is far from any earlier one, and the next clicks of QTest's own
-// helpers are far from the last.
+// `clicks` clicks of `button` at `at` (widget pixels), each press `gapMs` after the last one, as a
+// user clicks. With `dragTo`, the last press holds the button and drags it there (in two moves) before
+// its release. Returns how many of the presses reached `widget`, or its child under the mouse, as a
+// double-click event (Qt makes one of any button's quick second press). The first press is far from any
+// earlier one, and the next clicks of QTest's own helpers are far from the last.
 inline int QuickClicks(QWidget* widget, QPoint at, int clicks, int gapMs = 250,
-                       std::optional<QPoint> dragTo = std::nullopt) {
+                       std::optional<QPoint> dragTo = std::nullopt, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* top = widget->window();
     QWindow* window = top->windowHandle();
-    const auto send = [&](QPoint where, Qt::MouseButtons held, Qt::MouseButton button, QEvent::Type type,
+    const auto send = [&](QPoint where, Qt::MouseButtons held, Qt::MouseButton changed, QEvent::Type type,
                           int stamp) {
         const QPointF local = widget->mapTo(top, where);
-        qt_handleMouseEvent(window, local, top->mapToGlobal(local), held, button, type, Qt::NoModifier,
+        qt_handleMouseEvent(window, local, top->mapToGlobal(local), held, changed, type, Qt::NoModifier,
                             stamp);
         QApplication::processEvents();
     };
@@ -58,14 +58,14 @@ inline int QuickClicks(QWidget* widget, QPoint at, int clicks, int gapMs = 250,
     DoubleClickCounter doubles(under ? under : widget);
     int stamp = QTest::lastMouseTimestamp + 10000;
     for (int i = 0; i < clicks; ++i, stamp += gapMs) {
-        send(at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, stamp);
+        send(at, button, button, QEvent::MouseButtonPress, stamp);
         QPoint end = at;
         if (dragTo && i == clicks - 1) {
             end = *dragTo;
-            send((at + end) / 2, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, stamp + 1);
-            send(end, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, stamp + 2);
+            send((at + end) / 2, button, Qt::NoButton, QEvent::MouseMove, stamp + 1);
+            send(end, button, Qt::NoButton, QEvent::MouseMove, stamp + 2);
         }
-        send(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, stamp + 3);
+        send(end, Qt::NoButton, button, QEvent::MouseButtonRelease, stamp + 3);
     }
     QTest::lastMouseTimestamp = stamp + 10000;
     return doubles.Count();
