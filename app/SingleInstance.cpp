@@ -6,12 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -34,6 +36,47 @@ std::string Unfit(const std::string& path) {
                        : (st.st_mode & 077) != 0 ? "open to others"
                                                  : nullptr;
     return what ? path + " is not a folder of this user closed to others (" + what + ")" : std::string();
+}
+
+// `path` with its links followed, when it and every folder above it is a real folder of this user or
+// root that no other account may change: one that others may write to would let them move what is in
+// it away, and with it the one-editor rule, unless its sticky bit keeps each entry to its owner (as in
+// the shared temporary folder). Else empty, and `why` says what is wrong with `candidate`, the folder to
+// be made in it.
+std::string Settled(const std::string& path, const std::string& candidate, std::string& why) {
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) {
+        why = path + ": " + std::strerror(errno);
+        return {};
+    }
+    const std::string real = resolved;
+    // Each folder on the way down: "/", "/a", "/a/b".
+    for (size_t end = 1;; end = real.find('/', end + 1)) {
+        const std::string at = real.substr(0, end);
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            why = at + ": " + std::strerror(errno);
+            return {};
+        }
+        const bool openToOthers = (st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0;
+        const char* what = S_ISLNK(st.st_mode)                       ? "a link"
+                           : !S_ISDIR(st.st_mode)                    ? "not a folder"
+                           : st.st_uid != getuid() && st.st_uid != 0 ? "another account's"
+                           : openToOthers                            ? "writable by others"
+                                                                     : nullptr;
+        if (what) {
+            why = candidate + " is not in folders only this user or root may change (" + at + " is " + what +
+                  ")";
+            return {};
+        }
+        if (end >= real.size())
+            break;
+    }
+    return real;
+}
+
+std::string Inside(const std::string& folder, const std::string& name) {
+    return folder + (folder.back() == '/' ? "" : "/") + name;
 }
 
 // A listening socket at the address; -1 with errno set when there can be none. A name already there
@@ -176,21 +219,40 @@ std::string TSingleInstance::SocketFolder(std::string* why) {
         return runtime;
     // Folders made for this user alone: first under the home folder, where no other account can put a
     // name first, then in the shared temporary folder. A folder of that name already there counts only
-    // when it is this user's own and closed to others, as a new one is.
-    const std::string home = HomeFolder();
-    if (home.empty())
-        reasons += "; HOME is not set to an absolute path";
-    else
-        mkdir(home.substr(0, home.rfind('/')).c_str(), 0700);
-    for (const std::string& folder : {home, TemporaryFolder()}) {
-        if (folder.empty())
-            continue;
+    // when it is this user's own and closed to others, as a new one is; nothing is made, or used, in a
+    // folder that another account could move away or change, and ~/.cache is made only in a home folder
+    // that passes the same test. Each is reached through its links' targets, which were the ones tested.
+    const auto made = [&reasons](const std::string& parent, const std::string& name) {
+        const std::string folder = Inside(parent, name);
         mkdir(folder.c_str(), 0700);
         const std::string unfit = Unfit(folder);
-        if (unfit.empty())
+        reasons += unfit.empty() ? "" : "; " + unfit;
+        return unfit.empty() ? folder : std::string();
+    };
+    std::string unsettled;
+    const std::string home = HomeFolder();
+    if (home.empty()) {
+        reasons += "; HOME is not set to an absolute path";
+    } else {
+        std::string cache = Settled(std::getenv("HOME"), home, unsettled);
+        if (!cache.empty()) {
+            cache = Inside(cache, ".cache");
+            mkdir(cache.c_str(), 0700);
+            cache = Settled(cache, home, unsettled);
+        }
+        if (cache.empty())
+            reasons += "; " + unsettled;
+        else if (std::string folder = made(cache, "korvane-editor"); !folder.empty())
             return folder;
-        reasons += "; " + unfit;
     }
+    const std::string temporary = TemporaryFolder();
+    const auto slash = temporary.rfind('/');
+    if (const std::string shared =
+            Settled(temporary.substr(0, std::max<size_t>(slash, 1)), temporary, unsettled);
+        shared.empty())
+        reasons += "; " + unsettled;
+    else if (std::string folder = made(shared, temporary.substr(slash + 1)); !folder.empty())
+        return folder;
     if (why)
         *why = reasons;
     return {};

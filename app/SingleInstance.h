@@ -8,7 +8,11 @@
 // name first or answer in its place: the user's runtime folder (XDG_RUNTIME_DIR) when there is one,
 // else a folder of the editor's under the user's home ($HOME/.cache/korvane-editor), else the user's
 // folder in the shared temporary folder; the last two are made 0700 and refused when they are links,
-// another account's or open to others. Its name is a short digest of the key, and a folder too deep for
+// another account's or open to others. Nor is anything made in a folder another account could move
+// away, and so switch the rule off: the folder each is made in (~/.cache, made in the home folder on
+// the same terms), with its links followed, and every folder above it must be the user's or root's and
+// not writable by others, unless sticky as the shared temporary folder is, where an entry is only its
+// owner's to move. Its name is a short digest of the key, and a folder too deep for
 // a socket address is reached through the process's descriptor of it, so the rule holds however long
 // the folder's path. When no folder serves, the editor says why on standard error and runs all the
 // same. A start defers only to an editor of the same user: the peer's credentials are read from the
@@ -78,7 +82,8 @@ public:
     // The folder of this user in the temporary folder ("korvane-editor-<uid>").
     static std::string TemporaryFolder();
     // Where this user's sockets live: the runtime folder, else the home folder's, else the temporary
-    // folder's, the last two made when missing; the first that is a folder of this user closed to
+    // folder's, the last two made when missing, only in folders that no other account may change, and
+    // reached through what their links lead to; the first that is a folder of this user closed to
     // others. Empty when none is; `why` then tells what is wrong with each.
     static std::string SocketFolder(std::string* why = nullptr);
     // Where the socket of a key lives: a key with a '/' is a path already; else the key's name in the

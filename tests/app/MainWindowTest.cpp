@@ -853,6 +853,135 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
     }
 }
 
+// Without a runtime folder, a ~/.cache that is another account's, leads into another account's folder,
+// is open to all, lies in a home folder open to all or leads into a folder inside one open to all could
+// be moved away, the editor's folder with it: the home candidate is skipped, and its reason is among those
+// that standard error shows when no folder serves; nothing is made in there, and the socket lives in the
+// user's folder in the temporary folder (sticky and open to all, as /tmp is), where a second start on the
+// display defers to the first. A ~/.cache that leads to a folder of the user's own elsewhere holds the
+// editor's folder.
+TEST(SingleInstanceTest, SkipsAHomeCacheFolderAnotherAccountCouldMove) {
+    enum Cache {
+        kOtherAccounts,
+        kLinkToOtherAccounts,
+        kOpen,
+        kMissingInOpenHome,
+        kLinkBelowOpen,
+        kLinkToOwn
+    };
+    const struct {
+        const char* what;
+        Cache cache;
+        const char* said; // what is wrong with the folder blamed; nullptr when the home candidate serves
+        bool program;
+    } cases[] = {
+        {"another account's", kOtherAccounts, "another account's", true},
+        {"a link into another account's folder", kLinkToOtherAccounts, "another account's", true},
+        {"open to all", kOpen, "writable by others", true},
+        {"missing, in a home folder open to all", kMissingInOpenHome, "writable by others", false},
+        {"a link to a folder of the user's own inside one open to all", kLinkBelowOpen, "writable by others",
+         false},
+        {"a link to a folder of the user's own", kLinkToOwn, nullptr, false},
+    };
+    std::string key;
+    {
+        ScopedEnv display{{"DISPLAY", ":97"}};
+        TSingleInstance::SetKeyOverride("");
+        key = TSingleInstance::KeyOf(PROGRAM_TITLE);
+        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.cache == kOtherAccounts || c.cache == kLinkToOtherAccounts) && getuid() != 0)
+            continue; // giving a folder to another account needs root
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const std::string top = QFile::encodeName(base.path()).toStdString(), home = top + "/home",
+                          cache = home + "/.cache", elsewhere = top + "/elsewhere", shared = top + "/tmp";
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        // The folder the editor's folder would be made in, and the one blamed for it.
+        std::string in = cache, blamed = cache;
+        switch (c.cache) {
+        case kOtherAccounts:
+            ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+            ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
+            break;
+        case kLinkToOtherAccounts:
+        case kLinkToOwn:
+            ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), cache.c_str()), 0);
+            if (c.cache == kLinkToOtherAccounts) {
+                ASSERT_EQ(chown(elsewhere.c_str(), 65534, 65534), 0);
+            }
+            in = blamed = elsewhere;
+            break;
+        case kOpen:
+            ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+            break;
+        case kMissingInOpenHome:
+            ASSERT_EQ(chmod(home.c_str(), 0777), 0);
+            in = blamed = home;
+            break;
+        case kLinkBelowOpen:
+            // Fit itself, but whoever may write to the folder above it may move it away.
+            blamed = top + "/open";
+            in = blamed + "/cache";
+            ASSERT_EQ(mkdir(blamed.c_str(), 0777), 0);
+            ASSERT_EQ(chmod(blamed.c_str(), 0777), 0);
+            ASSERT_EQ(mkdir(in.c_str(), 0700), 0);
+            ASSERT_EQ(symlink(in.c_str(), cache.c_str()), 0);
+            break;
+        }
+        ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", shared.c_str()}, {"HOME", home.c_str()}};
+        const std::string folder = c.said ? TSingleInstance::TemporaryFolder() : in + "/korvane-editor";
+        ASSERT_EQ(TSingleInstance::TemporaryFolder(), shared + "/korvane-editor-" + std::to_string(getuid()));
+        EXPECT_EQ(TSingleInstance::SocketFolder(), folder);
+        if (c.said) {
+            // With the temporary folder's name taken too, no folder serves, and the reason says why the
+            // home folder's did not.
+            const std::string taken = top + "/taken",
+                              takenFolder = taken + "/korvane-editor-" + std::to_string(getuid());
+            ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir(takenFolder.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(takenFolder.c_str(), 0777), 0);
+            ScopedEnv takenTemporary{{"TMPDIR", taken.c_str()}};
+            std::string why;
+            EXPECT_EQ(TSingleInstance::SocketFolder(&why), "");
+            EXPECT_NE(why.find(TSingleInstance::HomeFolder() +
+                               " is not in folders only this user or root may change (" + blamed + " is " +
+                               c.said + ")"),
+                      std::string::npos)
+                << why;
+        }
+        int comeForward = 0;
+        {
+            TSingleInstance editor;
+            ASSERT_TRUE(editor.Listen(key, [&] { ++comeForward; }));
+            EXPECT_TRUE(Answers(folder + "/" + TSingleInstance::NameOf(key)));
+            EXPECT_TRUE(TSingleInstance::AskRunningToComeForward(key));
+            EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
+        }
+        if (c.program) {
+            const std::initializer_list<std::pair<QString, QString>> run = {
+                {"XDG_RUNTIME_DIR", ""},
+                {"TMPDIR", QFile::decodeName(shared.c_str())},
+                {"HOME", QFile::decodeName(home.c_str())},
+                {"DISPLAY", ":97"}};
+            EditorRun first(run);
+            ASSERT_TRUE(first.WaitPainted()) << first.Said();
+            EXPECT_TRUE(Answers(folder + "/" + TSingleInstance::NameOf(key)));
+            EditorRun second(run);
+            ExpectDefers(first, second);
+        }
+        if (c.said) {
+            EXPECT_TRUE(std::filesystem::is_empty(in)) << in;
+        }
+    }
+}
+
 // Real programs: an editor started on a second display runs beside the one on the first; a second
 // start on that second display defers to it, says so on standard error and ends with 0.
 TEST(MainProgramTest, EditorsOnTwoDisplaysRunAndASecondStartOnOneDefers) {
