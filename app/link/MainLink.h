@@ -164,12 +164,14 @@ public:
     uint32_t LinkGeneration() const { return linkGeneration_; }
 
 private:
-    // One reply the dispatch acts on: its least payload, whether only an accepted unit's counts, and
-    // the handler.
+    // One reply the dispatch acts on: its least payload, whether only an accepted unit's counts,
+    // whether it answers a block request (taken only as the answer of the one in flight), and the
+    // handler.
     struct ReplyRoute {
         uint8_t code;
         size_t leastPayload;
         bool onlineOnly;
+        bool blockAnswer;
         void (TMainLink::*handler)(const LCmd& reply);
     };
     static const ReplyRoute* RouteOf(uint8_t code);
@@ -221,9 +223,12 @@ private:
     void AskBlock(const LCmd& request, int block);
     // A block of the current settings, in a read-back.
     void AskParamBlock(int block);
-    // Whether an answer naming `block` is the answer to the block asked for; when it names another,
-    // the same request is asked again once the reply timeout has run.
-    bool TakeBlockAnswer(int block);
+    // A reply of the unit that came while a block request was in flight: its handler runs when it is
+    // the awaited answer, the code that answers the request with the block asked for; anything else is
+    // no answer.
+    void OnBlockAnswer(const LCmd& reply, const ReplyRoute* route, bool whole);
+    // The block request in flight got no answer: it is asked again once the reply timeout has run.
+    void AskBlockAgainLater();
     void BlockReaskDue();
     void StopBlockReask();
     // The lock status is asked again only after the prompt has been answered.
@@ -277,9 +282,10 @@ private:
     uint8_t lockPromptShown_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;
-    // The block request in flight (-1: none), and how often it was asked again for an answer that named
-    // another block.
+    // The block request in flight (-1: none), the code of its answer, and how often it was asked again
+    // for an answer that was not it.
     LCmd blockRequest_;
+    uint8_t awaitedAnswer_ = 0;
     int awaitedBlock_ = -1;
     int blockReasks_ = 0;
     std::unique_ptr<::TTimer> blockReask_;

@@ -102,7 +102,7 @@ void TMainLink::OnPresetBlockReply(const LCmd& reply) {
         return;
     const BSTM& payload = reply.Payload();
     const int block = payload[0];
-    if (!TakeBlockAnswer(block) || !model_->StorePresetDump(uploadPreset_, payload))
+    if (!model_->StorePresetDump(uploadPreset_, payload))
         return;
     if (block < kLastBlock) {
         AskBlock(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, static_cast<uint8_t>(block + 1)), block + 1);
@@ -164,8 +164,6 @@ void TMainLink::OnDownloadAck(const LCmd& reply) {
     if (downloadRecord_ < 1 || downloadRecord_ > kUserPresets)
         return;
     const int block = reply.Payload()[0];
-    if (!TakeBlockAnswer(block))
-        return;
     if (block < kLastBlock) {
         const auto data = DownloadBuffers().Block(downloadRecord_, block + 1);
         AskBlock(CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(downloadRecord_ - 1),

@@ -72,11 +72,8 @@ void TMainLink::AskParamBlock(int block) {
 
 void TMainLink::OnParamBlockReply(const LCmd& reply) {
     const BSTM& payload = reply.Payload();
+    // The block asked for (the dispatch takes no other).
     const int block = payload[0];
-    // Only the block asked for goes into the model: a number garbled on the line would put its bytes
-    // in another block's place and skip blocks.
-    if (!TakeBlockAnswer(block))
-        return;
     windows_.RestoreProgramFolder();
     if (model_)
         model_->DecodeDump(payload);

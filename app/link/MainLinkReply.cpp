@@ -27,21 +27,22 @@ uint32_t ReplyTimeoutMs(const LLink& link) {
 } // namespace
 
 // A reply shorter than its handler reads is ignored whole. Replies of an accepted unit only (online)
-// are ignored before the identity check has passed.
+// are ignored before the identity check has passed. A block answer reaches its handler only as the
+// answer of the block request in flight.
 const TMainLink::ReplyRoute TMainLink::kReplyRoutes[] = {
-    {MCS_ACK, 0, false, &TMainLink::OnAck},
-    {MCS_PROBE, 0, false, &TMainLink::OnProbeReply},
-    {MCS_IDENTITY, 0, false, &TMainLink::OnIdentityReply},
-    {MCS_CURRENT_PRESET, 1, true, &TMainLink::OnCurrentPresetFrame},
-    {MCS_READ_PARAMS, 20, true, &TMainLink::OnReadParamsReply},
-    {kReplyParamBlock, kBlockReplyBytes, true, &TMainLink::OnParamBlockReply},
-    {MCS_PRESET_NAME, 15, true, &TMainLink::OnPresetNameReply},
-    {MCS_LOCK_STATUS, 6, true, &TMainLink::OnLockStatusReply},
-    {MCS_READ_EEPROM, 18, true, &TMainLink::OnUnitInfoReply},
-    {MCS_READ_PRESET_BLOCK, kBlockReplyBytes, true, &TMainLink::OnPresetBlockReply},
-    {MCS_DOWNLOAD, 1, true, &TMainLink::OnDownloadAck},
-    {MCS_PASS_SUBMIT, 2, false, &TMainLink::OnPasswordReply},
-    {MCS_LEVELS, kLevelsPayload, false, &TMainLink::OnLevelsReply},
+    {MCS_ACK, 0, false, false, &TMainLink::OnAck},
+    {MCS_PROBE, 0, false, false, &TMainLink::OnProbeReply},
+    {MCS_IDENTITY, 0, false, false, &TMainLink::OnIdentityReply},
+    {MCS_CURRENT_PRESET, 1, true, false, &TMainLink::OnCurrentPresetFrame},
+    {MCS_READ_PARAMS, 20, true, false, &TMainLink::OnReadParamsReply},
+    {kReplyParamBlock, kBlockReplyBytes, true, true, &TMainLink::OnParamBlockReply},
+    {MCS_PRESET_NAME, 15, true, false, &TMainLink::OnPresetNameReply},
+    {MCS_LOCK_STATUS, 6, true, false, &TMainLink::OnLockStatusReply},
+    {MCS_READ_EEPROM, 18, true, false, &TMainLink::OnUnitInfoReply},
+    {MCS_READ_PRESET_BLOCK, kBlockReplyBytes, true, true, &TMainLink::OnPresetBlockReply},
+    {MCS_DOWNLOAD, 1, true, true, &TMainLink::OnDownloadAck},
+    {MCS_PASS_SUBMIT, 2, false, false, &TMainLink::OnPasswordReply},
+    {MCS_LEVELS, kLevelsPayload, false, false, &TMainLink::OnLevelsReply},
 };
 
 const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
@@ -56,13 +57,26 @@ void TMainLink::OnLinkFrame(const BSTM& frame) {
         return;
     const LCmd reply(frame);
     if (reply.Id() != deviceId_) {
-        // Another unit answered: its reply is never interpreted.
+        // Another unit answered: its reply is never interpreted. A block request it came after (the
+        // unit's own answer with its ID byte garbled) still awaits its answer.
         view_.StartLinkTimer(LinkTimer::ComScan);
+        if (awaitedBlock_ >= 0)
+            AskBlockAgainLater();
         return;
     }
     const uint8_t code = reply.Code();
     const ReplyRoute* route = RouteOf(code);
     const bool whole = !route || reply.Payload().size() >= route->leastPayload;
+    // Every reply of a running transfer, acknowledgements included, shows that the unit still answers
+    // it; level replies and a keep-alive's acknowledgement do not. Decided before the handlers change
+    // the state; the watchdog restarts after them, with the timeout they set.
+    const bool answers = code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep());
+    if (awaitedBlock_ >= 0) {
+        OnBlockAnswer(reply, route, whole);
+        if (answers && transferWatchdog_->Enabled())
+            KickTransferWatchdog();
+        return;
+    }
     // While a preset file goes out, every reply but a level reply answers one of its records, whatever
     // its code byte came to read on the line (the check byte is not verified): the transport has taken
     // it as that record's answer and will not send the record again.
@@ -70,18 +84,29 @@ void TMainLink::OnLinkFrame(const BSTM& frame) {
         postOpenState_ == kPostOpenSendingFile && connected_ && !(code == MCS_LEVELS && whole);
     if (!whole && !fileRecord)
         return;
-
-    // Every reply of a running transfer, acknowledgements included, shows that the unit still answers
-    // it; level replies and a keep-alive's acknowledgement do not. Decided before the handlers change
-    // the state; the watchdog restarts after them, with the timeout they set.
-    const bool progress = fileRecord || (code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep()));
+    const bool progress = fileRecord || answers;
     if (fileRecord)
         FileRecordAnswered();
 
-    if (whole && route && (!route->onlineOnly || online_))
+    if (whole && route && !route->blockAnswer && (!route->onlineOnly || online_))
         (this->*route->handler)(reply);
     if (progress && transferWatchdog_->Enabled())
         KickTransferWatchdog();
+}
+
+// While a block request is in flight, what comes is taken for its answer, as the transport takes it for
+// the reply. Only the answer the request awaits, its reply code with the block asked for, reaches a
+// handler, so that a garbled code byte can neither put a block in another's place nor start another
+// step (a preset block read as a block of the current settings would turn an upload into a read-back).
+// The check byte is not verified, so anything else is taken for no answer.
+void TMainLink::OnBlockAnswer(const LCmd& reply, const ReplyRoute* route, bool whole) {
+    if (reply.Code() != awaitedAnswer_ || !whole || reply.Payload()[0] != awaitedBlock_) {
+        AskBlockAgainLater();
+        return;
+    }
+    StopBlockReask();
+    if (!route->onlineOnly || online_)
+        (this->*route->handler)(reply);
 }
 
 void TMainLink::OnAck(const LCmd&) {
@@ -245,30 +270,27 @@ void TMainLink::EndStalledTransfer() {
 
 void TMainLink::AskBlock(const LCmd& request, int block) {
     blockRequest_ = request;
+    // The current settings' blocks come back under their own code; a stored preset's block and a
+    // download block's acknowledgement under the request's.
+    awaitedAnswer_ = request.Code() == MCS_READ_PARAM_BLOCK ? kReplyParamBlock : request.Code();
     awaitedBlock_ = block;
     blockReasks_ = 0;
     SendCommand(request, true);
 }
 
-// The check byte is not verified: an answer whose block number was garbled on the line reaches here
-// as the awaited reply, and the transport will not resend the request. It is taken for no answer:
-// once the reply timeout has run the same request goes again, as often as the transport resends for a
-// lost reply; when that does not help, the timeout after ends the transfer as a lost reply does.
-bool TMainLink::TakeBlockAnswer(int block) {
-    if (block == awaitedBlock_) {
-        StopBlockReask();
-        return true;
-    }
+// The transport has taken the frame as the reply and will not send the request again: once the reply
+// timeout has run the same request goes again, as often as the transport resends for a lost reply;
+// when that does not help, the timeout after ends the transfer as a lost reply does.
+void TMainLink::AskBlockAgainLater() {
     const LLink* link = Link();
-    if (awaitedBlock_ < 0 || !link || blockReask_->Enabled())
-        return false;
+    if (!link || blockReask_->Enabled())
+        return;
     const uint32_t timeouts = 1 + (blockReasks_ < link->RetryLimit() ? 0 : SilentTimeouts(*link));
     // Nothing else goes out meanwhile, as while a reply is awaited: a keep-alive would set its own
     // timeout for the rest of the transfer.
     SetKeepAliveSuspended(true);
     blockReask_->SetInterval(ReplyTimeoutMs(*link) * timeouts);
     blockReask_->SetEnabled(true);
-    return false;
 }
 
 void TMainLink::BlockReaskDue() {

@@ -320,15 +320,29 @@ TEST_F(MainLinkTest, AUnitThatStopsReadingNeverHoldsTheWindow) {
     }
 }
 
-TEST_F(MainLinkTest, TransferThatStopsMovingIsEndedByTheWatchdog) {
-    // The unit stays alive (it acknowledges every keep-alive) but answers the block requests under
-    // another ID: the transport never reports a missing reply, the read-back never moves on.
+// The unit stays alive (it acknowledges every keep-alive) but answers a step of the read-back under
+// another ID, which is never interpreted and which the transport takes as the reply. A preset name so
+// answered leaves the read-back where it is: the transport never reports a missing reply, and the
+// transfer's watchdog ends it. A block so answered (its ID byte garbled on the line) is asked again at
+// the reply timeout, as a block whose answer came garbled otherwise, and when that does not help the
+// transfer ends then, before the watchdog.
+struct Stall {
+    const char* what;
+    uint8_t request, reply;
+    int asked;       // how often the stalled request goes
+    bool byWatchdog; // ended by the watchdog, else by the block's own resends before it
+};
+
+class MainLinkStallTest : public MainLinkTest, public ::testing::WithParamInterface<Stall> {};
+
+TEST_P(MainLinkStallTest, TransferThatStopsMovingIsEndedByTheWatchdog) {
+    const Stall c = GetParam();
     Attach(Wire::Serial);
-    unit.AnswerAs(7, -1, sim::code::ParamBlockReply);
+    unit.AnswerAs(7, -1, c.reply);
     uint64_t stalledAt = 0, brokenAt = 0;
     uint32_t watchdogMs = 0;
     onStep = [&] {
-        if (stalledAt == 0 && !ReceivedOf(sim::code::ReadParamBlock).empty()) {
+        if (stalledAt == 0 && !ReceivedOf(c.request).empty()) {
             stalledAt = clock.Ms();
             watchdogMs = main->MainLink().TransferWatchdogMs();
         }
@@ -338,12 +352,27 @@ TEST_F(MainLinkTest, TransferThatStopsMovingIsEndedByTheWatchdog) {
     ASSERT_TRUE(RunUntil([&] { return brokenAt != 0; }, 30000));
     onStep = nullptr;
     EXPECT_LE(brokenAt - stalledAt, watchdogMs + 10);
+    if (c.byWatchdog) {
+        EXPECT_GE(brokenAt - stalledAt, watchdogMs);
+    } else {
+        EXPECT_LT(brokenAt - stalledAt, watchdogMs);
+    }
+    const auto stalled = ReceivedOf(c.request);
+    EXPECT_EQ(stalled.size(), static_cast<size_t>(c.asked));
+    for (const auto& cmd : stalled)
+        EXPECT_EQ(cmd.payload, stalled.front().payload);
     ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty() && !AnyModal(); }, 2000));
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
     EXPECT_FALSE(process->Visible());
     EXPECT_TRUE(main->Enabled());
     EXPECT_FALSE(main->IsOnline());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MainLinkStallTest,
+    ::testing::Values(Stall{"PresetName", sim::code::PresetNameOf, sim::code::PresetNameOf, 1, true},
+                      Stall{"Block", sim::code::ReadParamBlock, sim::code::ParamBlockReply, 2, false}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(MainLinkTest, UnpluggingTheUsbUnitClosesTheLinkAndShowsTheDialog) {
     Attach(Wire::Usb);

@@ -944,21 +944,49 @@ INSTANTIATE_TEST_SUITE_P(Transfers, IncompleteCopyTest,
                                                                      : "PresetFileAtRecord100");
                          });
 
-// An upload or a download whose unit answers one block with its block number garbled on the line. The
-// check byte is not verified, so the transport takes that answer as the block's; the editor does not:
-// once the reply timeout has run it asks for the same block again, with the same frame, as the
-// transport does for a lost reply. A garbling that outlasts the resends ends the transfer as a lost
-// reply does: the link is closed, a download tells the user the unit holds an incomplete copy, an upload
-// writes no file. A unit that answers what was asked gets the frames it always got, each as soon as the
-// answer before it has come.
+// An upload or a download whose unit answers one block with its block number or its code garbled on
+// the line. The check byte is not verified, so the transport takes that answer as the block's; the
+// editor does not: once the reply timeout has run it asks for the same block again, with the same
+// frame, as the transport does for a lost reply. A garbling that outlasts the resends ends the transfer
+// as a lost reply does: the link is closed, a download tells the user the unit holds an incomplete copy,
+// an upload writes no file. A code garbled into another block answer's starts nothing else: no read-back
+// of the current settings, no step of another transfer. A unit that answers what was asked gets the
+// frames it always got, each as soon as the answer before it has come.
 struct GarbledBlock {
-    const char* name;
+    std::string name;
     bool upload;
     int block;     // the garbled answer's block in the order the transfer sends them (15 a preset); -1 none
     uint8_t mask;  // XORed into that answer's block number
     bool persists; // every answer to that block comes garbled
     bool usb = false;
+    uint8_t toCode = 0; // when set, the answer's code reads as this instead, its number as it was
 };
+
+// The codes of the three block answers, and what the rows call them.
+struct BlockAnswer {
+    uint8_t code;
+    const char* name;
+};
+constexpr BlockAnswer kBlockAnswers[] = {{sim::code::ParamBlockReply, "SettingsBlock"},
+                                         {sim::code::ReadPresetBlock, "PresetBlock"},
+                                         {sim::code::Download, "DownloadAck"}};
+
+// Rows that turn the code of the first, a middle and the last block answer into each other block
+// answer's code, once and persisting; `own` is the code of the transfer's own answers.
+template <class Row>
+std::vector<Row> CodeGarbles(uint8_t own, const std::string& transfer, const std::array<int, 3>& blocks,
+                             Row (*make)(std::string, int, uint8_t, bool)) {
+    std::vector<Row> rows;
+    const char* where[] = {"First", "Middle", "Last"};
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (const BlockAnswer& other : kBlockAnswers)
+            for (bool persists : {false, true})
+                if (other.code != own)
+                    rows.push_back(
+                        make(transfer + where[i] + "As" + other.name + (persists ? "Persists" : "Once"),
+                             blocks[i], other.code, persists));
+    return rows;
+}
 
 class GarbledBlockTest : public TransfersTest, public ::testing::WithParamInterface<GarbledBlock> {
 protected:
@@ -1010,10 +1038,16 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
         file = UnitFileOf(fresh);
         ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), file));
     }
-    if (c.block >= 0)
-        unit.GarbleBlockNumber(c.block % 15, c.mask,
-                               c.upload ? sim::code::ReadPresetBlock : sim::code::Download,
-                               c.persists ? -1 : 1, c.block / 15);
+    const uint8_t own = c.upload ? sim::code::ReadPresetBlock : sim::code::Download;
+    if (c.block >= 0 && c.toCode != 0)
+        unit.GarbleBlockCode(c.block % 15, c.toCode, own, c.persists ? -1 : 1, c.block / 15);
+    else if (c.block >= 0)
+        unit.GarbleBlockNumber(c.block % 15, c.mask, own, c.persists ? -1 : 1, c.block / 15);
+    // What the editor holds and shows of the unit's current settings: the transfer reads or writes
+    // only stored presets, so it keeps them.
+    const auto imageBefore = main->UnitControl()->Image();
+    const std::string shownBefore = Caption("lbPstName");
+    const int presetBefore = main->CurrentPreset();
     uint64_t closedAt = 0;
     onStep = [&] {
         if (closedAt == 0 && !main->MainLink().Link())
@@ -1055,6 +1089,13 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     EXPECT_FALSE(process->Visible());
     EXPECT_TRUE(main->Enabled());
     EXPECT_EQ(main->MainLink().GetTransferState(), tsIdle);
+    EXPECT_TRUE(main->UnitControl()->Image() == imageBefore);
+    EXPECT_EQ(Caption("lbPstName"), shownBefore);
+    EXPECT_EQ(main->CurrentPreset(), presetBefore);
+    if (c.upload) {
+        // The unit's settings are untouched by an upload: the editor holds them still.
+        ExpectUnitIsImage();
+    }
     if (failed) {
         EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), giveUp);
         EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), giveUp + slack);
@@ -1112,7 +1153,23 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbledBlock{"DownloadLastPersists", false, 29, 0xFF, true},
                       GarbledBlock{"UsbUploadMiddleReadsAsEarlier", true, 7, 0x05, false, true},
                       GarbledBlock{"UsbDownloadMiddlePersists", false, 7, 0x05, true, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& param) { return param.param.name; });
+
+// The code of the first, a middle and the last block answer turned into each other block answer's code.
+GarbledBlock UploadCodeRow(std::string name, int block, uint8_t toCode, bool persists) {
+    return {std::move(name), true, block, 0, persists, false, toCode};
+}
+GarbledBlock DownloadCodeRow(std::string name, int block, uint8_t toCode, bool persists) {
+    return {std::move(name), false, block, 0, persists, false, toCode};
+}
+INSTANTIATE_TEST_SUITE_P(UploadCodes, GarbledBlockTest,
+                         ::testing::ValuesIn(CodeGarbles(sim::code::ReadPresetBlock, "Upload", {0, 7, 29},
+                                                         &UploadCodeRow)),
+                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(DownloadCodes, GarbledBlockTest,
+                         ::testing::ValuesIn(CodeGarbles(sim::code::Download, "Download", {0, 7, 29},
+                                                         &DownloadCodeRow)),
+                         [](const auto& param) { return param.param.name; });
 
 // A read-back whose unit answers one block of its settings with the block number garbled on the line:
 // after the connect, and after a recall. The editor takes that answer for none and asks the same block
@@ -1120,11 +1177,12 @@ INSTANTIATE_TEST_SUITE_P(
 // that outlasts the resends ends as a lost reply, with nothing shown as read. A unit that answers what
 // was asked gets the frames it always got, each as soon as the answer before it has come.
 struct GarbledReadBack {
-    const char* name;
-    bool recall;   // the read-back that follows a recall of U02, else the one after the connect
-    int block;     // the garbled answer's block; -1 none
-    uint8_t mask;  // XORed into its block number
-    bool persists; // every answer to that block comes garbled
+    std::string name;
+    bool recall;        // the read-back that follows a recall of U02, else the one after the connect
+    int block;          // the garbled answer's block; -1 none
+    uint8_t mask;       // XORed into its block number
+    bool persists;      // every answer to that block comes garbled
+    uint8_t toCode = 0; // when set, the answer's code reads as this instead, its number as it was
 };
 
 class GarbledReadBackTest : public TransfersTest, public ::testing::WithParamInterface<GarbledReadBack> {
@@ -1168,7 +1226,9 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     const std::vector<std::string> pagesBefore = PagesShown();
     if (!c.recall)
         unit.SetCurrent(settings);
-    if (c.block >= 0)
+    if (c.block >= 0 && c.toCode != 0)
+        unit.GarbleBlockCode(c.block, c.toCode, sim::code::ParamBlockReply, c.persists ? -1 : 1);
+    else if (c.block >= 0)
         unit.GarbleBlockNumber(c.block, c.mask, sim::code::ParamBlockReply, c.persists ? -1 : 1);
 
     bool wasOnline = c.recall;
@@ -1246,7 +1306,15 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbledReadBack{"RecallMiddleReadsAsEarlier", true, 7, 0x05, false},
                       GarbledReadBack{"RecallLastReadsAsNone", true, 14, 0xFF, false},
                       GarbledReadBack{"RecallMiddlePersists", true, 7, 0x05, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& param) { return param.param.name; });
+
+GarbledReadBack ConnectCodeRow(std::string name, int block, uint8_t toCode, bool persists) {
+    return {std::move(name), false, block, 0, persists, toCode};
+}
+INSTANTIATE_TEST_SUITE_P(ConnectCodes, GarbledReadBackTest,
+                         ::testing::ValuesIn(CodeGarbles(sim::code::ParamBlockReply, "Connect", {0, 7, 14},
+                                                         &ConnectCodeRow)),
+                         [](const auto& param) { return param.param.name; });
 
 // A preset file opened over a unit whose channels are linked otherwise than in the file: whatever the
 // links were, and whatever the file's linked channels hold (a file made by another program may give the

@@ -378,6 +378,11 @@ void SimUnit::GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int 
     // Payload byte 0 follows DLE STX, source, dest, length and code.
     AddFault({ReplyFault::Garble, onlyCode, times, 6, 0, mask, block, skip});
 }
+void SimUnit::GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times, int skip) {
+    // The code follows DLE STX, source, dest and length.
+    AddFault({ReplyFault::Garble, onlyCode, times, 5, 0, static_cast<std::uint8_t>(onlyCode ^ toCode), block,
+              skip});
+}
 void SimUnit::RepeatReply(int copies, int times, int onlyCode) {
     AddFault({ReplyFault::Repeat, onlyCode, times, copies, 0, 0xFF, -1, 0});
 }

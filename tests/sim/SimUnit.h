@@ -186,6 +186,9 @@ public:
     // Garbles the block number (payload byte 0) of the replies with code `onlyCode` to block `block`,
     // after letting `skip` of them pass.
     void GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int times = 1, int skip = 0);
+    // Turns the code of the replies with code `onlyCode` that carry block `block` into `toCode`, after
+    // letting `skip` of them pass.
+    void GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times = 1, int skip = 0);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);
     void SetSilent(bool silent);    // receive and change state, send nothing
