@@ -2,6 +2,7 @@
 // and the simulated unit on a pseudo-terminal. Read-back, store, recall, a preset file sent, the
 // whole-unit upload and download, and units that stall or answer late, all on the virtual clock.
 
+#include "app/link/LinkTimeouts.h"
 #include "app/link/MainLink.h"
 #include "link/LComm.h"
 #include "link/LUnitControl.h"
@@ -436,6 +437,36 @@ TEST_F(MainLinkAloneTest, StoreAndRecallGoThroughTheUnitsAcknowledgements) {
     EXPECT_FALSE(std::equal(live.begin() + 2, live.begin() + 724, model->Image().begin() + 2));
     EXPECT_EQ(link->GetTransferState(), tsIdle);
     EXPECT_FALSE(link->TransferWatchdogRunning());
+}
+
+// A block whose answer came garbled is asked again once the reply timeout has run; meanwhile nothing
+// else goes out (a keep-alive would set its own timeout for the rest of the transfer), and once the
+// block is answered the link's keep-alive goes out again whenever the link is idle.
+TEST_F(MainLinkAloneTest, KeepAliveWaitsForABlockAskedAgainAndGoesOutAgainAfter) {
+    unit.SetStored(2, Stored("Terrace", 60));
+    Attach(unit, true);
+    ConnectAndReadBack();
+    // The read-back after a recall waits longer for each block than the keep-alive's period.
+    unit.GarbleBlockCode(7, sim::code::ReadPresetBlock, sim::code::ParamBlockReply);
+    link->RecallPresetFromDevice(2);
+    std::vector<uint8_t> expected = {sim::code::Recall};
+    expected.insert(expected.end(), 8, sim::code::ReadParamBlock);
+    expected.insert(expected.end(), 8, sim::code::ReadParamBlock);
+    expected.push_back(sim::code::KeepAlive);
+    ASSERT_EQ(CodesWithoutLevels(), expected);
+    const std::vector<sim::Command> got = current->Received();
+    EXPECT_EQ(got[9].payload, sim::Bytes{7});
+    EXPECT_GE(got[9].atMs - got[8].atMs, kReadBackTimeoutMs);
+    ExpectModelIs(unit.Stored(2));
+
+    // Idle, with the level poll off: the keep-alive goes out at its period, again and again.
+    link->StopLevelPoll();
+    Step(50);
+    current->ClearReceived();
+    ASSERT_TRUE(RunUntil([&] { return current->ReceivedCodes().size() >= 2; }, 5000));
+    const std::vector<sim::Command> idle = current->Received();
+    EXPECT_EQ(current->ReceivedCodes(), (std::vector<uint8_t>{sim::code::KeepAlive, sim::code::KeepAlive}));
+    EXPECT_GE(idle[1].atMs - idle[0].atMs, 2000);
 }
 
 TEST_F(MainLinkAloneTest, StoreToAUnitThatStallsChangesNothingAndClosesTheLink) {
