@@ -1,7 +1,10 @@
-// The main window as the link's view: the link's handlers published under the layout's names, what the
-// channel editors ask of the link, and the window side of every link step (the progress bar, the
-// connection search, the captions of the link's state, the layout's timers). The dialogs, messages and
-// progress window the model and the link show are the window's own, as their window host.
+// The main window as the link's view: the window side of every link step (the layout's timers, the
+// progress bar, the connection search, the captions of the link's state, the levels, the lock dialogs,
+// the frame log); the link's handlers published under the layout's names; the link's state the window
+// asks for (online, current preset); and the window's own handlers around the link (the link button,
+// the start-up search, the preset lists, closing the progress window, the factory default). The
+// messages and the modal progress window that the model and the link open are the window host's, in
+// FMainText.cpp.
 
 #include "app/FMain.h"
 

@@ -442,15 +442,9 @@ TEST_F(NetworkSearchTest, ACloseRequestLeavesTheSearchAsDemoDoes) {
          },
          true,
          {"EnableLinkControls"}},
-        {"the probe's reply awaited",
-         {"/dev/ttyS0", "/dev/ttyS1"},
-         [&] {
-             ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
-             context.transport = true;
-         },
-         false,
-         {"CloseLink", "EnableLinkControls"}},
-        {"probe answered, identity awaited",
+        // The dialog sees a transport open and no result yet, whether the probe's reply or the
+        // identity's is awaited.
+        {"a reply of the unit awaited",
          {"/dev/ttyS0", "/dev/ttyS1"},
          [&] {
              ASSERT_TRUE(AdvanceUntil([&] { return Called("Connect(Com)"); }, 1000));
