@@ -680,6 +680,15 @@ TEST(SingleInstanceTest, AnotherUsersListenerIsNeverDeferredTo) {
     EXPECT_TRUE(PumpUntil([&] { return comeForward == 1; }));
 }
 
+// The key a real editor of `user` makes from its title on `display`; this process keeps its own key.
+std::string ProgramKeyOn(const char* display, uid_t user = getuid()) {
+    ScopedEnv env{{"DISPLAY", display}};
+    TSingleInstance::SetKeyOverride("");
+    const std::string key = TSingleInstance::KeyOf(PROGRAM_TITLE, user);
+    TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
+    return key;
+}
+
 // Expects a second start beside `first` to defer to it: it ends at once with 0 and says so, without a
 // window, and the first runs on.
 void ExpectDefers(EditorRun& first, EditorRun& second) {
@@ -705,13 +714,7 @@ TEST(SingleInstanceTest, OneEditorPerUserWithoutARuntimeFolderWhileAnotherAccoun
     ASSERT_TRUE(tmp.isValid());
     const std::string shared = QFile::encodeName(tmp.path()).toStdString();
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    std::string key;
-    {
-        ScopedEnv display{{"DISPLAY", ":94"}};
-        TSingleInstance::SetKeyOverride("");
-        key = TSingleInstance::KeyOf(PROGRAM_TITLE, kUser);
-        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-    }
+    const std::string key = ProgramKeyOn(":94", kUser);
     const std::string taken = shared + "/korvane-editor-" + std::to_string(kUser);
     ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
     ASSERT_EQ(chown(taken.c_str(), kOther, kOther), 0);
@@ -783,13 +786,7 @@ TEST(SingleInstanceTest, RefusesATemporaryFolderThatIsNotTheUsersOwn) {
         {"a link to a closed folder", 0700, true, false, false},
         {"made by another account", 0700, false, true, false},
     };
-    std::string key;
-    {
-        ScopedEnv display{{"DISPLAY", ":95"}};
-        TSingleInstance::SetKeyOverride("");
-        key = TSingleInstance::KeyOf(PROGRAM_TITLE);
-        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-    }
+    const std::string key = ProgramKeyOn(":95");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.otherAccount && getuid() != 0)
@@ -883,13 +880,7 @@ TEST(SingleInstanceTest, SkipsAHomeCacheFolderAnotherAccountCouldMove) {
          false},
         {"a link to a folder of the user's own", kLinkToOwn, nullptr, false},
     };
-    std::string key;
-    {
-        ScopedEnv display{{"DISPLAY", ":97"}};
-        TSingleInstance::SetKeyOverride("");
-        key = TSingleInstance::KeyOf(PROGRAM_TITLE);
-        TSingleInstance::SetKeyOverride("korvane-editor-test-" + std::to_string(getpid()));
-    }
+    const std::string key = ProgramKeyOn(":97");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.cache == kOtherAccounts || c.cache == kLinkToOtherAccounts) && getuid() != 0)
