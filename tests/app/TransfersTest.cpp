@@ -1073,7 +1073,10 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
         chosenFile = File("in.unt");
         main->MainLink().DownloadClick(nullptr);
     }
-    ASSERT_TRUE(RunUntil(ended, 60000));
+    // A bound against a hang only: a download garbled for good over USB ends a minute after the
+    // garbled answer (one timeout, then the USB transport's five), and the clock may pass a step or two
+    // before that answer.
+    ASSERT_TRUE(RunUntil(ended, 120000));
     onStep = nullptr;
 
     // The block asked again waited for the reply timeout in force, and so did the end of a garbling
