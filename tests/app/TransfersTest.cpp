@@ -1,7 +1,7 @@
 // The File menu's preset file sent to a connected unit, and the whole-unit upload into a unit file and
 // download into another unit, against the simulated unit; an upload or download that the unit stops
-// answering ends with a message, a usable window and nothing written; a block whose number comes garbled
-// is asked again, in those transfers and in a read-back; the gate page keeps its input
+// answering ends with a message, a usable window and nothing written; a block whose number or code comes
+// garbled is asked again, in those transfers and in a read-back; the gate page keeps its input
 // through the refreshes that follow a read-back, a preset file and a recall.
 
 #include "app/link/LinkTimeouts.h"
@@ -1174,11 +1174,11 @@ INSTANTIATE_TEST_SUITE_P(DownloadCodes, GarbledBlockTest,
                                                          &DownloadCodeRow)),
                          [](const auto& param) { return param.param.name; });
 
-// A read-back whose unit answers one block of its settings with the block number garbled on the line:
-// after the connect, and after a recall. The editor takes that answer for none and asks the same block
-// again at the reply timeout, so the model and the pages end up holding what the unit holds; a garbling
-// that outlasts the resends ends as a lost reply, with nothing shown as read. A unit that answers what
-// was asked gets the frames it always got, each as soon as the answer before it has come.
+// A read-back whose unit answers one block of its settings with the block number or the code garbled on
+// the line: after the connect, and after a recall. The editor takes that answer for none and asks the
+// same block again at the reply timeout, so the model and the pages end up holding what the unit holds;
+// a garbling that outlasts the resends ends as a lost reply, with nothing shown as read. A unit that
+// answers what was asked gets the frames it always got, each as soon as the answer before it has come.
 struct GarbledReadBack {
     std::string name;
     bool recall;        // the read-back that follows a recall of U02, else the one after the connect
