@@ -34,6 +34,10 @@ enum : uint8_t {
     MCS_GEQ_BYPASS = 73,
 };
 
+// The answer to MCS_READ_PARAM_BLOCK, a block of the current settings, comes back under the code that
+// selects a stored preset.
+inline constexpr uint8_t MCS_PARAM_BLOCK = 36;
+
 // Codes of the typed records.
 enum : uint8_t {
     MCS_MCU_RESET = 4,

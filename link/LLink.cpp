@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 // Input deliveries beyond this wait for the worker no longer: the excess is dropped.
@@ -189,6 +190,16 @@ void LLink::WriteOnWorker(std::function<void()> write) {
     writeEvent_.Set();
 }
 
+void LLink::NoAnswer() {
+    {
+        std::lock_guard lock(state_);
+        noAnswer_ = true;
+        unanswered_ = true;
+    }
+    // The unit did answer: the period restarts, so the frame goes again a whole reply timeout later.
+    lastWrite_ = scheduler_.Counter();
+}
+
 void LLink::PostAfterNextWrite(TMessage msg) {
     if (!open_)
         return;
@@ -331,6 +342,8 @@ bool LLink::WritePending() {
         if (!writePending_)
             return false;
         writePending_ = false;
+        noAnswer_ = false;
+        unanswered_ = false;
         // Counted before the write goes out: a reply may come back before the write call returns.
         ++writeSeq_;
         writing_ = true;
@@ -339,6 +352,7 @@ bool LLink::WritePending() {
     }
     resendCount_ = 0;
     silent_ = 0;
+    reasks_ = 0;
     WriteBytes(local, n);
     return true;
 }
@@ -464,7 +478,23 @@ void LLink::ResendStep() {
         n = sendLen_;
         std::memcpy(local, sendBuf_.data(), n);
         forcedWrite = forced;
-        if (resendCount_ < retryLimit_) {
+        bool reask = false;
+        if (std::exchange(noAnswer_, false)) {
+            // The unit answered something else: asked again as a new try while the resend limit
+            // allows; beyond it, no resend is left.
+            reask = reasks_ < retryLimit_;
+            if (reask) {
+                ++reasks_;
+                resendCount_ = 0;
+                silent_ = 0;
+            } else {
+                resendCount_ = retryLimit_;
+            }
+        }
+        if (reask) {
+            if (sendLen_ > 0 && sendBuf_[0] != 0)
+                action = Write;
+        } else if (resendCount_ < retryLimit_) {
             silent_ = 0;
             if (sendLen_ > 0 && sendBuf_[0] != 0)
                 action = Write;
@@ -477,6 +507,8 @@ void LLink::ResendStep() {
             // event or, marked busy before it, keeps the worker from deciding the timeout at all.
             Notify(LINK_NO_REPLY, SendByteLocked(3));
         }
+        if (forcedWrite || action == Write)
+            unanswered_ = false;
     }
     if (forcedWrite)
         WriteBytes(local, n);

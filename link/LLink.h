@@ -18,7 +18,8 @@
 //
 // A received frame is a reply only to a frame that went out before it arrived: every delivery of
 // input carries the count of new frames written when it came, so frames that arrived together, or
-// before a frame that a handler queued for one of them went out, never count as its reply.
+// before a frame that a handler queued for one of them went out, never count as its reply. A reply the
+// owner finds to be no answer (NoAnswer) has the frame asked again one reply timeout later.
 //
 // Owners close a transport before destroying it; the destructor closes as a last resort. Closing
 // ends the worker within its own bounded steps: a port write that waits for room gives up when the
@@ -83,6 +84,12 @@ public:
     uint32_t Timeout() const { return timeout_.load(); }
     int RetryLimit() const { return retryLimit_.load(); }
     Kind GetKind() const { return kind_; }
+    // The last write of the frame in flight got an answer that was none: nothing more is due from the
+    // unit until the frame goes again (for the owner and tests).
+    bool AnsweredWithNoAnswer() {
+        std::lock_guard lock(state_);
+        return unanswered_;
+    }
 
     // Runs a port write of the owner's (a repeat the unit asked for) on the worker, under the critical
     // section, before the worker's next wait. One waits at most: a newer one replaces it. Dropped when
@@ -168,6 +175,12 @@ protected:
     // Any thread, state lock held, after a new frame went into the send buffer: the worker writes it
     // before its next wait (the caller then sets the write event).
     void MarkWritePendingLocked() { writePending_ = true; }
+    // Any thread: what came for the frame in flight was no answer to it. The frame goes again one reply
+    // timeout from now, with its resends counted afresh, as often as the resend limit allows; after
+    // that, the timeouts that follow end it as a lost reply.
+    void NoAnswer();
+
+
     // Worker thread: writes the send buffer now when a new frame waits in it (resend counting starts
     // again). True when it wrote.
     bool WritePending();
@@ -249,8 +262,11 @@ private:
     TThread worker_;
     std::atomic<uint32_t> timeout_{800};
     std::atomic<int> retryLimit_{2};
-    int resendCount_ = 0; // worker only
-    int silent_ = 0;      // worker only: timeouts let pass after the resend limit
+    int resendCount_ = 0;     // worker only
+    int silent_ = 0;          // worker only: timeouts let pass after the resend limit
+    int reasks_ = 0;          // worker only: times the frame in the send buffer went again for no answer
+    bool noAnswer_ = false;   // under the state lock: no answer came for it since it last went out...
+    bool unanswered_ = false; // ...and the frame has not gone again since
     std::vector<uint8_t> sendBuf_;
     uint32_t sendLen_ = 0;
     bool writePending_ = false; // a new frame waits in the send buffer

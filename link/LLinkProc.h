@@ -3,11 +3,17 @@
 // interactive edits, the frame assembler, the round-trip count, the hand-over of every complete frame
 // to the owner window, and the keep-alive while the link is idle. LCommProc, LUsbProc and LNetProc are
 // this layer over their transports.
+//
+// The command outstanding is one exchange (LExchange): a frame is handed over with the request it came
+// after, and the exchange ends only when the owner takes it as the answer. A frame the owner finds to be
+// no answer leaves the request in flight: the worker sends it again one reply timeout later, as often as
+// the resend limit allows, and then reports a lost reply, as when nothing came at all.
 
 #include <deque>
 #include <memory>
 #include <mutex>
 
+#include "link/LExchange.h"
 #include "link/LLink.h"
 
 // Whether a queued frame may give way to a newer one: same command code and same addressed target
@@ -93,6 +99,7 @@ public:
             queue_.pop_front();
             if (replaceableFrom_ > 0)
                 --replaceableFrom_;
+            inFlight_ = LExchange(next);
             startCount_ = this->scheduler_.Counter();
             frequency_ = this->scheduler_.CounterFrequency();
             this->StoreSendLocked(next.data(), static_cast<uint32_t>(next.size()));
@@ -162,6 +169,7 @@ protected:
     void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
         int64_t start, frequency;
         bool awaited;
+        LExchange exchange;
         {
             std::lock_guard lock(this->state_);
             start = startCount_;
@@ -170,12 +178,15 @@ protected:
             // arrived with or before it (a unit answering twice, or a frame nobody asked for, whose
             // handler queued the awaited frame).
             awaited = awaiting_ && this->SentBeforeLocked(arrival);
+            if (awaited)
+                exchange = inFlight_;
         }
         const uint32_t rtt = RoundTripMs(start, this->scheduler_.Counter(), frequency);
         this->LogReceive(frame);
         TMessage msg;
         msg.Msg = this->FrameMessage();
         msg.Data = frame;
+        msg.Extra = exchange.Request();
         msg.LParam = static_cast<intptr_t>(rtt);
         // The owner handles its own copy; the worker waits, without any lock held.
         const std::shared_ptr<bool> alive = this->alive_;
@@ -187,9 +198,15 @@ protected:
         if (!*alive || (!worker && (this->stopping_ || !this->IsOpen())))
             return;
         // A frame that answers nothing leaves the queue alone: a command its handler queued while
-        // nothing was awaited waits in the send buffer, every later one in the queue behind it.
-        if (awaited)
+        // nothing was awaited waits in the send buffer, every later one in the queue behind it. One the
+        // owner found to be no answer leaves the request in flight, to go again at its timeout as for a
+        // lost reply, unless nobody asks it again.
+        if (!awaited)
+            return;
+        if (msg.Result != LINK_FRAME_NO_ANSWER || !exchange.AskedAgain())
             SendNext();
+        else
+            this->NoAnswer();
     }
 
     bool HandleInputHere(const uint8_t* bytes, uint32_t length) override {
@@ -264,6 +281,7 @@ private:
                 if (!this->StoreSendLocked(frame.data(), static_cast<uint32_t>(frame.size())))
                     return;
                 awaiting_ = true;
+                inFlight_ = LExchange(frame);
                 startCount_ = this->scheduler_.Counter();
                 frequency_ = this->scheduler_.CounterFrequency();
                 this->MarkWritePendingLocked();
@@ -299,6 +317,7 @@ private:
     LFrameAssembler rx_; // worker only
     // Under the state lock:
     bool awaiting_ = false;
+    LExchange inFlight_; // the frame last written as a new exchange, and what answers it
     bool suspended_ = false;
     std::deque<BSTM> queue_;
     size_t replaceableFrom_ = 0; // the last forced frame's index + 1: it and what precedes it stay

@@ -23,6 +23,8 @@ public:
     virtual std::deque<BSTM> QueuedFrames() = 0;
     // A frame was written and its reply not yet handled.
     virtual bool IsAwaiting() = 0;
+    // What came for the frame in flight was no answer, and the frame has not gone again since.
+    virtual bool AnsweredWithNoAnswer() = 0;
     // The device ID of the keep-alive.
     virtual void SetDeviceId(int id) = 0;
     virtual void SetKeepAliveSuspended(bool on) = 0;
@@ -42,6 +44,7 @@ public:
     void QueueFrame(const BSTM& frame, bool force) override { Proc::QueueFrame(frame, force); }
     std::deque<BSTM> QueuedFrames() override { return Proc::QueuedFrames(); }
     bool IsAwaiting() override { return Proc::IsAwaiting(); }
+    bool AnsweredWithNoAnswer() override { return Proc::AnsweredWithNoAnswer(); }
     void SetDeviceId(int id) override { Proc::SetDeviceId(id); }
     void SetKeepAliveSuspended(bool on) override { Proc::SetKeepAliveSuspended(on); }
 };

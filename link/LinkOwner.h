@@ -12,10 +12,23 @@
 // Messages to the owner window.
 enum : uint32_t {
     WM_LINK_BYTE = 0x54F,        // a received byte from a transport without a packet layer
-    WM_LINK_FRAME = 0x550,       // synchronous: Data = the complete frame, LParam = round trip in ms
+    WM_LINK_FRAME = 0x550,       // synchronous: Data = the complete frame, LParam = round trip in ms,
+                                 // Extra = the request in flight when the frame came after it went out
+                                 // whole (else empty); Result = what the owner made of it (below)
     WM_LINK_EVENT = 0x551,       // posted: WParam = link-event code, LParam = its parameter
     WM_LINK_FRAME_OTHER = 0x552, // as WM_LINK_FRAME, from a serial port not running at 115200 baud
     WM_LINK_LOG = 0x553,         // posted: Text = one frame-log line
+};
+
+// What the owner made of a frame that came after the request in flight went out (WM_LINK_FRAME's
+// Result). An owner that leaves it at 0 takes every such frame as the answer.
+enum : intptr_t {
+    // The exchange is over: the next queued frame goes out.
+    LINK_FRAME_ANSWER = 0,
+    // Not the request's answer: the request stays in flight and goes again at its reply timeout, within
+    // the resend limit, then ends as a lost reply (LINK_NO_REPLY). A request whose answer is not asked
+    // for again (LExchange::AskedAgain) ends all the same.
+    LINK_FRAME_NO_ANSWER = 1,
 };
 
 // Link-event codes.

@@ -20,9 +20,6 @@ TMainLink::TMainLink(TMainLinkView& view, LWindowHost& windows, TScheduler* sche
     transferWatchdog_ = std::make_unique<::TTimer>(scheduler_);
     transferWatchdog_->SetEnabled(false);
     transferWatchdog_->OnTimer = [this] { EndStalledTransfer(); };
-    blockReask_ = std::make_unique<::TTimer>(scheduler_);
-    blockReask_->SetEnabled(false);
-    blockReask_->OnTimer = [this] { BlockReaskDue(); };
 }
 
 TMainLink::~TMainLink() {
@@ -77,7 +74,7 @@ bool TMainLink::NetWrite(const uint8_t* bytes, uint32_t length) {
 void TMainLink::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
     case WM_LINK_FRAME:
-        OnLinkFrame(msg.Data);
+        msg.Result = OnLinkFrame(msg.Data, msg.Extra) ? LINK_FRAME_ANSWER : LINK_FRAME_NO_ANSWER;
         break;
     case WM_LINK_EVENT:
         OnLinkEvent(msg);

@@ -121,7 +121,10 @@ public:
     const std::string& ComPortName() const { return comPortName_; }
 
     // ---- replies and transfer states (MainLinkReply.cpp) ----
-    void OnLinkFrame(const BSTM& frame);
+    // A frame the transport hands over, with the request in flight it came after (empty: it came before
+    // that request went out, or nothing is awaited). True when it was taken as the request's answer;
+    // anything else is no answer, and the transport asks again.
+    bool OnLinkFrame(const BSTM& frame, const BSTM& request);
     TransferState GetTransferState() const { return transferState_; }
     int PostOpenState() const { return postOpenState_; }
     // The transfer watchdog: a transfer that makes no progress for this long closes the progress
@@ -132,7 +135,8 @@ public:
     // ---- lock status and read-back (MainLinkReadBack.cpp) ----
     void tmLockPromptTimer(kv::TObject* sender);
     // The unit's current preset (0 factory, 1..20 user); the read-back goes on with the preset names.
-    void OnCurrentPresetReply(uint8_t preset);
+    // False for a number that is no preset's: no answer.
+    bool OnCurrentPresetReply(uint8_t preset);
     int CurrentPreset() const { return currentPreset_; }
 
     // ---- presets, files and whole-unit transfers (MainLinkPresets.cpp, MainLinkFiles.cpp) ----
@@ -164,15 +168,14 @@ public:
     uint32_t LinkGeneration() const { return linkGeneration_; }
 
 private:
-    // One reply the dispatch acts on: its least payload, whether only an accepted unit's counts,
-    // whether it answers a block request (taken only as the answer of the one in flight), and the
-    // handler.
+    // One reply the dispatch acts on, once it was taken as the answer to the request in flight (what
+    // answers which request, and its size, is LExchange's): whether only an accepted unit's counts, and
+    // the handler, false when the answer is refused (the model does not take it).
+    enum class Accepts { AnyUnit, OnlineOnly };
     struct ReplyRoute {
         uint8_t code;
-        size_t leastPayload;
-        bool onlineOnly;
-        bool blockAnswer;
-        void (TMainLink::*handler)(const LCmd& reply);
+        Accepts accepts;
+        bool (TMainLink::*handler)(const LCmd& reply);
     };
     static const ReplyRoute* RouteOf(uint8_t code);
     static const ReplyRoute kReplyRoutes[];
@@ -193,19 +196,19 @@ private:
     uint8_t Id() const { return static_cast<uint8_t>(deviceId_); }
 
     // Reply handlers of the dispatch table.
-    void OnAck(const LCmd& reply);
-    void OnProbeReply(const LCmd& reply);
-    void OnIdentityReply(const LCmd& reply);
-    void OnCurrentPresetFrame(const LCmd& reply);
-    void OnReadParamsReply(const LCmd& reply);
-    void OnParamBlockReply(const LCmd& reply);
-    void OnPresetNameReply(const LCmd& reply);
-    void OnLockStatusReply(const LCmd& reply);
-    void OnUnitInfoReply(const LCmd& reply);
-    void OnPresetBlockReply(const LCmd& reply);
-    void OnDownloadAck(const LCmd& reply);
-    void OnPasswordReply(const LCmd& reply);
-    void OnLevelsReply(const LCmd& reply);
+    bool OnAck(const LCmd& reply);
+    bool OnProbeReply(const LCmd& reply);
+    bool OnIdentityReply(const LCmd& reply);
+    bool OnCurrentPresetFrame(const LCmd& reply);
+    bool OnReadParamsReply(const LCmd& reply);
+    bool OnParamBlockReply(const LCmd& reply);
+    bool OnPresetNameReply(const LCmd& reply);
+    bool OnLockStatusReply(const LCmd& reply);
+    bool OnUnitInfoReply(const LCmd& reply);
+    bool OnPresetBlockReply(const LCmd& reply);
+    bool OnDownloadAck(const LCmd& reply);
+    bool OnPasswordReply(const LCmd& reply);
+    bool OnLevelsReply(const LCmd& reply);
 
     // The transfer watchdog: (re)started by every transfer step, stopped when it ends.
     void KickTransferWatchdog();
@@ -215,22 +218,10 @@ private:
     // that leaves it incomplete.
     const char* IncompleteCopyKey() const;
     void StopTransferWatchdog();
-    // A transfer that cannot go on (no progress, or a block never answered as asked): the progress
-    // window and the link close, as after a lost reply.
+    // A transfer that stopped moving: the progress window and the link close, as after a lost reply.
     void EndStalledTransfer();
-    // The block request of an upload, a download or a read-back: sent, and remembered until its answer
-    // is taken.
-    void AskBlock(const LCmd& request, int block);
     // A block of the current settings, in a read-back.
     void AskParamBlock(int block);
-    // A reply of the unit that came while a block request was in flight: its handler runs when it is
-    // the awaited answer, the code that answers the request with the block asked for; anything else is
-    // no answer.
-    void OnBlockAnswer(const LCmd& reply, const ReplyRoute* route, bool whole);
-    // The block request in flight got no answer: it is asked again once the reply timeout has run.
-    void AskBlockAgainLater();
-    void BlockReaskDue();
-    void StopBlockReask();
     // The lock status is asked again only after the prompt has been answered.
     void ShowLockPrompt();
     // The store's acknowledgement: the new number and name take effect.
@@ -282,13 +273,6 @@ private:
     uint8_t lockPromptShown_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;
-    // The block request in flight (-1: none), the code of its answer, and how often it was asked again
-    // for an answer that was not it.
-    LCmd blockRequest_;
-    uint8_t awaitedAnswer_ = 0;
-    int awaitedBlock_ = -1;
-    int blockReasks_ = 0;
-    std::unique_ptr<::TTimer> blockReask_;
     // A store under way: the preset number (1..20, 0 = none) and the 14 name bytes it stores, and
     // whether the unit acknowledged it.
     int storePreset_ = 0;

@@ -52,8 +52,6 @@ void TMainLink::ResetTransfers() {
     // A read-back that ended just before the link went away still shows what it read.
     ShowReadBackDone();
     StopTransferWatchdog();
-    StopBlockReask();
-    awaitedBlock_ = -1;
     transferState_ = tsIdle;
     postOpenState_ = 0;
     uploadPreset_ = 0;
@@ -113,21 +111,22 @@ void TMainLink::ConnectNet() {
     view_.SearchResult(false);
 }
 
-void TMainLink::OnProbeReply(const LCmd&) {
+bool TMainLink::OnProbeReply(const LCmd&) {
     // Only the attempt that sent the probe waits for its answer.
     if (!connecting_)
-        return;
+        return true;
     connecting_ = 0;
     connected_ = 1;
     SendCommand(CM_MCS_CMD(Id(), MCS_IDENTITY), true);
     SetKeepAliveSuspended(false);
     SetLinkRetryLimit(kIdentityResends);
     SetLinkTimeout(kIdentityTimeoutMs);
+    return true;
 }
 
-void TMainLink::OnIdentityReply(const LCmd& reply) {
+bool TMainLink::OnIdentityReply(const LCmd& reply) {
     if (!connected_ || online_)
-        return;
+        return true;
     view_.SearchResult(true);
     std::string text;
     for (uint8_t b : reply.Payload())
@@ -147,7 +146,7 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
         // Inside the frame handler: the transport's worker waits until the message is closed.
         windows_.ShowInformation(refusal);
         view_.StartLinkTimer(LinkTimer::Disconnect);
-        return;
+        return true;
     }
 
     view_.ShowOnline(LinkIs(LLink::Kind::Serial) ? SerialPortShortName(comPortName_)
@@ -158,6 +157,7 @@ void TMainLink::OnIdentityReply(const LCmd& reply) {
     // The read-back starts here; the watchdog sees that it keeps moving.
     KickTransferWatchdog();
     SendCommand(CM_MCS_CMD(Id(), MCS_LOCK_STATUS), true);
+    return true;
 }
 
 void TMainLink::pkbMenuLinkClick(kv::TObject*) {

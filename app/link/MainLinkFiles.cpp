@@ -81,32 +81,32 @@ void TMainLink::UploadUnit() {
 }
 
 // The unit-information block; only an upload under way asks for it.
-void TMainLink::OnUnitInfoReply(const LCmd& reply) {
+bool TMainLink::OnUnitInfoReply(const LCmd& reply) {
     if (uploadPreset_ < 1 || uploadPreset_ > kUserPresets || !model_)
-        return;
+        return true;
     if (!model_->StoreUnitInfo(reply.Payload()))
-        return;
+        return false;
     RequestPreset(uploadPreset_);
+    return true;
 }
 
 void TMainLink::RequestPreset(int n) {
-    awaitedBlock_ = -1;
     transferState_ = tsReadPreset;
     SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET, static_cast<uint8_t>(n)), true);
     KickTransferWatchdog();
 }
 
-void TMainLink::OnPresetBlockReply(const LCmd& reply) {
-    // Blocks arrive only for the preset being uploaded; a late or repeated one after the end is ignored.
+bool TMainLink::OnPresetBlockReply(const LCmd& reply) {
+    // Blocks are asked only for the preset being uploaded.
     if (uploadPreset_ < 1 || uploadPreset_ > kUserPresets || !model_)
-        return;
+        return true;
     const BSTM& payload = reply.Payload();
     const int block = payload[0];
     if (!model_->StorePresetDump(uploadPreset_, payload))
-        return;
+        return false;
     if (block < kLastBlock) {
-        AskBlock(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, static_cast<uint8_t>(block + 1)), block + 1);
-        return;
+        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, static_cast<uint8_t>(block + 1)), true);
+        return true;
     }
     int next = uploadPreset_ + 1;
     while (next <= kUserPresets && !model_->IsPresetSlotUsed(next - 1))
@@ -115,15 +115,15 @@ void TMainLink::OnPresetBlockReply(const LCmd& reply) {
         uploadPreset_ = next;
         view_.SetProgressPosition(view_.ProgressPosition() + 1);
         RequestPreset(uploadPreset_);
-        return;
+        return true;
     }
     uploadPreset_ = 0;
-    awaitedBlock_ = -1;
     SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
     view_.CloseProgressWindow();
     StopTransferWatchdog();
     view_.StartLinkTimer(LinkTimer::Upload);
     StartLevelPoll();
+    return true;
 }
 
 // The file is written here, after the frame handler has returned, because the save dialog is modal.
@@ -147,9 +147,9 @@ void TMainLink::DownloadNextPreset() {
         if (download.IsUsed(downloadRecord_)) {
             const auto& record = download.records[static_cast<size_t>(downloadRecord_ - 1)];
             const auto block = download.Block(downloadRecord_, 0);
-            AskBlock(
+            SendCommand(
                 CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(record[0] - 1), 0, img::kPieceSize, block.data()),
-                0);
+                true);
             KickTransferWatchdog();
             return;
         }
@@ -159,17 +159,17 @@ void TMainLink::DownloadNextPreset() {
     FinishDownload();
 }
 
-void TMainLink::OnDownloadAck(const LCmd& reply) {
-    // Only a download under way takes block acknowledgements.
+bool TMainLink::OnDownloadAck(const LCmd& reply) {
+    // Only a download under way sends blocks.
     if (downloadRecord_ < 1 || downloadRecord_ > kUserPresets)
-        return;
+        return true;
     const int block = reply.Payload()[0];
     if (block < kLastBlock) {
         const auto data = DownloadBuffers().Block(downloadRecord_, block + 1);
-        AskBlock(CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(downloadRecord_ - 1),
-                                 static_cast<uint8_t>(block + 1), img::kPieceSize, data.data()),
-                 block + 1);
-        return;
+        SendCommand(CM_MCS_DOWNLOAD(Id(), static_cast<uint8_t>(downloadRecord_ - 1),
+                                    static_cast<uint8_t>(block + 1), img::kPieceSize, data.data()),
+                    true);
+        return true;
     }
     ++downloadRecord_;
     view_.SetProgressPosition(RecordsDone(DownloadBuffers(), downloadRecord_));
@@ -177,11 +177,11 @@ void TMainLink::OnDownloadAck(const LCmd& reply) {
         DownloadNextPreset();
     else
         FinishDownload();
+    return true;
 }
 
 void TMainLink::FinishDownload() {
     downloadRecord_ = 0;
-    awaitedBlock_ = -1;
     StopTransferWatchdog();
     view_.CloseProgressWindow();
     view_.SetProgressStatus("");

@@ -6,15 +6,16 @@
 #include "link/LUnitControl.h"
 #include "link/UnitImage.h"
 
-void TMainLink::OnLockStatusReply(const LCmd& reply) {
+bool TMainLink::OnLockStatusReply(const LCmd& reply) {
     if (reply.Payload()[5] != 0) {
         transferState_ = tsUnlockWait;
         // The transfer waits for the user now, not for the unit.
         StopTransferWatchdog();
         view_.StartLinkTimer(LinkTimer::LockPrompt);
-        return;
+        return true;
     }
     SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAMS), false);
+    return true;
 }
 
 void TMainLink::tmLockPromptTimer(kv::TObject*) {
@@ -34,56 +35,60 @@ void TMainLink::ShowLockPrompt() {
     view_.ShowLockPrompt();
 }
 
-void TMainLink::OnReadParamsReply(const LCmd& reply) {
+bool TMainLink::OnReadParamsReply(const LCmd& reply) {
+    if (model_ && !model_->StorePresetFlags(reply.Payload()))
+        return false;
     SendCommand(CM_MCS_CMD(Id(), MCS_CURRENT_PRESET), true);
-    if (model_) {
-        model_->StorePresetFlags(reply.Payload());
+    if (model_)
         model_->ResetPresetNamesInDialogs();
-    }
     PrepareProgress(windows_.GetLangText("SID_UPLOAD_PARAMETER"), img::kPieceCount);
     view_.StartLinkTimer(LinkTimer::ProcessShow);
+    return true;
 }
 
-void TMainLink::OnCurrentPresetFrame(const LCmd& reply) {
-    OnCurrentPresetReply(reply.Payload()[0]);
+bool TMainLink::OnCurrentPresetFrame(const LCmd& reply) {
+    return OnCurrentPresetReply(reply.Payload()[0]);
 }
 
-void TMainLink::OnCurrentPresetReply(uint8_t preset) {
+bool TMainLink::OnCurrentPresetReply(uint8_t preset) {
     // 0 is the factory preset, 1..20 the user presets; anything else is not a preset number.
-    if (preset <= kUserPresets)
-        currentPreset_ = preset;
+    if (preset > kUserPresets)
+        return false;
+    currentPreset_ = preset;
     SendCommand(CM_MCS_CMD(Id(), MCS_PRESET_NAME, 0), true);
+    return true;
 }
 
-void TMainLink::OnPresetNameReply(const LCmd& reply) {
+bool TMainLink::OnPresetNameReply(const LCmd& reply) {
     const BSTM& payload = reply.Payload();
+    // The name asked for (nothing else answers its request).
     const int i = payload[0];
-    if (i < kUserPresets && model_)
-        model_->StorePresetNameInDialogs(i + 1, payload);
+    if (i >= kUserPresets || (model_ && !model_->StorePresetNameInDialogs(i + 1, payload)))
+        return false;
     if (i + 1 < kUserPresets)
         SendCommand(CM_MCS_CMD(Id(), MCS_PRESET_NAME, static_cast<uint8_t>(i + 1)), true);
-    else if (i == kUserPresets - 1 || i == kUserPresets)
+    else
         AskParamBlock(0);
+    return true;
 }
 
 void TMainLink::AskParamBlock(int block) {
-    AskBlock(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, static_cast<uint8_t>(block)), block);
+    SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAM_BLOCK, static_cast<uint8_t>(block)), true);
 }
 
-void TMainLink::OnParamBlockReply(const LCmd& reply) {
+bool TMainLink::OnParamBlockReply(const LCmd& reply) {
     const BSTM& payload = reply.Payload();
-    // The block asked for (the dispatch takes no other).
+    // The block asked for, whole (nothing else answers its request).
     const int block = payload[0];
+    if (model_ && !model_->DecodeDump(payload))
+        return false;
     windows_.RestoreProgramFolder();
-    if (model_)
-        model_->DecodeDump(payload);
     if (block < img::kPieceCount - 1) {
         AskParamBlock(block + 1);
         // The bar paints at once; it does so while the next block is on the line.
         AfterNextWrite(WM_READ_BACK_PROGRESS, static_cast<uintptr_t>(block));
-        return;
+        return true;
     }
-    awaitedBlock_ = -1;
     SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
     StopTransferWatchdog();
     // The full bar, the progress window closed, every control from the model just read, then the levels
@@ -92,6 +97,7 @@ void TMainLink::OnParamBlockReply(const LCmd& reply) {
     readBackShowPending_ = true;
     AfterNextWrite(WM_READ_BACK_SHOWN);
     StartLevelPoll();
+    return true;
 }
 
 void TMainLink::AfterNextWrite(uint32_t msg, uintptr_t wParam) {

@@ -1,20 +1,16 @@
-// The dispatch of every reply frame: a table of reply code -> (least payload, online only, handler);
-// the transfer states that acknowledgements advance; the transfer watchdog that ends a transfer which
-// stopped moving.
+// The dispatch of every reply frame: only the whole answer to the request in flight is acted on, by a
+// table of reply code -> (online only, handler); the transfer states that acknowledgements advance; the
+// transfer watchdog that ends a transfer which stopped moving.
 
 #include "app/link/MainLink.h"
 
 #include "app/link/LinkTimeouts.h"
+#include "link/LExchange.h"
 #include "link/PresetFiles.h"
 
 #include <algorithm>
 
 namespace {
-// A block of the current settings (its number and 50 bytes), the answer to MCS_READ_PARAM_BLOCK.
-constexpr uint8_t kReplyParamBlock = 36;
-// A block of a stored preset: its number and 50 bytes.
-constexpr size_t kBlockReplyBytes = 51;
-
 // USB lets more timeouts pass once its resends are used up, before it reports a lost reply.
 uint32_t SilentTimeouts(const LLink& link) {
     return link.GetKind() == LLink::Kind::Usb ? LUsb::kSilentTimeouts : 0;
@@ -26,23 +22,21 @@ uint32_t ReplyTimeoutMs(const LLink& link) {
 }
 } // namespace
 
-// A reply shorter than its handler reads is ignored whole. Replies of an accepted unit only (online)
-// are ignored before the identity check has passed. A block answer reaches its handler only as the
-// answer of the block request in flight.
+// Replies of an accepted unit only (online) are ignored before the identity check has passed.
 const TMainLink::ReplyRoute TMainLink::kReplyRoutes[] = {
-    {MCS_ACK, 0, false, false, &TMainLink::OnAck},
-    {MCS_PROBE, 0, false, false, &TMainLink::OnProbeReply},
-    {MCS_IDENTITY, 0, false, false, &TMainLink::OnIdentityReply},
-    {MCS_CURRENT_PRESET, 1, true, false, &TMainLink::OnCurrentPresetFrame},
-    {MCS_READ_PARAMS, 20, true, false, &TMainLink::OnReadParamsReply},
-    {kReplyParamBlock, kBlockReplyBytes, true, true, &TMainLink::OnParamBlockReply},
-    {MCS_PRESET_NAME, 15, true, false, &TMainLink::OnPresetNameReply},
-    {MCS_LOCK_STATUS, 6, true, false, &TMainLink::OnLockStatusReply},
-    {MCS_READ_EEPROM, 18, true, false, &TMainLink::OnUnitInfoReply},
-    {MCS_READ_PRESET_BLOCK, kBlockReplyBytes, true, true, &TMainLink::OnPresetBlockReply},
-    {MCS_DOWNLOAD, 1, true, true, &TMainLink::OnDownloadAck},
-    {MCS_PASS_SUBMIT, 2, false, false, &TMainLink::OnPasswordReply},
-    {MCS_LEVELS, kLevelsPayload, false, false, &TMainLink::OnLevelsReply},
+    {MCS_ACK, Accepts::AnyUnit, &TMainLink::OnAck},
+    {MCS_PROBE, Accepts::AnyUnit, &TMainLink::OnProbeReply},
+    {MCS_IDENTITY, Accepts::AnyUnit, &TMainLink::OnIdentityReply},
+    {MCS_CURRENT_PRESET, Accepts::OnlineOnly, &TMainLink::OnCurrentPresetFrame},
+    {MCS_READ_PARAMS, Accepts::OnlineOnly, &TMainLink::OnReadParamsReply},
+    {MCS_PARAM_BLOCK, Accepts::OnlineOnly, &TMainLink::OnParamBlockReply},
+    {MCS_PRESET_NAME, Accepts::OnlineOnly, &TMainLink::OnPresetNameReply},
+    {MCS_LOCK_STATUS, Accepts::OnlineOnly, &TMainLink::OnLockStatusReply},
+    {MCS_READ_EEPROM, Accepts::OnlineOnly, &TMainLink::OnUnitInfoReply},
+    {MCS_READ_PRESET_BLOCK, Accepts::OnlineOnly, &TMainLink::OnPresetBlockReply},
+    {MCS_DOWNLOAD, Accepts::OnlineOnly, &TMainLink::OnDownloadAck},
+    {MCS_PASS_SUBMIT, Accepts::AnyUnit, &TMainLink::OnPasswordReply},
+    {MCS_LEVELS, Accepts::AnyUnit, &TMainLink::OnLevelsReply},
 };
 
 const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
@@ -52,64 +46,51 @@ const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
     return nullptr;
 }
 
-void TMainLink::OnLinkFrame(const BSTM& frame) {
+// The check byte is not verified and the unit's answers name no request, so a frame is acted on only as
+// the whole answer to the request in flight (LExchange): a garbled code, number or length can then
+// neither put a value in the model nor start a step nobody asked for (a level reply read as the current
+// preset would start a read-back; a preset block read as a block of the current settings would turn an
+// upload into one). Anything else, an answer the model refuses included, is no answer: the transport
+// keeps the request in flight and asks again at its timeout, then reports a lost reply.
+bool TMainLink::OnLinkFrame(const BSTM& frame, const BSTM& request) {
     if (!IsWholeFrame(frame))
-        return;
+        return false;
     const LCmd reply(frame);
-    if (reply.Id() != deviceId_) {
-        // Another unit answered: its reply is never interpreted. A block request it came after (the
-        // unit's own answer with its ID byte garbled) still awaits its answer.
+    const LExchange exchange(request);
+    const bool foreign = reply.Id() != deviceId_;
+    // Another unit's reply is never interpreted.
+    if (foreign)
         view_.StartLinkTimer(LinkTimer::ComScan);
-        if (awaitedBlock_ >= 0)
-            AskBlockAgainLater();
-        return;
+    if (foreign || !exchange.Answers(frame)) {
+        // The unit did answer, if not as asked: the request is the transport's to ask again, and then
+        // to give up as a lost reply, which comes before the watchdog.
+        if (exchange.InFlight() && transferWatchdog_->Enabled())
+            KickTransferWatchdog();
+        return false;
     }
     const uint8_t code = reply.Code();
     const ReplyRoute* route = RouteOf(code);
-    const bool whole = !route || reply.Payload().size() >= route->leastPayload;
-    // Every reply of a running transfer, acknowledgements included, shows that the unit still answers
+    if (!route || (route->accepts == Accepts::OnlineOnly && !online_))
+        return true;
+    // Every answer of a running transfer, acknowledgements included, shows that the unit still answers
     // it; level replies and a keep-alive's acknowledgement do not. Decided before the handlers change
     // the state; the watchdog restarts after them, with the timeout they set.
     const bool answers = code != MCS_LEVELS && (code != MCS_ACK || AckIsTransferStep());
-    if (awaitedBlock_ >= 0) {
-        OnBlockAnswer(reply, route, whole);
-        if (answers && transferWatchdog_->Enabled())
-            KickTransferWatchdog();
-        return;
-    }
-    // While a preset file goes out, every reply but a level reply answers one of its records, whatever
-    // its code byte came to read on the line (the check byte is not verified): the transport has taken
-    // it as that record's answer and will not send the record again.
-    const bool fileRecord =
-        postOpenState_ == kPostOpenSendingFile && connected_ && !(code == MCS_LEVELS && whole);
-    if (!whole && !fileRecord)
-        return;
-    const bool progress = fileRecord || answers;
+    // While a preset file goes out, every answer but to a level request or a keep-alive is one of its
+    // records' (each acknowledged, never refused).
+    const uint8_t asked = exchange.RequestCode();
+    const bool fileRecord = postOpenState_ == kPostOpenSendingFile && connected_ && asked != MCS_LEVELS &&
+                            asked != MCS_KEEP_ALIVE;
     if (fileRecord)
         FileRecordAnswered();
-
-    if (whole && route && !route->blockAnswer && (!route->onlineOnly || online_))
-        (this->*route->handler)(reply);
-    if (progress && transferWatchdog_->Enabled())
+    if (!(this->*route->handler)(reply))
+        return false;
+    if ((fileRecord || answers) && transferWatchdog_->Enabled())
         KickTransferWatchdog();
+    return true;
 }
 
-// While a block request is in flight, what comes is taken for its answer, as the transport takes it for
-// the reply. Only the answer the request awaits, its reply code with the block asked for, reaches a
-// handler, so that a garbled code byte can neither put a block in another's place nor start another
-// step (a preset block read as a block of the current settings would turn an upload into a read-back).
-// The check byte is not verified, so anything else is taken for no answer.
-void TMainLink::OnBlockAnswer(const LCmd& reply, const ReplyRoute* route, bool whole) {
-    if (reply.Code() != awaitedAnswer_ || !whole || reply.Payload()[0] != awaitedBlock_) {
-        AskBlockAgainLater();
-        return;
-    }
-    StopBlockReask();
-    if (!route->onlineOnly || online_)
-        (this->*route->handler)(reply);
-}
-
-void TMainLink::OnAck(const LCmd&) {
+bool TMainLink::OnAck(const LCmd&) {
     view_.LockAcknowledged();
     const TransferState state = transferState_;
     switch (state) {
@@ -148,7 +129,7 @@ void TMainLink::OnAck(const LCmd&) {
         break;
     case tsReadPreset:
         SetLinkTimeout(kPresetReadTimeoutMs);
-        AskBlock(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, 0), 0);
+        SendCommand(CM_MCS_CMD(Id(), MCS_READ_PRESET_BLOCK, 0), true);
         transferState_ = tsIdle;
         KickTransferWatchdog();
         break;
@@ -167,12 +148,14 @@ void TMainLink::OnAck(const LCmd&) {
         transferState_ = tsIdle;
         break;
     }
+    return true;
 }
 
-void TMainLink::OnPasswordReply(const LCmd& reply) {
+bool TMainLink::OnPasswordReply(const LCmd& reply) {
     // Lock number 0 is the panel lock; the unit's other locks are not the editor's.
     if (reply.Payload()[0] == 0)
         view_.PasswordVerdict(reply.Payload()[1]);
+    return true;
 }
 
 // A level request queued once the unit has answered as many frames as the file has records waits
@@ -184,7 +167,7 @@ void TMainLink::FileRecordAnswered() {
         SendCommand(CM_MCS_CMD(Id(), MCS_LEVELS), false);
 }
 
-void TMainLink::OnLevelsReply(const LCmd& reply) {
+bool TMainLink::OnLevelsReply(const LCmd& reply) {
     view_.ShowLevels(reply.Payload());
     // The post-open step is the send path's.
     if (postOpenState_ == kPostOpenSendingFile && postOpenAnswers_ >= kPresetFileRecords) {
@@ -193,6 +176,7 @@ void TMainLink::OnLevelsReply(const LCmd& reply) {
         view_.CloseProgressWindow();
         StopTransferWatchdog();
     }
+    return true;
 }
 
 bool TMainLink::AckIsTransferStep() const {
@@ -264,52 +248,4 @@ void TMainLink::EndStalledTransfer() {
         return;
     CloseLink();
     view_.LinkBroken(true);
-}
-
-// ---- the block in flight ----
-
-void TMainLink::AskBlock(const LCmd& request, int block) {
-    blockRequest_ = request;
-    // The current settings' blocks come back under their own code; a stored preset's block and a
-    // download block's acknowledgement under the request's.
-    awaitedAnswer_ = request.Code() == MCS_READ_PARAM_BLOCK ? kReplyParamBlock : request.Code();
-    awaitedBlock_ = block;
-    blockReasks_ = 0;
-    SendCommand(request, true);
-}
-
-// The transport has taken the frame as the reply and will not send the request again: once the reply
-// timeout has run the same request goes again, as often as the transport resends for a lost reply;
-// when that does not help, the timeout after ends the transfer as a lost reply does.
-void TMainLink::AskBlockAgainLater() {
-    const LLink* link = Link();
-    if (!link || blockReask_->Enabled())
-        return;
-    const uint32_t timeouts = 1 + (blockReasks_ < link->RetryLimit() ? 0 : SilentTimeouts(*link));
-    // Nothing else goes out meanwhile, as while a reply is awaited: a keep-alive would set its own
-    // timeout for the rest of the transfer.
-    SetKeepAliveSuspended(true);
-    blockReask_->SetInterval(ReplyTimeoutMs(*link) * timeouts);
-    blockReask_->SetEnabled(true);
-}
-
-void TMainLink::BlockReaskDue() {
-    StopBlockReask();
-    const LLink* link = Link();
-    if (!link || awaitedBlock_ < 0)
-        return;
-    if (blockReasks_ >= link->RetryLimit()) {
-        EndStalledTransfer();
-        return;
-    }
-    ++blockReasks_;
-    SendCommand(blockRequest_, true);
-    KickTransferWatchdog();
-}
-
-void TMainLink::StopBlockReask() {
-    if (!blockReask_->Enabled())
-        return;
-    blockReask_->SetEnabled(false);
-    SetKeepAliveSuspended(false);
 }

@@ -17,8 +17,9 @@ struct TMessage {
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
     intptr_t LParam = 0;
-    std::vector<uint8_t> Data; // bytes carried with the message (a frame)
-    std::string Text;          // text carried with the message (a log line)
+    std::vector<uint8_t> Data;  // bytes carried with the message (a frame)
+    std::vector<uint8_t> Extra; // more bytes that go with them (the request a frame may answer)
+    std::string Text;           // text carried with the message (a log line)
     intptr_t Result = 0;
 };
 

@@ -181,8 +181,8 @@ protected:
             return false;
         LPacketLink* l = main->MainLink().Transport();
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
-        // goes on.
-        return l && l->IsAwaiting() && !(unit.HasPending() && !unit.HasDue());
+        // goes on; after an answer that was none, nothing comes before the request goes again.
+        return l && l->IsAwaiting() && !l->AnsweredWithNoAnswer() && !(unit.HasPending() && !unit.HasDue());
     }
 
     void Step(uint64_t ms = 10) {
@@ -198,7 +198,7 @@ protected:
         while (!cond()) {
             if (clock.Ms() >= end)
                 return false;
-            Step();
+            Step(stepMs);
         }
         return true;
     }
@@ -230,7 +230,7 @@ protected:
             dialogStatuses.push_back(network->Status());
             network->CloseDialog();
         } else {
-            Step();
+            Step(stepMs);
         }
         drivingDepth = outer;
     }
@@ -271,6 +271,9 @@ protected:
     // Set before Attach: the unit's replies leave by the test's virtual clock, so that a delay fault
     // holds them back in virtual time, as a slow unit would.
     bool unitOnVirtualClock = false;
+    // How far each step of RunUntil and of the driver moves the clock: a test that waits out long
+    // timeouts and looks at no shorter time takes longer steps.
+    uint64_t stepMs = 10;
     std::function<void()> onStep;
     int networkShows = 0;
     std::vector<std::string> messages;

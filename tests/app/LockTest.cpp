@@ -218,17 +218,20 @@ TEST_F(LockTest, UnacknowledgedLockIsReportedAndTheLinkClosed) {
     EXPECT_FALSE(ReceivedOf(sim::code::SetLock).empty());
 }
 
-// The unit answers the lock late, and with a frame that is no acknowledgement: the dialog waits for
-// that answer, and once nothing else is owed on the link it closes the link as after an
-// acknowledgement, with no message. The user chooses Lock on the menu bar, types and presses OK.
-TEST_F(LockTest, LockAnsweredLateWithoutAnAcknowledgementClosesTheLinkOnceTheAnswerIsIn) {
+// The unit answers the lock late, and with its acknowledgement's code byte garbled: that is no answer,
+// so the lock goes again one reply timeout later, and once its acknowledgement is in the dialog closes
+// the link, with no message, long before it gives up. The user chooses Lock on the menu bar, types and
+// presses OK.
+TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClosesTheLink) {
     Attach(Wire::Serial);
     ASSERT_TRUE(Connected());
     main->Show();
     const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    uint64_t timeout = 0;
     actions.push_back([&] {
         // The acknowledgement's code byte comes as 65, a code the editor takes no action on, 300 ms
         // late on the test's clock.
+        timeout = main->MainLink().Link()->Timeout();
         unit.SetClock([this] { return static_cast<int64_t>(clock.Ms()); });
         unit.GarbleReply(5, 0x40, 1, sim::code::Ack);
         unit.DelayReplies(300, 1, sim::code::Ack);
@@ -242,12 +245,15 @@ TEST_F(LockTest, LockAnsweredLateWithoutAnAcknowledgementClosesTheLinkOnceTheAns
     EXPECT_FALSE(lock->Visible());
     EXPECT_TRUE(unit.PanelLocked());
     EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
+    const auto locks = ReceivedOf(sim::code::SetLock);
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_GE(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), 300 + timeout);
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     EXPECT_FALSE(main->IsOnline());
     EXPECT_TRUE(messages.empty());
-    // Closed once the answer was in, long before the dialog gives up on it.
-    EXPECT_GE(clock.Ms() - okAt, 300u);
-    EXPECT_LT(clock.Ms() - okAt, 1000u);
+    // Closed once the second answer was in, long before the dialog gives up on it.
+    EXPECT_GE(clock.Ms() - okAt, 300u + timeout);
+    EXPECT_LT(clock.Ms() - okAt, 300u + timeout + 500u);
 }
 
 TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {

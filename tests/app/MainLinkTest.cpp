@@ -320,47 +320,57 @@ TEST_F(MainLinkTest, AUnitThatStopsReadingNeverHoldsTheWindow) {
     }
 }
 
-// The unit stays alive (it acknowledges every keep-alive) but answers a step of the read-back under
-// another ID, which is never interpreted and which the transport takes as the reply. A preset name so
-// answered leaves the read-back where it is: the transport never reports a missing reply, and the
-// transfer's watchdog ends it. A block so answered (its ID byte garbled on the line) is asked again at
-// the reply timeout, as a block whose answer came garbled otherwise, and when that does not help the
-// transfer ends then, before the watchdog.
+// The unit answers a step of the read-back under another ID (its ID byte garbled on the line), which is
+// never interpreted and is no answer: the step is asked again one reply timeout later. Garbled once, the
+// read-back then completes with the link up; garbled for good, the second time ends the read-back as a
+// lost reply a reply timeout later, long before the transfer's watchdog would.
 struct Stall {
     const char* what;
     uint8_t request, reply;
-    int asked;       // how often the stalled request goes
-    bool byWatchdog; // ended by the watchdog, else by the block's own resends before it
+    bool persists;
 };
+
+void PrintTo(const Stall& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MainLinkStallTest : public MainLinkTest, public ::testing::WithParamInterface<Stall> {};
 
-TEST_P(MainLinkStallTest, TransferThatStopsMovingIsEndedByTheWatchdog) {
+TEST_P(MainLinkStallTest, AStepAnsweredUnderAnotherIdIsAskedAgain) {
     const Stall c = GetParam();
+    unitOnVirtualClock = true;
+    DressUnit();
     Attach(Wire::Serial);
-    unit.AnswerAs(7, -1, c.reply);
-    uint64_t stalledAt = 0, brokenAt = 0;
+    unit.AnswerAs(7, c.persists ? -1 : 1, c.reply);
+    uint64_t brokenAt = 0;
     uint32_t watchdogMs = 0;
     onStep = [&] {
-        if (stalledAt == 0 && !ReceivedOf(c.request).empty()) {
-            stalledAt = clock.Ms();
+        if (watchdogMs == 0 && !ReceivedOf(c.request).empty())
             watchdogMs = main->MainLink().TransferWatchdogMs();
-        }
-        if (stalledAt != 0 && brokenAt == 0 && !main->MainLink().Link())
+        if (watchdogMs != 0 && brokenAt == 0 && !main->MainLink().Link())
             brokenAt = clock.Ms();
     };
-    ASSERT_TRUE(RunUntil([&] { return brokenAt != 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return brokenAt != 0 || ReadBackDone(); }, 30000));
     onStep = nullptr;
-    EXPECT_LE(brokenAt - stalledAt, watchdogMs + 10);
-    if (c.byWatchdog) {
-        EXPECT_GE(brokenAt - stalledAt, watchdogMs);
-    } else {
-        EXPECT_LT(brokenAt - stalledAt, watchdogMs);
+    // The first of its kind was answered so: it went twice.
+    auto asked = ReceivedOf(c.request);
+    ASSERT_FALSE(asked.empty());
+    std::erase_if(asked, [&](const sim::Command& cmd) { return cmd.payload != asked.front().payload; });
+    ASSERT_EQ(asked.size(), 2u);
+    const uint64_t timeout = main->MainLink().Link() ? main->MainLink().Link()->Timeout() : 0;
+    if (!c.persists) {
+        EXPECT_EQ(brokenAt, 0u);
+        EXPECT_TRUE(main->IsOnline());
+        EXPECT_GE(static_cast<uint64_t>(asked[1].atMs - asked[0].atMs), timeout);
+        const auto& image = main->UnitControl()->Image();
+        const sim::Dump current = unit.Current();
+        EXPECT_TRUE(
+            std::equal(image.begin() + img::kPresetName, image.end(), current.begin() + img::kPresetName));
+        EXPECT_EQ(main->CurrentPreset(), 3);
+        EXPECT_TRUE(main->UnitControl()->IsPresetSlotUsed(4));
+        return;
     }
-    const auto stalled = ReceivedOf(c.request);
-    EXPECT_EQ(stalled.size(), static_cast<size_t>(c.asked));
-    for (const auto& cmd : stalled)
-        EXPECT_EQ(cmd.payload, stalled.front().payload);
+    EXPECT_LT(brokenAt - static_cast<uint64_t>(asked[0].atMs), watchdogMs);
     ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty() && !AnyModal(); }, 2000));
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
     EXPECT_FALSE(process->Visible());
@@ -370,8 +380,11 @@ TEST_P(MainLinkStallTest, TransferThatStopsMovingIsEndedByTheWatchdog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, MainLinkStallTest,
-    ::testing::Values(Stall{"PresetName", sim::code::PresetNameOf, sim::code::PresetNameOf, 1, true},
-                      Stall{"Block", sim::code::ReadParamBlock, sim::code::ParamBlockReply, 2, false}),
+    ::testing::Values(Stall{"PresetNameOnce", sim::code::PresetNameOf, sim::code::PresetNameOf, false},
+                      Stall{"SlotFlagsOnce", sim::code::ReadParams, sim::code::ReadParams, false},
+                      Stall{"BlockOnce", sim::code::ReadParamBlock, sim::code::ParamBlockReply, false},
+                      Stall{"PresetNamePersists", sim::code::PresetNameOf, sim::code::PresetNameOf, true},
+                      Stall{"BlockPersists", sim::code::ReadParamBlock, sim::code::ParamBlockReply, true}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(MainLinkTest, UnpluggingTheUsbUnitClosesTheLinkAndShowsTheDialog) {
@@ -423,25 +436,34 @@ TEST_F(MainLinkTest, RepliesOnlineFollowTheDispatchRules) {
     unit.ClearReceived();
     const uint8_t id = 1;
 
-    // Too short for what it carries, an unexpected handshake reply, a code without a handler: nothing.
-    main->MainLink().OnLinkFrame(Reply(id, MCS_LOCK_STATUS, {0, 0, 0}));
-    main->MainLink().OnLinkFrame(Reply(id, MCS_READ_PARAMS, BSTM(19, 0xFF)));
-    main->MainLink().OnLinkFrame(Reply(id, 36, {3, 1, 2}));
-    main->MainLink().OnLinkFrame(Reply(id, MCS_PROBE));
-    main->MainLink().OnLinkFrame(
-        Reply(id, MCS_IDENTITY, {'T', 'i', 'r', 'n', 'e', 'l', ' ', 'V', '0', '1', '0'}));
+    // Frames handed over with the request in flight they came after: none of these answers a
+    // keep-alive, and with nothing in flight nothing is an answer. Nothing is sent, nothing changes.
+    const BSTM keepAlive = LCmd::ToFrame(CM_MCS_CMD(id, MCS_KEEP_ALIVE));
+    std::vector<BSTM> noAnswers = {
+        Reply(id, MCS_LOCK_STATUS, {0, 0, 0, 0, 0, 0}),
+        Reply(id, MCS_READ_PARAMS, BSTM(20, 0xFF)),
+        Reply(id, MCS_PARAM_BLOCK, BSTM(51, 3)),
+        Reply(id, MCS_PROBE),
+        Reply(id, MCS_IDENTITY, {'T', 'i', 'r', 'n', 'e', 'l', ' ', 'V', '0', '1', '0'}),
+        Reply(id, MCS_CURRENT_PRESET, {5}),
+        {0x10, 0x02, 0x01, 0x00, 0x05, 0x2C}}; // cut short
     for (uint8_t code : {2, 17, 39, 63})
-        main->MainLink().OnLinkFrame(Reply(id, code, {0, 0, 0, 0, 0, 0}));
-    main->MainLink().OnLinkFrame({0x10, 0x02, 0x01, 0x00, 0x05, 0x2C}); // cut short
-    // An acknowledgement in tsIdle sends nothing.
-    main->MainLink().OnLinkFrame(Reply(id, MCS_ACK));
+        noAnswers.push_back(Reply(id, code, {0, 0, 0, 0, 0, 0}));
+    for (const BSTM& frame : noAnswers) {
+        EXPECT_FALSE(main->MainLink().OnLinkFrame(frame, keepAlive));
+        EXPECT_FALSE(main->MainLink().OnLinkFrame(frame, {}));
+    }
+    EXPECT_FALSE(main->MainLink().OnLinkFrame(Reply(id, MCS_ACK), {}));
+    // An acknowledgement of the keep-alive in tsIdle sends nothing.
+    EXPECT_TRUE(main->MainLink().OnLinkFrame(Reply(id, MCS_ACK), keepAlive));
     Step(50);
     EXPECT_TRUE(unit.ReceivedCodes().empty());
     EXPECT_TRUE(main->IsOnline());
+    EXPECT_EQ(main->CurrentPreset(), 3);
     EXPECT_EQ(main->MainLink().GetTransferState(), tsIdle);
 
     // A foreign reply while online is dropped; nothing is closed as the dialog is hidden.
-    main->MainLink().OnLinkFrame(Reply(9, MCS_ACK));
+    EXPECT_FALSE(main->MainLink().OnLinkFrame(Reply(9, MCS_ACK), keepAlive));
     Step(20);
     EXPECT_NE(main->MainLink().Link(), nullptr);
 
@@ -450,7 +472,8 @@ TEST_F(MainLinkTest, RepliesOnlineFollowTheDispatchRules) {
     ASSERT_EQ(main->CurrentPreset(), 3);
     unit.ClearReceived();
     main->MainLink().SetTransferState(tsStoreName);
-    main->MainLink().OnLinkFrame(Reply(id, MCS_ACK));
+    const uint8_t name[14] = {'S', 't', 'a', 'g', 'e', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    main->MainLink().OnLinkFrame(Reply(id, MCS_ACK), LCmd::ToFrame(CM_MCS_PRESETNAME(id, name)));
     EXPECT_EQ(main->MainLink().GetTransferState(), tsStore);
     ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle; }, 2000));
     const auto codes = unit.ReceivedCodes();

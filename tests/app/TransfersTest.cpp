@@ -6,8 +6,7 @@
 
 #include "app/link/LinkTimeouts.h"
 #include "app/link/MainLink.h"
-#include "tests/app/PresetsFixture.h"
-#include "tests/app/UnitFileOf.h"
+#include "tests/app/TransfersFixture.h"
 
 #include "app/FExit.h"
 #include "app/TimerComponent.h"
@@ -33,184 +32,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 namespace {
 
 using namespace linktest;
 
-class TransfersTest : public PresetsFixture {
-protected:
-    // A stored preset whose bytes tell it apart from any other; values stay valid for the unit.
-    static sim::Dump StoredPreset(uint8_t seed, const char* name) {
-        sim::Dump d = sim::DefaultDump();
-        d[0] = 0xFF;
-        d[1] = 0x00;
-        std::fill(d.begin() + 2, d.begin() + 16, ' ');
-        std::copy(name, name + std::min<size_t>(std::strlen(name), 14), d.begin() + 2);
-        for (int ch = 0; ch < 6; ++ch) {
-            const size_t gain = sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InGain : sim::off::OutGain);
-            sim::PutWord(d, gain, 100u + seed + static_cast<unsigned>(ch));
-        }
-        return d;
-    }
-
-    void DressUnitWithPresets() {
-        unit.SetStored(2, StoredPreset(2, "Lobby"));
-        unit.SetStored(5, StoredPreset(5, "Ballroom"));
-        sim::Bytes info(18);
-        for (size_t i = 0; i < info.size(); ++i)
-            info[i] = static_cast<uint8_t>(0x30 + i);
-        info[0] = 0;
-        unit.SetUnitInfo(info);
-    }
-
-    // The upload's whole sequence for presets 2 and 5.
-    static std::vector<uint8_t> UploadSequence() {
-        std::vector<uint8_t> codes = {sim::code::ReadEeprom};
-        for (int preset = 0; preset < 2; ++preset) {
-            codes.push_back(sim::code::ReadPreset);
-            codes.insert(codes.end(), 15, sim::code::ReadPresetBlock);
-        }
-        codes.push_back(sim::code::KeepAlive);
-        return codes;
-    }
-
-    void Disconnect() {
-        main->MainLink().pkbMenuLinkClick(nullptr);
-        ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 2000));
-    }
-
-    // Puts `u` on a wire of its own that the next search finds: a fresh pseudo-terminal, or its own
-    // loopback address.
-    void Rewire(sim::SimUnit& u, Wire wire) {
-        if (wire == Wire::Serial) {
-            pty = std::make_unique<sim::SimPty>(u);
-            ports = {pty->SlavePath()};
-            return;
-        }
-        const std::string address = kvtest::OwnLoopback("127.0.0.24");
-        tcp = std::make_unique<sim::SimTcp>(u, 9761, address);
-        main->MainLink().ClientSocket().Address = address;
-        main->MainLink().SetDeviceIp(Ipv4Word(address));
-    }
-
-    // Current settings whose channels all differ from each other and from the unit's defaults.
-    static sim::Dump Distinct(const char* name) {
-        sim::Dump d = sim::DefaultDump();
-        std::fill(d.begin() + sim::off::PresetName, d.begin() + sim::off::PresetName + 14, ' ');
-        std::copy(name, name + std::min<size_t>(std::strlen(name), 14), d.begin() + sim::off::PresetName);
-        for (int ch = 0; ch < 6; ++ch) {
-            const size_t r = sim::off::ChannelRecord(ch);
-            sim::PutWord(d, r + (ch < 2 ? sim::off::InGain : sim::off::OutGain),
-                         150u + 7u * static_cast<unsigned>(ch));
-            sim::PutWord(d, r + (ch < 2 ? sim::off::InDelay : sim::off::OutDelay),
-                         40u + static_cast<unsigned>(ch));
-        }
-        d[sim::off::OutputMute] = 0x06;
-        return d;
-    }
-
-    // The preset file of the settings `d`: its bytes 2..711 behind the header.
-    static std::string PresetFileOf(const sim::Dump& d) {
-        std::string file(kFileHeader);
-        file.append(d.begin() + 2, d.begin() + 712);
-        file += "\r\n";
-        return file;
-    }
-
-    // Opens the preset file `path` as the user does; its progress window runs until the unit has taken
-    // every record.
-    void OpenPresetFileOnline(const std::string& path) {
-        chosenFile = path;
-        main->MainLink().OpenClick(nullptr);
-    }
-
-    // Waits until the level poll has a request on its way whose answer the unit still holds back.
-    bool LevelPollInFlight() {
-        unit.ClearReceived();
-        return RunUntil(
-            [&] {
-                const auto codes = unit.ReceivedCodes();
-                return !codes.empty() && codes.back() == sim::code::Levels && unit.HasPending();
-            },
-            2000);
-    }
-
-    // A preset-file load that the unit stopped answering: the user reads that the unit holds an
-    // incomplete copy, the link is closed, and nothing looks finished.
-    void ExpectLoadCutOff() {
-        ASSERT_TRUE(
-            RunUntil([&] { return !messages.empty() && !main->MainLink().Link() && !AnyModal(); }, 120000));
-        onStep = nullptr;
-        EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText("SID_INFO_LOAD_INCOMPLETE")});
-        ASSERT_FALSE(dialogStatuses.empty());
-        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
-        EXPECT_LT(process->ProgressBar->Position(), kPresetFileRecords);
-        EXPECT_FALSE(process->Visible());
-    }
-
-    // The unit's current settings from the preset name on equal the editor's image.
-    void ExpectUnitIsImage() {
-        const auto& image = main->UnitControl()->Image();
-        const sim::Dump d = unit.Current();
-        EXPECT_TRUE(std::equal(image.begin() + 2, image.end(), d.begin() + 2));
-    }
-
-    // The file's bytes are what the unit now holds, and the editor too.
-    void ExpectUnitAndImageHoldFile(const std::string& file) {
-        const sim::Dump now = unit.Current();
-        EXPECT_EQ(std::string(now.begin() + 2, now.begin() + 712), file.substr(16, 710));
-        const auto& image = main->UnitControl()->Image();
-        EXPECT_EQ(std::string(image.begin() + 2, image.begin() + 712), file.substr(16, 710));
-    }
-
-    using Sent = std::vector<std::pair<uint8_t, sim::Bytes>>;
-    // How late a frame may go out after the answer before it.
-    static constexpr uint64_t kSlackMs = 100;
-
-    // The commands the unit received, level polls left out; from the first with code `from` on, when
-    // given.
-    std::vector<sim::Command> ReceivedFrom(int from = -1) {
-        std::vector<sim::Command> got = unit.Received();
-        std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
-        if (from >= 0)
-            got.erase(got.begin(), std::find_if(got.begin(), got.end(),
-                                                [&](const sim::Command& cmd) { return cmd.code == from; }));
-        return got;
-    }
-
-    // A transfer of blocks whose frames are `clean` when each is answered as asked, and whose frame
-    // `asked` (-1: none) got an answer naming another block: that frame goes once more right behind
-    // it, one reply timeout later; after a garbling that persists, nothing more. Every other frame
-    // goes as soon as the answer before it came.
-    static void ExpectAskedAgain(const std::vector<sim::Command>& got, const Sent& clean, int asked,
-                                 bool persists, uint64_t timeout) {
-        Sent want = clean;
-        if (asked >= 0) {
-            const auto at = static_cast<size_t>(asked);
-            if (persists)
-                want.resize(at + 1);
-            want.insert(want.begin() + static_cast<std::ptrdiff_t>(at) + 1, clean[at]);
-        }
-        Sent sent;
-        for (const sim::Command& cmd : got)
-            sent.push_back({cmd.code, cmd.payload});
-        EXPECT_EQ(sent, want);
-        for (size_t i = 1; i < got.size(); ++i) {
-            SCOPED_TRACE(i);
-            const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
-            if (asked >= 0 && i == static_cast<size_t>(asked) + 1) {
-                EXPECT_GE(gap, timeout);
-                EXPECT_LE(gap, timeout + kSlackMs);
-            } else {
-                EXPECT_LE(gap, kSlackMs);
-            }
-        }
-    }
-
-    // A second unit; the fixture takes its wire down before it goes.
-    sim::SimUnit fresh;
-};
+class TransfersTest : public TransfersFixture {};
 
 class TransfersWireTest : public TransfersTest, public ::testing::WithParamInterface<int> {};
 
@@ -508,9 +336,10 @@ TEST_F(TransfersTest, DownloadProgressCountsUsedRecords) {
     EXPECT_EQ(main->MainLink().DownloadRecord(), 18);
     EXPECT_EQ(process->ProgressBar->Max(), 2);
     EXPECT_EQ(process->ProgressBar->Position(), 0);
-    // Record 18's blocks taken, one by one.
+    // Record 18's blocks taken, one by one, each as the answer to its own block.
     for (uint8_t block = 0; block < 15; ++block)
-        main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_DOWNLOAD, {block}));
+        EXPECT_TRUE(main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_DOWNLOAD, {block}),
+                                                 sim::CommandFrame(1, MCS_DOWNLOAD, {block, 17})));
     EXPECT_EQ(main->MainLink().DownloadRecord(), 20);
     EXPECT_EQ(process->ProgressBar->Position(), 1);
     EXPECT_TRUE(process->Visible());
@@ -524,6 +353,10 @@ struct Interruption {
     bool upload;
     bool unplug; // the USB unit is unplugged once it has stopped answering
 };
+
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << (c.upload ? "Upload" : "Download") << (c.unplug ? "Unplugged" : "Silent");
+}
 
 class TransferInterruptTest : public TransfersTest, public ::testing::WithParamInterface<Interruption> {
 protected:
@@ -626,6 +459,11 @@ struct SlowCase {
     int delayMs;
 };
 
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    static const char* const names[] = {"Load", "Download", "Upload", "ReadBack", "Store", "Recall"};
+    *os << names[static_cast<int>(c.transfer)] << c.delayMs << "ms";
+}
+
 class SlowUnitTest : public TransfersTest, public ::testing::WithParamInterface<SlowCase> {};
 
 TEST_P(SlowUnitTest, EveryTransferCompletesAndTheUnitEqualsTheEditor) {
@@ -725,8 +563,7 @@ std::vector<SlowCase> SlowCases() {
 }
 
 std::string SlowCaseName(const ::testing::TestParamInfo<SlowCase>& info) {
-    static const char* const names[] = {"Load", "Download", "Upload", "ReadBack", "Store", "Recall"};
-    return names[static_cast<int>(info.param.transfer)] + std::to_string(info.param.delayMs) + "ms";
+    return ::testing::PrintToString(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, SlowUnitTest, ::testing::ValuesIn(SlowCases()), SlowCaseName);
@@ -761,16 +598,19 @@ INSTANTIATE_TEST_SUITE_P(Delays, SilentLateUnitTest, ::testing::Values(20, 200, 
                          [](const auto& param) { return std::to_string(param.param) + "ms"; });
 
 // A preset file chosen from the File menu, on a unit that answers late, where the acknowledgement of one
-// record comes with its code byte garbled on the line. The check byte is not verified and the transport
-// takes the reply as the record's answer, so the record is not sent again: the load ends complete and
-// the link stays up, whatever the garbled code reads as. A unit that later falls silent still leaves
-// the user told of an incomplete copy.
+// record comes with its code byte garbled on the line. Whatever the garbled code reads as, it is no
+// acknowledgement: the record goes again one reply timeout later, and the load ends complete with the
+// link up. A unit that later falls silent still leaves the user told of an incomplete copy.
 struct GarbledAck {
     const char* name;
     int record;     // 1-based record of the load whose acknowledgement is garbled
     uint8_t mask;   // XORed into that reply's code byte
     int silentFrom; // the first record the unit leaves unanswered; 0: it answers every one
 };
+
+void PrintTo(const GarbledAck& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GarbledAckTest : public TransfersTest, public ::testing::WithParamInterface<GarbledAck> {
 protected:
@@ -844,8 +684,14 @@ TEST_P(GarbledAckTest, EndsCompleteUnlessTheUnitFallsSilent) {
     EXPECT_FALSE(process->Visible());
     EXPECT_EQ(process->ProgressBar->Position(), kPresetFileRecords);
     EXPECT_EQ(main->MainLink().PostOpenState(), 0);
-    // Every record went once: the garbled one was not sent again.
-    EXPECT_EQ(Records().size(), static_cast<size_t>(kPresetFileRecords));
+    // Every record went once, and the one whose acknowledgement came garbled once more right behind it.
+    const auto records = Records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(kPresetFileRecords) + 1);
+    const size_t garbled = static_cast<size_t>(c.record - 1);
+    EXPECT_EQ(records[garbled + 1].code, records[garbled].code);
+    EXPECT_EQ(records[garbled + 1].payload, records[garbled].payload);
+    EXPECT_GE(static_cast<uint64_t>(records[garbled + 1].atMs - records[garbled].atMs),
+              static_cast<uint64_t>(main->MainLink().Link()->Timeout()));
     ExpectUnitAndImageHoldFile(file);
     // Nothing is left to close the link: for longer than the watchdog would wait, it stays up.
     EXPECT_FALSE(main->MainLink().TransferWatchdogRunning());
@@ -870,6 +716,10 @@ struct Silence {
     bool download;
     int replies; // the unit answers this many of the transfer's commands
 };
+
+void PrintTo(const Silence& c, std::ostream* os) {
+    *os << (c.download ? "DownloadSilentAfter" : "PresetFileSilentAfter") << c.replies;
+}
 
 class IncompleteCopyTest : public TransfersTest, public ::testing::WithParamInterface<Silence> {};
 
@@ -944,6 +794,45 @@ INSTANTIATE_TEST_SUITE_P(Transfers, IncompleteCopyTest,
                                                                      : "PresetFileAtRecord100");
                          });
 
+// A block answer's length byte garbled (52 for a block) so that its frame reads longer or shorter than a
+// block's: `block` of the answers with code `code`, once or for good, after `skip` of them.
+sim::ReplyFault LengthGarble(uint8_t code, int block, uint8_t lengthTo, bool persists, int skip = 0) {
+    return {sim::ReplyFault::Garble,
+            code,
+            persists ? -1 : 1,
+            4,
+            0,
+            static_cast<uint8_t>(52 ^ lengthTo),
+            block,
+            skip};
+}
+
+// How often the block goes again. A frame read longer runs on into the answer to the transport's
+// resend at the timeout, so the request went twice before the link learnt it was no answer; it is
+// then asked again, and when that answer comes garbled too, resent once more before the lost reply.
+int RepeatsOf(uint8_t lengthTo, bool persists) {
+    if (lengthTo <= 52)
+        return 1;
+    return persists ? 3 : 2;
+}
+
+// Rows that garble the length byte of the first, a middle and the last block answer, so that it reads
+// longer (the frame ends on the trailer of the answer after it) or shorter than a block's, once and
+// persisting.
+template <class Row>
+std::vector<Row> LengthGarbles(const std::string& transfer, const std::array<int, 3>& blocks,
+                               Row (*make)(std::string, int, uint8_t, bool)) {
+    std::vector<Row> rows;
+    const char* where[] = {"First", "Middle", "Last"};
+    const std::pair<uint8_t, const char*> lengths[] = {{112, "Longer"}, {20, "Shorter"}};
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (const auto& [length, how] : lengths)
+            for (bool persists : {false, true})
+                rows.push_back(make(transfer + where[i] + how + (persists ? "Persists" : "Once"), blocks[i],
+                                    length, persists));
+    return rows;
+}
+
 // An upload or a download whose unit answers one block with its block number or its code garbled on
 // the line. The check byte is not verified, so the transport takes that answer as the block's; the
 // editor does not: once the reply timeout has run it asks for the same block again, with the same
@@ -959,8 +848,13 @@ struct GarbledBlock {
     uint8_t mask;  // XORed into that answer's block number
     bool persists; // every answer to that block comes garbled
     bool usb = false;
-    uint8_t toCode = 0; // when set, the answer's code reads as this instead, its number as it was
+    uint8_t toCode = 0;   // when set, the answer's code reads as this instead, its number as it was
+    uint8_t lengthTo = 0; // when set, the answer's length byte reads as this instead
 };
+
+void PrintTo(const GarbledBlock& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The codes of the three block answers, and what the rows call them.
 struct BlockAnswer {
@@ -1038,8 +932,14 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
         file = UnitFileOf(fresh);
         ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), file));
     }
+    // A frame read longer waits for the rest of its bytes until the timeout: long steps, the frames'
+    // times to within one.
+    if (c.lengthTo > 52)
+        stepMs = 250;
     const uint8_t own = c.upload ? sim::code::ReadPresetBlock : sim::code::Download;
-    if (c.block >= 0 && c.toCode != 0)
+    if (c.block >= 0 && c.lengthTo != 0)
+        unit.AddFault(LengthGarble(own, c.block % 15, c.lengthTo, c.persists, c.block / 15));
+    else if (c.block >= 0 && c.toCode != 0)
         unit.GarbleBlockCode(c.block % 15, c.toCode, own, c.persists ? -1 : 1, c.block / 15);
     else if (c.block >= 0)
         unit.GarbleBlockNumber(c.block % 15, c.mask, own, c.persists ? -1 : 1, c.block / 15);
@@ -1085,8 +985,10 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     const int asked = c.block < 0 ? -1 : 2 + c.block + (c.upload ? c.block / 15 : 0);
     const uint64_t timeout = c.upload ? kPresetReadTimeoutMs : kDownloadTimeoutMs;
     const uint64_t giveUp = timeout * (c.usb ? 5 : 1);
-    const uint64_t slack = kSlackMs;
-    ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout);
+    // The link's end is seen at the end of a step.
+    const uint64_t slack = std::max(kSlackMs, stepMs);
+    ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout,
+                     RepeatsOf(c.lengthTo, c.persists), stepMs > 10 ? stepMs : 0);
     ASSERT_FALSE(got.empty());
 
     EXPECT_FALSE(process->Visible());
@@ -1169,6 +1071,12 @@ INSTANTIATE_TEST_SUITE_P(UploadCodes, GarbledBlockTest,
                          ::testing::ValuesIn(CodeGarbles(sim::code::ReadPresetBlock, "Upload", {0, 7, 29},
                                                          &UploadCodeRow)),
                          [](const auto& param) { return param.param.name; });
+GarbledBlock UploadLengthRow(std::string name, int block, uint8_t lengthTo, bool persists) {
+    return {std::move(name), true, block, 0, persists, false, 0, lengthTo};
+}
+INSTANTIATE_TEST_SUITE_P(UploadLengths, GarbledBlockTest,
+                         ::testing::ValuesIn(LengthGarbles("Upload", {0, 7, 29}, &UploadLengthRow)),
+                         [](const auto& param) { return param.param.name; });
 INSTANTIATE_TEST_SUITE_P(DownloadCodes, GarbledBlockTest,
                          ::testing::ValuesIn(CodeGarbles(sim::code::Download, "Download", {0, 7, 29},
                                                          &DownloadCodeRow)),
@@ -1181,37 +1089,19 @@ INSTANTIATE_TEST_SUITE_P(DownloadCodes, GarbledBlockTest,
 // answers what was asked gets the frames it always got, each as soon as the answer before it has come.
 struct GarbledReadBack {
     std::string name;
-    bool recall;        // the read-back that follows a recall of U02, else the one after the connect
-    int block;          // the garbled answer's block; -1 none
-    uint8_t mask;       // XORed into its block number
-    bool persists;      // every answer to that block comes garbled
-    uint8_t toCode = 0; // when set, the answer's code reads as this instead, its number as it was
+    bool recall;          // the read-back that follows a recall of U02, else the one after the connect
+    int block;            // the garbled answer's block; -1 none
+    uint8_t mask;         // XORed into its block number
+    bool persists;        // every answer to that block comes garbled
+    uint8_t toCode = 0;   // when set, the answer's code reads as this instead, its number as it was
+    uint8_t lengthTo = 0; // when set, the answer's length byte reads as this instead
 };
 
-class GarbledReadBackTest : public TransfersTest, public ::testing::WithParamInterface<GarbledReadBack> {
-protected:
-    // What the pages show: each channel's gain and the preset bar's name.
-    std::vector<std::string> PagesShown() {
-        std::vector<std::string> shown;
-        for (const char* suffix : {"InA", "InB", "Out1", "Out2", "Out3", "Out4"}) {
-            auto* fader = main->Find<kv::TStTrackBar>(std::string("isGain") + suffix);
-            shown.push_back(fader ? std::to_string(fader->Position() - fader->Min()) : "<missing>");
-        }
-        shown.push_back(Caption("lbPstName"));
-        return shown;
-    }
+void PrintTo(const GarbledReadBack& c, std::ostream* os) {
+    *os << c.name;
+}
 
-    // What the pages show of the settings `d`.
-    static std::vector<std::string> PagesOf(const sim::Dump& d) {
-        std::vector<std::string> shown;
-        for (int ch = 0; ch < 6; ++ch)
-            shown.push_back(std::to_string(sim::GetWord(
-                d, sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InGain : sim::off::OutGain))));
-        shown.emplace_back(d.begin() + sim::off::PresetName,
-                           d.begin() + sim::off::PresetName + sim::off::PresetNameSize);
-        return shown;
-    }
-};
+class GarbledReadBackTest : public TransfersTest, public ::testing::WithParamInterface<GarbledReadBack> {};
 
 TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     const GarbledReadBack c = GetParam();
@@ -1229,7 +1119,9 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     const std::vector<std::string> pagesBefore = PagesShown();
     if (!c.recall)
         unit.SetCurrent(settings);
-    if (c.block >= 0 && c.toCode != 0)
+    if (c.block >= 0 && c.lengthTo != 0)
+        unit.AddFault(LengthGarble(sim::code::ParamBlockReply, c.block, c.lengthTo, c.persists));
+    else if (c.block >= 0 && c.toCode != 0)
         unit.GarbleBlockCode(c.block, c.toCode, sim::code::ParamBlockReply, c.persists ? -1 : 1);
     else if (c.block >= 0)
         unit.GarbleBlockNumber(c.block, c.mask, sim::code::ParamBlockReply, c.persists ? -1 : 1);
@@ -1238,6 +1130,10 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     uint64_t closedAt = 0;
     onStep = [&] {
         wasOnline = wasOnline || main->IsOnline();
+        // A frame read longer waits for the rest of its bytes until the timeout: long steps once the
+        // search is over (its probe's timeout is short), the frames' times to within one.
+        if (wasOnline && c.lengthTo > 52)
+            stepMs = 250;
         if (closedAt == 0 && wasOnline && !main->MainLink().Link())
             closedAt = clock.Ms();
         // A read-back that asks its blocks round in a loop ends only when the unit stops answering.
@@ -1259,7 +1155,10 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     } else {
         Attach(Wire::Serial);
     }
-    ASSERT_TRUE(RunUntil(ended, 60000));
+    ASSERT_TRUE(RunUntil(ended, 60000))
+        << "closed at " << closedAt << ", statuses " << dialogStatuses.size() << ", link "
+        << (main->MainLink().Link() != nullptr) << ", modal " << AnyModal() << ", online " << main->IsOnline()
+        << ", received " << unit.Received().size();
     onStep = nullptr;
 
     // From block 0 on: the 15 blocks and the keep-alive. The block asked again waited for the reply
@@ -1270,7 +1169,8 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     clean.push_back({sim::code::KeepAlive, {}});
     const std::vector<sim::Command> got = ReceivedFrom(sim::code::ReadParamBlock);
     const uint64_t timeout = c.recall ? kReadBackTimeoutMs : kOnlineTimeoutSerialNetMs;
-    ExpectAskedAgain(got, clean, c.block, c.persists, timeout);
+    ExpectAskedAgain(got, clean, c.block, c.persists, timeout, RepeatsOf(c.lengthTo, c.persists),
+                     stepMs > 10 ? stepMs : 0);
     EXPECT_FALSE(process->Visible());
     EXPECT_TRUE(main->Enabled());
 
@@ -1278,7 +1178,8 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
         // Nothing shown as read: the model and the pages hold what they held before the read-back.
         ASSERT_FALSE(got.empty());
         EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout);
-        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + kSlackMs);
+        // The link's end is seen at the end of a step.
+        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + std::max(kSlackMs, stepMs));
         EXPECT_EQ(dialogStatuses.back(), "Link Broken");
         EXPECT_FALSE(main->IsOnline());
         EXPECT_TRUE(messages.empty()) << messages.front();
@@ -1314,6 +1215,18 @@ INSTANTIATE_TEST_SUITE_P(
 GarbledReadBack ConnectCodeRow(std::string name, int block, uint8_t toCode, bool persists) {
     return {std::move(name), false, block, 0, persists, toCode};
 }
+GarbledReadBack ConnectLengthRow(std::string name, int block, uint8_t lengthTo, bool persists) {
+    return {std::move(name), false, block, 0, persists, 0, lengthTo};
+}
+GarbledReadBack RecallLengthRow(std::string name, int block, uint8_t lengthTo, bool persists) {
+    return {std::move(name), true, block, 0, persists, 0, lengthTo};
+}
+INSTANTIATE_TEST_SUITE_P(ConnectLengths, GarbledReadBackTest,
+                         ::testing::ValuesIn(LengthGarbles("Connect", {0, 7, 14}, &ConnectLengthRow)),
+                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(RecallLengths, GarbledReadBackTest,
+                         ::testing::ValuesIn(LengthGarbles("Recall", {0, 7, 14}, &RecallLengthRow)),
+                         [](const auto& param) { return param.param.name; });
 INSTANTIATE_TEST_SUITE_P(ConnectCodes, GarbledReadBackTest,
                          ::testing::ValuesIn(CodeGarbles(sim::code::ParamBlockReply, "Connect", {0, 7, 14},
                                                          &ConnectCodeRow)),

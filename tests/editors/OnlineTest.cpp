@@ -99,7 +99,9 @@ TEST_F(OnlineTest, LevelPollRunsEvery300MillisecondsWhileOnlineAndTheBarsFollow)
     // A preset store stops the poll; its end starts it again.
     main->MainLink().StopLevelPoll();
     main->MainLink().SetTransferState(tsStoreName);
-    main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_ACK, {}));
+    const uint8_t name[14] = {'S', 't', 'o', 'r', 'e', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    main->MainLink().OnLinkFrame(sim::BuildFrame(1, 0, MCS_ACK, {}),
+                                 LCmd::ToFrame(CM_MCS_PRESETNAME(1, name)));
     ASSERT_TRUE(RunUntil([&] { return main->MainLink().GetTransferState() == tsIdle; }, 2000));
     unit.ClearReceived();
     for (int i = 0; i < 100; ++i)

@@ -15,6 +15,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdLists.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct UnshownCase {
     Source source;
     int channel; // the page never shown: InB, or Out3
 };
+
+void PrintTo(const UnshownCase& c, std::ostream* os) {
+    *os << (c.source == Source::PresetFile ? "PresetFile" : "Copy") << "Channel" << c.channel;
+}
 
 class UnshownPageTest : public EditorFixture, public ::testing::WithParamInterface<UnshownCase> {
 protected:

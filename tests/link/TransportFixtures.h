@@ -96,6 +96,7 @@ public:
         BSTM frame;
         uint32_t rtt;
         uint64_t at;
+        BSTM request; // the request in flight it came after; empty when it came before
     };
     std::vector<Got> frames;
     std::vector<std::pair<int, intptr_t>> events;
@@ -103,6 +104,8 @@ public:
     std::vector<std::string> logs;
     std::vector<uint32_t> otherMessages;
     std::function<void(const BSTM&)> onFrame;
+    // What the owner makes of a frame (the message's Result); unset: every frame is the answer.
+    std::function<intptr_t(const BSTM& frame, const BSTM& request)> judge;
     std::thread::id guiThread = std::this_thread::get_id();
     bool offGuiThread = false;
     std::atomic<int> guiThreadWrites{0}; // port writes made on the GUI thread: always a fault
@@ -117,9 +120,11 @@ public:
         if (std::this_thread::get_id() != guiThread)
             offGuiThread = true;
         if (msg.Msg == WM_LINK_FRAME || msg.Msg == WM_LINK_FRAME_OTHER) {
-            frames.push_back({msg.Msg, msg.Data, static_cast<uint32_t>(msg.LParam), Now()});
+            frames.push_back({msg.Msg, msg.Data, static_cast<uint32_t>(msg.LParam), Now(), msg.Extra});
             if (onFrame)
                 onFrame(msg.Data);
+            if (judge)
+                msg.Result = judge(msg.Data, msg.Extra);
         } else if (msg.Msg == WM_LINK_EVENT) {
             events.emplace_back(static_cast<int>(msg.WParam), msg.LParam);
             eventTimes.push_back(Now());

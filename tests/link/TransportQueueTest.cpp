@@ -133,6 +133,73 @@ TEST(TransportQueue, NoReplyAfterTheResendsAtEachTransportsTimes) {
     }
 }
 
+// A frame the owner finds to be no answer keeps its request in flight: nothing queued goes out, and the
+// request goes again one reply timeout later, its resends counted afresh, as often as the resend limit
+// allows; after that the next timeout ends it as a lost reply (USB: once its silent timeouts have
+// passed). A request nobody asks again (a level poll) ends all the same. The owner learns which request
+// each frame came after.
+TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
+    const BSTM levels = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS));
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        h.Suspend(true);
+        h.link->SetTimeout(100);
+        h.link->SetRetryLimit(1);
+        int refuse = 1;
+        h.owner.judge = [&](const BSTM&, const BSTM&) { return refuse-- > 0 ? LINK_FRAME_NO_ANSWER : 0; };
+        h.Queue(Gain(2, 1));
+        h.Queue(Gain(3, 1));
+        h.Advance(50);
+        h.Receive(Ack());
+        ASSERT_EQ(h.owner.frames.size(), 1u);
+        EXPECT_EQ(h.owner.frames[0].request, Gain(2, 1));
+        EXPECT_TRUE(h.Awaiting());
+        EXPECT_EQ(h.Queued().size(), 1u);
+        h.Advance(90);
+        EXPECT_EQ(h.Writes().size(), 1u);
+        h.Advance(20);
+        // Taken: the queued frame goes out, and nothing is asked again after it.
+        h.Receive(Ack());
+        h.Advance(50);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1), Gain(3, 1)}));
+        EXPECT_EQ(Times(h.Writes())[1], 150u);
+        h.Receive(Ack());
+        h.Advance(500);
+        EXPECT_EQ(h.Writes().size(), 3u);
+        EXPECT_TRUE(h.owner.events.empty());
+
+        // No answer for good: asked again once, then ended a timeout after the second no answer.
+        refuse = 100;
+        h.Queue(Gain(4, 1));
+        h.Advance(30);
+        h.Receive(Ack());
+        h.Advance(100);
+        h.Receive(Ack());
+        const uint64_t secondAt = h.clock.NowMs();
+        h.Advance(kind == Kind::Usb ? 600 : 200);
+        EXPECT_EQ(Frames(h.Writes()).size(), 5u);
+        ASSERT_EQ(h.owner.events.size(), 1u);
+        EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
+        EXPECT_EQ(h.owner.eventTimes[0] - secondAt, kind == Kind::Usb ? 500u : 100u);
+    }
+    // A level poll's exchange ends with what came, answer or not; the next frame goes out.
+    TransportHarness h(Kind::Usb);
+    h.Suspend(true);
+    h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
+    h.Queue(levels);
+    h.Queue(Gain(2, 1));
+    h.Receive(Ack());
+    EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{levels, Gain(2, 1)}));
+    // A frame that came while nothing was awaited carries no request.
+    h.owner.judge = nullptr;
+    h.Receive(Ack());
+    h.Receive(Ack());
+    ASSERT_EQ(h.owner.frames.size(), 3u);
+    EXPECT_EQ(h.owner.frames[1].request, Gain(2, 1));
+    EXPECT_TRUE(h.owner.frames[2].request.empty());
+}
+
 TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         TransportHarness h(kind);

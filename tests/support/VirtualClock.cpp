@@ -32,6 +32,7 @@ struct TVirtualClock::Timer {
     bool running = false;
     int64_t intervalUs = 0;
     int64_t dueUs = 0;
+    uint64_t starts = 0; // how often it was started: a restart makes a firing already due void
 };
 
 class TVirtualClock::Backend : public TTimerBackend {
@@ -47,6 +48,7 @@ public:
         std::lock_guard lock(clock_.m_);
         Timer* t = clock_.timers_[id_];
         t->running = true;
+        ++t->starts;
         t->intervalUs = static_cast<int64_t>(intervalMs) * 1000;
         t->dueUs = clock_.nowUs_ + t->intervalUs;
     }
@@ -231,7 +233,7 @@ void TVirtualClock::Advance(uint64_t ms) {
     const uint64_t target = static_cast<uint64_t>(Counter()) + ms * 1000;
     uint64_t due = 0;
     while (NextDue(target, due)) {
-        std::vector<int> fire;
+        std::vector<std::pair<int, uint64_t>> fire;
         {
             std::lock_guard lock(m_);
             nowUs_ = static_cast<int64_t>(due);
@@ -245,18 +247,19 @@ void TVirtualClock::Advance(uint64_t ms) {
             for (auto& [id, t] : timers_) {
                 if (t->running && t->dueUs <= nowUs_) {
                     t->dueUs = nowUs_ + std::max<int64_t>(t->intervalUs, 1);
-                    fire.push_back(id);
+                    fire.emplace_back(id, t->starts);
                 }
             }
         }
         Settle();
-        for (int id : fire) {
-            // A handler may have stopped or freed a timer that was due at the same moment.
+        for (const auto& [id, starts] : fire) {
+            // A handler may have stopped, restarted or freed a timer that was due at the same moment
+            // (as an event loop would, a restarted timer waits its whole interval again).
             std::function<void()> f;
             {
                 std::lock_guard lock(m_);
                 auto it = timers_.find(id);
-                if (it == timers_.end() || !it->second->running)
+                if (it == timers_.end() || !it->second->running || it->second->starts != starts)
                     continue;
                 f = it->second->fire;
             }

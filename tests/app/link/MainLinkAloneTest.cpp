@@ -278,9 +278,9 @@ protected:
                 TMessageBridge::ServePending();
                 clock.Settle();
                 const uint8_t last = current ? LastCode() : 0;
-                const bool awaiting = link->ComLink() && link->ComLink()->IsAwaiting() && current &&
-                                      !unitSilent && last != sim::code::Release &&
-                                      last != sim::code::McuReset &&
+                const bool awaiting = link->ComLink() && link->ComLink()->IsAwaiting() &&
+                                      !link->ComLink()->AnsweredWithNoAnswer() && current && !unitSilent &&
+                                      last != sim::code::Release && last != sim::code::McuReset &&
                                       !(current->HasPending() && !current->HasDue());
                 return !awaiting || rest.Look();
             }))
@@ -588,33 +588,49 @@ TEST_F(MainLinkAloneTest, DownloadIntoAStallingUnitEndsWithTheIncompleteMessage)
     EXPECT_FALSE(link->TransferWatchdogRunning());
 }
 
-// Each reply the dispatch acts on is ignored whole when its payload is one byte shorter than its
-// handler reads: nothing is sent in answer and nothing changes.
-TEST_F(MainLinkAloneTest, RepliesShorterThanTheirHandlerReadsAreIgnored) {
+// Each answer the dispatch acts on is no answer when its payload is one byte shorter than its request's
+// answer, or, where the answer's size is fixed, one byte longer: nothing is sent in answer and nothing
+// changes.
+TEST_F(MainLinkAloneTest, AnswersOfAnotherSizeAreNoAnswers) {
     Attach(unit);
     ConnectAndReadBack();
     link->StopLevelPoll();
     Step(50);
+    const uint8_t block[50] = {};
     const struct {
+        LCmd request;
         uint8_t code;
-        size_t least;
-    } cases[] = {{MCS_CURRENT_PRESET, 1}, {MCS_READ_PARAMS, 20},      {36, 51},
-                 {MCS_PRESET_NAME, 15},   {MCS_LOCK_STATUS, 6},       {MCS_READ_EEPROM, 18},
-                 {MCS_DOWNLOAD, 1},       {MCS_READ_PRESET_BLOCK, 51}};
+        size_t size;
+        bool exact;
+    } cases[] = {{CM_MCS_CMD(1, MCS_CURRENT_PRESET), MCS_CURRENT_PRESET, 1, false},
+                 {CM_MCS_CMD(1, MCS_READ_PARAMS), MCS_READ_PARAMS, 20, false},
+                 {CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 3), MCS_PARAM_BLOCK, 51, true},
+                 {CM_MCS_CMD(1, MCS_PRESET_NAME, 3), MCS_PRESET_NAME, 15, false},
+                 {CM_MCS_CMD(1, MCS_LOCK_STATUS), MCS_LOCK_STATUS, 6, false},
+                 {CM_MCS_READ_EEPROM(1, 0, 18), MCS_READ_EEPROM, 18, false},
+                 {CM_MCS_DOWNLOAD(1, 4, 3, 50, block), MCS_DOWNLOAD, 1, true},
+                 {CM_MCS_CMD(1, MCS_READ_PRESET_BLOCK, 3), MCS_READ_PRESET_BLOCK, 51, true}};
     const auto image = model->Image();
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
-        current->ClearReceived();
-        sim::Bytes shortPayload(c.least - 1, 0x03);
-        link->OnLinkFrame(sim::BuildFrame(1, 0, c.code, shortPayload));
-        Step(50);
-        EXPECT_TRUE(current->ReceivedCodes().empty());
-        EXPECT_EQ(link->GetTransferState(), tsIdle);
-        EXPECT_EQ(link->CurrentPreset(), 0);
-        EXPECT_TRUE(model->Image() == image);
+        std::vector<size_t> sizes = {c.size - 1};
+        if (c.exact)
+            sizes.push_back(c.size + 1);
+        for (size_t size : sizes) {
+            current->ClearReceived();
+            // Numbered answers name the number asked (3); the rest is filler.
+            sim::Bytes payload(size, 0x03);
+            EXPECT_FALSE(link->OnLinkFrame(sim::BuildFrame(1, 0, c.code, payload), LCmd::ToFrame(c.request)));
+            Step(50);
+            EXPECT_TRUE(current->ReceivedCodes().empty());
+            EXPECT_EQ(link->GetTransferState(), tsIdle);
+            EXPECT_EQ(link->CurrentPreset(), 0);
+            EXPECT_TRUE(model->Image() == image);
+        }
     }
-    // The full length is acted on: the current preset's reply moves the read-back on.
-    link->OnLinkFrame(sim::BuildFrame(1, 0, MCS_CURRENT_PRESET, {3}));
+    // The whole answer is acted on: the current preset's moves the read-back on.
+    EXPECT_TRUE(link->OnLinkFrame(sim::BuildFrame(1, 0, MCS_CURRENT_PRESET, {3}),
+                                  LCmd::ToFrame(CM_MCS_CMD(1, MCS_CURRENT_PRESET))));
     EXPECT_EQ(link->CurrentPreset(), 3);
 }
 

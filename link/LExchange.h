@@ -1,0 +1,52 @@
+#pragma once
+// One exchange with the unit: a request and the answer it awaits. The unit's answers name no request
+// and their check byte is not verified, so one garbled byte can make any frame look like any answer. A
+// frame is therefore taken only as the whole answer to the request in flight: from the unit addressed,
+// under the code that answers this request, naming the number the request asked for where the answer
+// repeats it, and of the answer's size. What each request awaits is written here, once.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "link/LCmd.h"
+
+// What answers one request.
+struct LAwaitedAnswer {
+    enum class Size { AtLeast, Exactly };
+
+    // False: the request gets no answer at all (a processor reset, a release).
+    bool answered = true;
+    uint8_t code = MCS_ACK;
+    // The answer's payload byte 0 repeats the request's (a block, a preset name, a lock).
+    bool sameNumber = false;
+    size_t size = 0;
+    Size sizeRule = Size::AtLeast;
+    // False: an answer that did not come is not asked for again (a level poll: the next poll asks).
+    bool askedAgain = true;
+};
+
+class LExchange {
+public:
+    // Nothing in flight: no frame answers it.
+    LExchange() = default;
+    // The request as it went out (its frame).
+    explicit LExchange(BSTM request);
+
+    bool InFlight() const { return request_.size() > 5; }
+    const BSTM& Request() const { return request_; }
+    // The request's command code; 0 when nothing is in flight.
+    uint8_t RequestCode() const { return InFlight() ? request_[5] : 0; }
+    const LAwaitedAnswer& Awaited() const { return awaited_; }
+
+    // Whether the frame is the whole answer to the request.
+    bool Answers(const BSTM& frame) const;
+    // Whether the request goes again when what came was no answer.
+    bool AskedAgain() const { return awaited_.askedAgain; }
+
+    // What a request with this frame awaits.
+    static LAwaitedAnswer AwaitedAnswerOf(const BSTM& request);
+
+private:
+    BSTM request_;
+    LAwaitedAnswer awaited_;
+};

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "link/LExchange.h"
+#include "tests/sim/SimUnit.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sim = kv::sim;
+
+// A reply frame as the unit builds it, written apart from LCmd.
+BSTM Answer(uint8_t id, uint8_t code, const sim::Bytes& payload) {
+    return sim::BuildFrame(id, 0x00, code, payload);
+}
+
+sim::Bytes Filled(uint8_t first, size_t size) {
+    sim::Bytes p(size, 0x55);
+    if (size > 0)
+        p[0] = first;
+    return p;
+}
+
+struct Request {
+    std::string name;
+    BSTM frame;
+    uint8_t code;  // of its answer
+    size_t size;   // of its answer
+    bool numbered; // the answer repeats the request's payload byte 0 (7 below)
+    bool exact;    // an answer longer than `size` is no answer either
+};
+
+std::vector<Request> Requests() {
+    const uint8_t block[50] = {};
+    auto cmd = [](const LCmd& c) { return LCmd::ToFrame(c); };
+    return {
+        {"Probe", cmd(CM_MCS_CMD(1, MCS_PROBE)), MCS_PROBE, 0, false, false},
+        {"Identity", cmd(CM_MCS_CMD(1, MCS_IDENTITY)), MCS_IDENTITY, 0, false, false},
+        {"CurrentPreset", cmd(CM_MCS_CMD(1, MCS_CURRENT_PRESET)), MCS_CURRENT_PRESET, 1, false, false},
+        {"SlotFlags", cmd(CM_MCS_CMD(1, MCS_READ_PARAMS)), MCS_READ_PARAMS, 20, false, false},
+        {"PresetName", cmd(CM_MCS_CMD(1, MCS_PRESET_NAME, 7)), MCS_PRESET_NAME, 15, true, false},
+        {"LockStatus", cmd(CM_MCS_CMD(1, MCS_LOCK_STATUS)), MCS_LOCK_STATUS, 6, false, false},
+        {"SettingsBlock", cmd(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 7)), MCS_PARAM_BLOCK, 51, true, true},
+        {"PresetBlock", cmd(CM_MCS_CMD(1, MCS_READ_PRESET_BLOCK, 7)), MCS_READ_PRESET_BLOCK, 51, true, true},
+        {"DownloadBlock", cmd(CM_MCS_DOWNLOAD(1, 4, 7, 50, block)), MCS_DOWNLOAD, 1, true, true},
+        {"UnitInfo", cmd(CM_MCS_READ_EEPROM(1, 0, 18)), MCS_READ_EEPROM, 18, false, false},
+        {"Password", cmd(CM_MCS_PASS_SUBMIT(1, 7, block)), MCS_PASS_SUBMIT, 2, true, false},
+        {"Levels", cmd(CM_MCS_CMD(1, MCS_LEVELS)), MCS_LEVELS, kLevelsPayload, false, false},
+        {"KeepAlive", cmd(CM_MCS_CMD(1, MCS_KEEP_ALIVE)), MCS_ACK, 0, false, false},
+        {"Recall", cmd(CM_MCS_CMD(1, MCS_RECALL_PRESET, 7)), MCS_ACK, 0, false, false},
+        {"Gain", cmd(CM_MCS_GAIN(1, 2, 280)), MCS_ACK, 0, false, false},
+    };
+}
+
+// Every request takes its own whole answer and nothing that differs from it in the device ID, the code,
+// the number asked or the size; nor a frame whose end delimiters are gone (it reads as another unit's).
+TEST(Exchange, TakesOnlyTheWholeAnswerToItsRequest) {
+    for (const Request& r : Requests()) {
+        SCOPED_TRACE(r.name);
+        const LExchange exchange(r.frame);
+        const sim::Bytes payload = Filled(7, r.size);
+        EXPECT_TRUE(exchange.Answers(Answer(1, r.code, payload)));
+        EXPECT_FALSE(exchange.Answers(Answer(2, r.code, payload)));
+        for (uint8_t other :
+             std::vector<uint8_t>{MCS_ACK, MCS_PROBE, MCS_CURRENT_PRESET, MCS_READ_PARAMS, MCS_PARAM_BLOCK,
+                                  MCS_DOWNLOAD, MCS_READ_PRESET_BLOCK, MCS_PRESET_NAME, MCS_LEVELS})
+            if (other != r.code)
+                EXPECT_FALSE(exchange.Answers(Answer(1, other, payload))) << int(other);
+        if (r.size > 0)
+            EXPECT_FALSE(exchange.Answers(Answer(1, r.code, Filled(7, r.size - 1))));
+        EXPECT_EQ(exchange.Answers(Answer(1, r.code, Filled(7, r.size + 1))), !r.exact);
+        if (r.numbered)
+            EXPECT_FALSE(exchange.Answers(Answer(1, r.code, Filled(6, r.size))));
+        BSTM undelimited = Answer(1, r.code, payload);
+        undelimited[undelimited.size() - 2] ^= 0x01;
+        EXPECT_FALSE(exchange.Answers(undelimited));
+        EXPECT_EQ(exchange.AskedAgain(), r.code != MCS_LEVELS);
+    }
+}
+
+// A reset or a release gets no answer, and with nothing in flight no frame is one.
+TEST(Exchange, NothingAnswersARequestWithoutAnswerOrNoRequest) {
+    for (const LExchange& exchange : {LExchange(LCmd::ToFrame(CM_MCS_MCU_RESET(1))),
+                                      LExchange(LCmd::ToFrame(CM_MCS_CMD(255, MCS_RELEASE))), LExchange()}) {
+        EXPECT_FALSE(exchange.Answers(Answer(1, MCS_ACK, {})));
+        EXPECT_FALSE(exchange.Answers(Answer(255, MCS_ACK, {})));
+    }
+    EXPECT_EQ(LExchange().RequestCode(), 0);
+}
+
+} // namespace
