@@ -89,19 +89,27 @@ void LNetSocket::HandleRead(const uint8_t* buffer, size_t n) {
         link->DeliverInput(buffer, static_cast<uint32_t>(n));
         return;
     }
-    BSTM last;
+    // The frame is taken when the repeat goes out, not now: a newer frame that the worker writes first
+    // is the one the unit must end with. Without a worker the socket takes it at once, or drops it when
+    // its buffer is full.
+    if (link && link->IsOpen())
+        link->WriteOnWorker([this] { RepeatLastFrame(); });
+    else
+        RepeatLastFrame();
+}
+
+void LNetSocket::RepeatLastFrame() {
+    uint8_t frame[kMaxFrame];
+    uint32_t length;
+    LNetProc* link;
     {
         std::lock_guard lock(lock_);
-        last.assign(lastFrame_, lastFrame_ + lastLength_);
+        length = lastLength_;
+        std::memcpy(frame, lastFrame_, length);
+        link = link_;
     }
-    auto repeat = [this, last] {
-        if (owner_->FrameLogShown && Link())
-            PostFrameLog(owner_, FrameLogLine("NET RW ", last.data(), last.size()));
-        // Never waits: a peer that asks while it takes nothing holds up no frame of ours.
-        Socket.SendBuf(last.data(), static_cast<int>(last.size()), 0);
-    };
-    if (link && link->IsOpen())
-        link->WriteOnWorker(std::move(repeat));
-    else
-        repeat(); // no worker: the socket takes it without waiting, or drops it when its buffer is full
+    if (owner_->FrameLogShown && link)
+        PostFrameLog(owner_, FrameLogLine("NET RW ", frame, length));
+    // Never waits: a peer that asks while it takes nothing holds up no frame of ours.
+    Socket.SendBuf(frame, static_cast<int>(length), 0);
 }

@@ -92,7 +92,8 @@ public:
 
 // The owner window's TCP side: it owns the client socket, writes frames on it (from the worker) and
 // passes what it reads to the transport. A read of 5 bytes or fewer is the unit asking for the last
-// frame again; the transport's worker writes it, if the connection takes it at once.
+// frame again; the transport's worker writes the last frame as it stands then (never an older one after
+// a newer), if the connection takes it at once.
 class LNetSocket {
 public:
     explicit LNetSocket(LinkOwner* owner);
@@ -110,6 +111,9 @@ public:
 
 private:
     void HandleRead(const uint8_t* buffer, size_t n);
+    // The unit's repeat: the last frame written, as it is when this runs (the worker, or the GUI thread
+    // without a transport).
+    void RepeatLastFrame();
     LNetProc* Link();
 
     LinkOwner* owner_;

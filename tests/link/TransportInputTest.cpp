@@ -1,6 +1,7 @@
 // The transports on real descriptors as the unit's input meets them in the field: frames nobody asked
-// for arriving together, a peer that stops reading while it keeps sending, and the worker's sleep while
-// the window runs a nested loop inside a frame handler.
+// for arriving together, a peer that stops reading while it keeps sending, the worker's sleep while
+// the window runs a nested loop inside a frame handler, and a repeat request that comes just before a
+// newer frame goes out.
 #include <gtest/gtest.h>
 
 #include <linux/sockios.h>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 
 #include "link/LComm.h"
@@ -452,6 +454,89 @@ TEST(TransportInput, TheNetworkWorkerSleepsWhileAModalLoopRunsInsideAFrameHandle
     std::printf("[ measured ] worker wake-ups in 500 ms: idle %d, modal window in a frame handler %d\n", idle,
                 modal);
     EXPECT_LE(modal, idle + 2);
+    EXPECT_TRUE(u.owner.events.empty());
+    link.Close();
+    u.net.SetLink(nullptr);
+}
+
+namespace {
+
+// The real clock, whose worker can be held: a wait that returns once the hold is on keeps the worker
+// there, before its next write, until it is let go.
+class HoldingClock : public CountingClock {
+public:
+    TWaitResult Wait(const TWaitItem* items, size_t count, uint32_t timeoutMs) override {
+        {
+            std::lock_guard lock(m_);
+            inWait_ = true;
+        }
+        changed_.notify_all();
+        const TWaitResult r = CountingClock::Wait(items, count, timeoutMs);
+        std::unique_lock lock(m_);
+        inWait_ = false;
+        holding_ = hold_;
+        changed_.wait(lock, [&] { return !hold_; });
+        holding_ = false;
+        return r;
+    }
+    // Puts the hold on once the worker is in a wait, so that no write of it slips past; false when it
+    // never got there.
+    bool Hold() {
+        std::unique_lock lock(m_);
+        hold_ = changed_.wait_for(lock, kvtest::kHangLimit, [&] { return inWait_; });
+        return hold_;
+    }
+    bool Holding() {
+        std::lock_guard lock(m_);
+        return holding_;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_);
+            hold_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool inWait_ = false, hold_ = false, holding_ = false;
+};
+
+} // namespace
+
+// The unit asks for the last frame again just before the worker writes a newer one (a fader moved
+// twice): the repeat is the newer frame, never the older one after it, which would leave the unit with
+// a value the screen no longer shows.
+TEST(TransportInput, ARepeatRequestedBeforeANewerFrameGoesOutRepeatsTheNewerFrame) {
+    EnsureApp();
+    AnsweringLoopbackUnit u;
+    ASSERT_TRUE(u.Start());
+    u.owner.FrameLogShown = true;
+    HoldingClock clock;
+    LNetProc link(&u.owner, &clock);
+    u.net.SetLink(&link);
+    ASSERT_TRUE(link.Open());
+    link.SetKeepAliveSuspended(true);
+    link.SetTimeout(10000);
+    const BSTM older = Gain(2, 10), newer = Gain(2, 20);
+    link.QueueFrame(older, false);
+    ASSERT_TRUE(PumpUntil([&] { return u.owner.frames.size() == 1 && !link.IsAwaiting(); }));
+
+    // The request reaches the window while the worker is held; the newer frame is queued before it goes on.
+    ASSERT_TRUE(clock.Hold());
+    WriteAllTo(u.conn, {0x10, 0x02, 0x01, 0x00, 0x00});
+    const bool held = PumpUntil([&] {
+        return clock.Holding() &&
+               std::any_of(u.owner.logs.begin(), u.owner.logs.end(),
+                           [](const std::string& l) { return l == "NET R 10 02 01 00 00 "; });
+    });
+    link.QueueFrame(newer, false);
+    clock.Release();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(PumpUntil([&] { return u.unit.Received().size() == 3 && u.owner.frames.size() == 3; }));
+    EXPECT_EQ(u.unit.Received(), (std::vector<BSTM>{older, newer, newer}));
     EXPECT_TRUE(u.owner.events.empty());
     link.Close();
     u.net.SetLink(nullptr);
