@@ -21,10 +21,9 @@ KV_REGISTER_CLASS(TPkCustomButton, TCustomControl, b) {}
 
 TPkCustomButton::TPkCustomButton(TComponent* owner)
     : TCustomControl(owner), FAboutInfo(std::make_unique<TPkAboutInfo>()) {
-    // The button raises its own clicks, one for each press, also for the quick second press of a
-    // double click.
+    // The button raises its own clicks from its release: one for each press, the quick second press of
+    // a double click included.
     FClickOnMouseUp = false;
-    FDoubleClicks = false;
     SetBounds(0, 0, 115, 17);
     SetTabStop(true);
     FHoverWatcher = WatchMouseHover(

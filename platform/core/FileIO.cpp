@@ -12,6 +12,7 @@
 #include <random>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -111,23 +112,108 @@ std::string TemporaryName(const std::string& folder) {
     return name + ".tmp";
 }
 
-// The mode the user's umask gives a new file. Linux tells the umask in /proc; umask() reads it only by
-// setting it for the whole process, so a file another thread creates in that moment gets the stand-in
-// mask: that is the fallback, with a stand-in that errs on the private side.
-mode_t NewFileMode() {
-    if (const auto status = ReadFileBytes("/proc/self/status", 64 * 1024)) {
-        const size_t at = status->find("\nUmask:");
-        if (at != std::string::npos) {
-            const char* begin = status->c_str() + at + 7;
-            char* end = nullptr;
-            const unsigned long mask = std::strtoul(begin, &end, 8);
-            if (end != begin && mask <= 0777)
-                return 0666 & ~static_cast<mode_t>(mask);
-        }
+// Runs `make` on fresh temporary names in `folder` until one is free; the name made, or an empty one
+// with errno telling why.
+template <class Make> std::string OnFreshName(const std::string& folder, Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(folder);
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            break;
     }
-    const mode_t mask = ::umask(0077);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return {};
+}
+
+// What a plain create of a data file asks for: read and write for everyone, narrowed by the umask or
+// by the folder's default ACL.
+constexpr mode_t kCreateMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+// A temporary file that others could find by its name holds its data for its owner alone.
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+// The part of a mode that chmod sets: the permissions, set-id and sticky bits.
+constexpr mode_t kModeBits = 07777;
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The mode and ACL a file has, to give to another.
+struct Permissions {
+    mode_t mode = 0;
+    // The access ACL as the system stores it; empty where the file has none beyond its mode, or its
+    // disk keeps none.
+    std::string acl;
+};
+
+std::string AccessAcl(const std::string& path) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), kAccessAcl, nullptr, 0);
+        if (size <= 0)
+            return {};
+        std::string acl(static_cast<size_t>(size), '\0');
+        const ssize_t got = ::getxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<size_t>(got));
+            return acl;
+        }
+        // It grew in between: ask again.
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
+std::optional<Permissions> PermissionsOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Permissions{st.st_mode & kModeBits, AccessAcl(path)};
+}
+
+// What a plain create gives a new file in `folder`: the umask, or the folder's default ACL. The system
+// tells it, from an empty file made and removed at once, so that its own rules hold, whatever the file
+// system; nothing is worked out here. Nullopt when no file can be made there.
+std::optional<Permissions> PlainCreateIn(const std::string& folder) {
+    const std::string probe = OnFreshName(folder, [](const std::string& name) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    });
+    if (probe.empty())
+        return std::nullopt;
+    const auto permissions = PermissionsOf(probe);
+    ::unlink(probe.c_str());
+    return permissions;
+}
+
+// Gives the file the mode and ACL. Best effort, the data matter more: a failure leaves the file as it
+// was made, and a disk that keeps no modes (FAT) or no ACLs may refuse them where the save must still
+// succeed.
+void Give(int fd, const Permissions& permissions) {
+    if (permissions.acl.empty())
+        static_cast<void>(::fremovexattr(fd, kAccessAcl));
+    else
+        static_cast<void>(::fsetxattr(fd, kAccessAcl, permissions.acl.data(), permissions.acl.size(), 0));
+    static_cast<void>(::fchmod(fd, permissions.mode));
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file in `folder` without a name, so that nobody can open it, made with `mode` as a plain create
+// makes a file (umask or default ACL); -1 where that cannot be done, or the file could not be named
+// later.
+int CreateUnnamed(const std::string& folder, mode_t mode) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    // On a file system without ACLs, older kernels gave an unnamed file its mode without the umask; and
+    // without /proc it could not be linked.
+    const bool takesAcls = ::fgetxattr(fd, kAccessAcl, nullptr, 0) >= 0 || errno != EOPNOTSUPP;
+    if (!takesAcls || ::access(ProcPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -209,29 +295,34 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
             *error = "cannot write " + path + ": no file name";
         return false;
     }
-    // An existing file keeps its mode; a new one gets what the user's umask gives.
-    struct stat st {};
-    const mode_t mode =
-        ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
+    // An existing file keeps its mode and ACL; a new one gets what a plain create in its folder gives.
+    const std::optional<Permissions> kept = PermissionsOf(target);
 
+    // Closed to others until the data are whole (a descriptor opened on a half-written file would keep
+    // reading it after its permissions changed): a file without a name, named once whole, which for a
+    // new file is made as a plain create makes it; or, where the file system makes none, a named file
+    // that is its owner's alone until then and only then gets the permissions the file is to have.
     std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = TemporaryName(folder);
-        // Owner only until the data are whole: the folder may be open to others, and a descriptor
-        // they opened on a half-written file would keep reading it after the mode changed.
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (raw < 0 && errno != EEXIST)
-            break;
-    }
-    if (raw < 0) {
-        SetError(error, "cannot create a file in " + folder, errno);
-        return false;
+    std::optional<Permissions> give = kept;
+    int raw = CreateUnnamed(folder, kept ? kOwnerOnly : kCreateMode);
+    const bool unnamed = raw >= 0;
+    if (!unnamed) {
+        if (!kept)
+            give = PlainCreateIn(folder);
+        temp = OnFreshName(folder, [&](const std::string& name) {
+            raw = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+            return raw >= 0;
+        });
+        if (raw < 0) {
+            SetError(error, "cannot create a file in " + folder, errno);
+            return false;
+        }
     }
     Fd fd(raw);
     auto fail = [&](const std::string& what, int err) {
         SetError(error, what, err);
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         return false;
     };
     int writeError = 0;
@@ -242,12 +333,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     }
     if (writeError != 0)
         return fail("cannot write " + path, writeError);
-    // The final mode, now that the data are written; before the flush, so that it is flushed too. Best
-    // effort, the data matter more: a failure leaves the file owner-only, which shows nobody anything,
-    // and a disk that keeps no modes (FAT) may refuse it where the save must still succeed.
-    static_cast<void>(::fchmod(fd.get(), mode));
+    // The final permissions, now that the data are written; before the flush, so that they are flushed
+    // too.
+    if (give)
+        Give(fd.get(), *give);
     if (::fsync(fd.get()) != 0)
         return fail("cannot write " + path, errno);
+    if (unnamed) {
+        // A link replaces nothing: the whole file gets a fresh name first, then replaces the target.
+        const std::string self = ProcPath(fd.get());
+        temp = OnFreshName(folder, [&](const std::string& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (temp.empty())
+            return fail("cannot create a file in " + folder, errno);
+    }
     if (fd.CloseNow() != 0)
         return fail("cannot write " + path, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0)

@@ -22,10 +22,11 @@ std::optional<uint64_t> FileSize(const std::string& path, std::string* error = n
 
 // Replaces the file's contents with data so that readers see either the old file or the new one:
 // writes a temporary file in the same folder, flushes it to disk and renames it over the target.
-// An existing file keeps its permissions, a new one gets those the user's umask gives; until it is
-// whole, the temporary file is readable by its owner only. On failure the target is untouched, the
-// temporary file is removed, the result is false and `error` tells why; a file beyond the user's
-// file-size limit fails so too, without the limit's signal ending the process.
+// An existing file keeps its permissions (mode and ACL), a new one gets those a plain create in its
+// folder gives (the umask, or the folder's default ACL); until it is whole, no one else can open the
+// temporary file. On failure the target is untouched, the temporary file is removed, the result is
+// false and `error` tells why; a file beyond the user's file-size limit fails so too, without the
+// limit's signal ending the process.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
 // Adds data at the end of an existing regular file, such as a log that grows row by row. False, with
 // `error` telling why, when the file cannot be opened or the data cannot all be written (then part of

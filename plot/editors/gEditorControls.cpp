@@ -79,8 +79,6 @@ KV_REGISTER_CLASS(TgCheckBox, TgCustomComponent, b) {
 }
 
 TgCheckBox::TgCheckBox(TComponent* owner) : TgCustomComponent(owner) {
-    // A quick second click toggles again.
-    FDoubleClicks = false;
     SetParentFont(false);
     SetTabStop(true);
     // The first caption does not size the box: it starts at its default size.

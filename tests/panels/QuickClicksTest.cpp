@@ -64,12 +64,17 @@ template <class T> std::function<int()> CountClicks(T* c) {
     return [n] { return *n; };
 }
 
+std::function<int()> CountDoubleClicks(TControl* c) {
+    auto n = std::make_shared<int>(0);
+    c->OnDblClick = [n](TObject*) { ++*n; };
+    return [n] { return *n; };
+}
+
 // Counts the presses, and the double clicks in `doubles`.
 template <class T> Made CountPresses(T* c, QPoint at) {
-    auto presses = std::make_shared<int>(0), doubles = std::make_shared<int>(0);
+    auto presses = std::make_shared<int>(0);
     c->OnMouseDown = [presses](TObject*, TMouseButton, TShiftState, int, int) { ++*presses; };
-    c->OnDblClick = [doubles](TObject*) { ++*doubles; };
-    return Made{c, at, [presses] { return *presses; }, [doubles] { return *doubles; }};
+    return Made{c, at, [presses] { return *presses; }, CountDoubleClicks(c)};
 }
 
 struct Kind {
@@ -98,7 +103,7 @@ const Kind kKinds[] = {
      [](TForm& f) {
          auto* c = Place<TPkButton>(f, 40, 18);
          c->SetThemeAware(false);
-         return Made{c, {20, 9}, CountClicks(c), {}};
+         return Made{c, {20, 9}, CountClicks(c), CountDoubleClicks(c)};
      }},
     {"bitmap button",
      [](TForm& f) {
@@ -171,47 +176,72 @@ TEST(QuickClicksTest, EveryClickWithinTheDoubleClickIntervalCountsOnce) {
 
 // A control that takes double clicks gets every press once, the second with the double flag, and its
 // double-click handler once, and only for the left button, as the old framework raised it only from the
-// left button's double click. The bitmap toggle is down at the second press: the left button's first
-// click puts it down, and a right or middle press neither toggles nor clicks it, so those start down.
-TEST(QuickClicksTest, OnlyTheLeftButtonRunsADownBitmapTogglesDoubleClickHandler) {
+// left button's double click; each left click clicks once, a right or middle one not at all. The bitmap
+// toggle is down at the second press: the left button's first click puts it down, and a right or middle
+// press neither toggles nor clicks it, so those start down.
+TEST(QuickClicksTest, OnlyTheLeftButtonRunsTheDoubleClickHandler) {
     using Press = std::pair<TMouseButton, bool>; // the button, and whether it has the double flag
+    struct Pressed {
+        TControl* control;
+        QPoint at;
+        std::function<bool()> down;
+    };
+    const struct {
+        const char* name;
+        std::function<Pressed(TForm&, bool startDown)> make;
+        std::vector<bool> leftClicks; // Down() as each click of the left button saw it
+    } kDoubleClickKinds[] = {
+        {"bitmap toggle",
+         [](TForm& f, bool startDown) {
+             auto* b = Place<TPkBmpButton>(f, 60, 24);
+             b->SetButtonSize(TBtnSize::bszNeither);
+             b->SetGroupIndex(1);
+             b->SetAllowAllUp(true);
+             b->SetDown(startDown);
+             return Pressed{b, {30, 12}, [b] { return b->Down(); }};
+         },
+         {true, false}},
+        {"band-table button",
+         [](TForm& f, bool) {
+             auto* b = Place<TPkButton>(f, 40, 18);
+             b->SetThemeAware(false);
+             return Pressed{b, {20, 9}, [b] { return b->Down(); }};
+         },
+         {false, false}},
+    };
     const struct {
         const char* name;
         Qt::MouseButton button;
         TMouseButton pressed;
-        bool startDown;
-        std::vector<bool> clicks; // Down() as each click saw it
-        int doubles;
-    } kCases[] = {
-        {"left", Qt::LeftButton, TMouseButton::mbLeft, false, {true, false}, 1},
-        {"right", Qt::RightButton, TMouseButton::mbRight, true, {}, 0},
-        {"middle", Qt::MiddleButton, TMouseButton::mbMiddle, true, {}, 0},
+    } kButtons[] = {
+        {"left", Qt::LeftButton, TMouseButton::mbLeft},
+        {"right", Qt::RightButton, TMouseButton::mbRight},
+        {"middle", Qt::MiddleButton, TMouseButton::mbMiddle},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        TForm form(nullptr);
-        form.SetBounds(0, 0, 200, 120);
-        auto* b = Place<TPkBmpButton>(form, 60, 24);
-        b->SetButtonSize(TBtnSize::bszNeither);
-        b->SetGroupIndex(1);
-        b->SetAllowAllUp(true);
-        b->SetDown(c.startDown);
-        int doubles = 0;
-        std::vector<Press> presses;
-        std::vector<bool> clicks;
-        b->OnDblClick = [&](TObject*) { ++doubles; };
-        b->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int, int) {
-            presses.emplace_back(button, shift.Contains(TShiftItem::ssDouble));
-        };
-        b->OnClick = [&](TObject*) { clicks.push_back(b->Down()); };
-        form.Show();
-        // Qt made the second press a double-click event for this button too.
-        ASSERT_EQ(kvtest::QuickClicks(b->Widget(), {30, 12}, 2, 250, std::nullopt, c.button), 1);
-        EXPECT_EQ(presses, (std::vector<Press>{{c.pressed, false}, {c.pressed, true}}));
-        EXPECT_EQ(doubles, c.doubles);
-        EXPECT_EQ(clicks, c.clicks);
-        EXPECT_EQ(b->Down(), c.clicks.empty() ? c.startDown : c.clicks.back());
-    }
+    for (const auto& kind : kDoubleClickKinds)
+        for (const auto& c : kButtons) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            const bool left = c.button == Qt::LeftButton;
+            TForm form(nullptr);
+            form.SetBounds(0, 0, 200, 120);
+            const Pressed b = kind.make(form, !left);
+            const bool startDown = b.down();
+            int doubles = 0;
+            std::vector<Press> presses;
+            std::vector<bool> clicks;
+            b.control->OnDblClick = [&](TObject*) { ++doubles; };
+            b.control->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int, int) {
+                presses.emplace_back(button, shift.Contains(TShiftItem::ssDouble));
+            };
+            b.control->OnClick = [&](TObject*) { clicks.push_back(b.down()); };
+            form.Show();
+            // Qt made the second press a double-click event for this button too.
+            ASSERT_EQ(kvtest::QuickClicks(b.control->Widget(), b.at, 2, 250, std::nullopt, c.button), 1);
+            EXPECT_EQ(presses, (std::vector<Press>{{c.pressed, false}, {c.pressed, true}}));
+            EXPECT_EQ(doubles, left ? 1 : 0);
+            EXPECT_EQ(clicks, left ? kind.leftClicks : std::vector<bool>{});
+            EXPECT_EQ(b.down(), clicks.empty() ? startDown : clicks.back());
+        }
 }
 
 } // namespace

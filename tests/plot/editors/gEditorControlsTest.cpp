@@ -10,7 +10,9 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kv;
@@ -154,21 +156,47 @@ TEST(gEditorCheckBox, UserInputTogglesOnlyWhereItShould) {
     }
 }
 
-// Clicks 0.25 s apart, the second of which Qt hands over as a double click, toggle once each.
-TEST(gEditorCheckBox, QuickClicksToggleOnceEach) {
-    for (int clicks : {2, 3}) {
-        SCOPED_TRACE(clicks);
+// Clicks 0.25 s apart, the second of which Qt hands over as a double click: each left click toggles
+// once, and the left button's double click runs the double-click handler once; a right or middle one
+// toggles nothing and runs none. Every press arrives, the double click's with the double flag.
+TEST(gEditorCheckBox, QuickClicksToggleOnceEachAndOnlyTheLeftButtonRunsTheDoubleClickHandler) {
+    using Press = std::pair<TMouseButton, bool>; // the button, and whether it has the double flag
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        TMouseButton pressed;
+        int clicks;
+    } kCases[] = {
+        {"left", Qt::LeftButton, TMouseButton::mbLeft, 2},
+        {"left", Qt::LeftButton, TMouseButton::mbLeft, 3},
+        {"right", Qt::RightButton, TMouseButton::mbRight, 2},
+        {"middle", Qt::MiddleButton, TMouseButton::mbMiddle, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + ", clicks " + std::to_string(c.clicks));
+        const bool left = c.button == Qt::LeftButton;
         TForm form(nullptr);
         form.SetBounds(0, 0, 200, 100);
         auto box = std::make_unique<EctCheckBox>();
         box->SetParent(&form);
+        int doubles = 0;
+        std::vector<Press> presses;
+        box->OnDblClick = [&](TObject*) { ++doubles; };
+        box->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int, int) {
+            presses.emplace_back(button, shift.Contains(TShiftItem::ssDouble));
+        };
         form.Show();
-        EXPECT_EQ(kvtest::QuickClicks(box->Widget(), {5, 8}, clicks), 1);
+        EXPECT_EQ(kvtest::QuickClicks(box->Widget(), {5, 8}, c.clicks, 250, std::nullopt, c.button), 1);
+        // Qt takes a third quick press as a new first one.
+        std::vector<Press> expected = {{c.pressed, false}, {c.pressed, true}, {c.pressed, false}};
+        expected.resize(static_cast<size_t>(c.clicks));
+        EXPECT_EQ(presses, expected);
+        EXPECT_EQ(doubles, left ? 1 : 0);
         std::string toggles;
-        for (int i = 0; i < clicks; ++i)
+        for (int i = 0; left && i < c.clicks; ++i)
             toggles += "protected(Checked);change;user;";
         EXPECT_EQ(box->log, toggles);
-        EXPECT_EQ(box->Checked(), clicks % 2 == 1);
+        EXPECT_EQ(box->Checked(), left && c.clicks % 2 == 1);
     }
 }
 
