@@ -169,8 +169,28 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
         EXPECT_EQ(h.Writes().size(), 3u);
         EXPECT_TRUE(h.owner.events.empty());
 
+        // A stray frame, then the answer: the next frame that gets no reply at all is resent as often as
+        // the resend limit says, no more.
+        refuse = 1;
+        h.Queue(Gain(5, 1));
+        h.Receive(Ack());
+        h.Receive(Ack());
+        h.Queue(Gain(6, 1));
+        const uint64_t lostAt = h.clock.NowMs();
+        h.Advance(kind == Kind::Usb ? 600 : 200);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1), Gain(3, 1), Gain(5, 1),
+                                                         Gain(6, 1), Gain(6, 1)}));
+        ASSERT_EQ(h.owner.events.size(), 1u);
+        EXPECT_EQ(h.owner.eventTimes[0] - lostAt, kind == Kind::Usb ? 600u : 200u);
+    }
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        h.Suspend(true);
+        h.link->SetTimeout(100);
+        h.link->SetRetryLimit(1);
+        h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
         // No answer for good: asked again once, then ended a timeout after the second no answer.
-        refuse = 100;
         h.Queue(Gain(4, 1));
         h.Advance(30);
         h.Receive(Ack());
@@ -178,7 +198,7 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
         h.Receive(Ack());
         const uint64_t secondAt = h.clock.NowMs();
         h.Advance(kind == Kind::Usb ? 600 : 200);
-        EXPECT_EQ(Frames(h.Writes()).size(), 5u);
+        EXPECT_EQ(Frames(h.Writes()).size(), 2u);
         ASSERT_EQ(h.owner.events.size(), 1u);
         EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
         EXPECT_EQ(h.owner.eventTimes[0] - secondAt, kind == Kind::Usb ? 500u : 100u);
