@@ -180,7 +180,6 @@ protected:
     // that, the timeouts that follow end it as a lost reply.
     void NoAnswer();
 
-
     // Worker thread: writes the send buffer now when a new frame waits in it (resend counting starts
     // again). True when it wrote.
     bool WritePending();
