@@ -140,12 +140,16 @@ TEST(TransportQueue, NoReplyAfterTheResendsAtEachTransportsTimes) {
 // each frame came after.
 TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     const BSTM levels = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS));
-    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        TransportHarness h(kind);
+    // A reply timeout of 100 ms and one resend.
+    const auto prepare = [](TransportHarness& h) {
         h.Suspend(true);
         h.link->SetTimeout(100);
         h.link->SetRetryLimit(1);
+    };
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        prepare(h);
         int refuse = 1;
         h.owner.judge = [&](const BSTM&, const BSTM&) { return refuse-- > 0 ? LINK_FRAME_NO_ANSWER : 0; };
         h.Queue(Gain(2, 1));
@@ -186,9 +190,7 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(1);
+        prepare(h);
         h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
         // No answer for good: asked again once, then ended a timeout after the second no answer.
         h.Queue(Gain(4, 1));
