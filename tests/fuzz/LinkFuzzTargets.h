@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/LCmd.h"
+#include "link/LExchange.h"
 #include "link/LLinkProc.h"
 #include "link/LUnitControl.h"
 #include "link/PresetFiles.h"
@@ -45,6 +46,21 @@ inline void Reply(const uint8_t* data, size_t size) {
     model.DecodeDump(p);
     model.StorePresetDump(size % 22, p); // slots outside 1..20 included
     model.StorePresetNameInDialogs(static_cast<int>(size % 23), p);
+    // Judged as the answer to a request of every kind: an answer it takes is whole.
+    const uint8_t number = size > 6 ? data[6] : 0;
+    const uint8_t requests[] = {
+        MCS_PROBE,       MCS_CURRENT_PRESET, MCS_READ_PARAMS, MCS_READ_PARAM_BLOCK, MCS_READ_PRESET_BLOCK,
+        MCS_PRESET_NAME, MCS_LOCK_STATUS,    MCS_LEVELS,      MCS_DOWNLOAD,         MCS_KEEP_ALIVE};
+    for (uint8_t code : requests) {
+        const LExchange exchange(LCmd::ToFrame(CM_MCS_CMD(1, code, number)));
+        if (!exchange.Answers(frame))
+            continue;
+        const LAwaitedAnswer& a = exchange.Awaited();
+        if (reply.Code() != a.code || p.size() < a.size ||
+            (a.sizeRule == LAwaitedAnswer::Size::Exactly && p.size() != a.size) ||
+            (a.sameNumber && p[0] != number))
+            __builtin_trap();
+    }
 }
 
 // A received byte stream, cut by the assembler of every transport. The first byte chooses where the
