@@ -159,8 +159,9 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
         if (code == c.answer)
             continue;
         SCOPED_TRACE("read as " + std::to_string(code));
-        if (c.step == Doing::LevelPoll)
+        if (c.step == Doing::LevelPoll) {
             ASSERT_TRUE(RunUntil([&] { return LinkIdle(); }, 5000));
+        }
         unit.ClearReceived();
         const Held before = Now();
         unit.AddFault({sim::ReplyFault::Garble, c.answer, 1, 5, 0, static_cast<uint8_t>(c.answer ^ code),
@@ -184,8 +185,9 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
         dialogStatuses.clear();
         EXPECT_TRUE(main->IsOnline());
         EXPECT_EQ(Now(), clean);
-        if (c.step == Doing::Upload)
+        if (c.step == Doing::Upload) {
             EXPECT_EQ(kvtest::ReadAll(file + ".unt"), UnitFileOf(unit));
+        }
         if (c.step != Doing::Download)
             ExpectUnitIsImage();
 

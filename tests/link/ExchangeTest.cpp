@@ -65,13 +65,16 @@ TEST(Exchange, TakesOnlyTheWholeAnswerToItsRequest) {
         for (uint8_t other :
              std::vector<uint8_t>{MCS_ACK, MCS_PROBE, MCS_CURRENT_PRESET, MCS_READ_PARAMS, MCS_PARAM_BLOCK,
                                   MCS_DOWNLOAD, MCS_READ_PRESET_BLOCK, MCS_PRESET_NAME, MCS_LEVELS})
-            if (other != r.code)
+            if (other != r.code) {
                 EXPECT_FALSE(exchange.Answers(Answer(1, other, payload))) << int(other);
-        if (r.size > 0)
+            }
+        if (r.size > 0) {
             EXPECT_FALSE(exchange.Answers(Answer(1, r.code, Filled(7, r.size - 1))));
+        }
         EXPECT_EQ(exchange.Answers(Answer(1, r.code, Filled(7, r.size + 1))), !r.exact);
-        if (r.numbered)
+        if (r.numbered) {
             EXPECT_FALSE(exchange.Answers(Answer(1, r.code, Filled(6, r.size))));
+        }
         BSTM undelimited = Answer(1, r.code, payload);
         undelimited[undelimited.size() - 2] ^= 0x01;
         EXPECT_FALSE(exchange.Answers(undelimited));

@@ -151,7 +151,9 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
         TransportHarness h(kind);
         prepare(h);
         int refuse = 1;
-        h.owner.judge = [&](const BSTM&, const BSTM&) { return refuse-- > 0 ? LINK_FRAME_NO_ANSWER : 0; };
+        h.owner.judge = [&](const BSTM&, const BSTM&) {
+            return refuse-- > 0 ? intptr_t{LINK_FRAME_NO_ANSWER} : intptr_t{0};
+        };
         h.Queue(Gain(2, 1));
         h.Queue(Gain(3, 1));
         h.Advance(50);

@@ -278,9 +278,10 @@ protected:
                 TMessageBridge::ServePending();
                 clock.Settle();
                 const uint8_t last = current ? LastCode() : 0;
-                const bool awaiting = link->ComLink() && link->ComLink()->IsAwaiting() &&
-                                      !link->ComLink()->AnsweredWithNoAnswer() && current && !unitSilent &&
-                                      last != sim::code::Release && last != sim::code::McuReset &&
+                LCommProc* const com = link->ComLink();
+                const bool awaiting = com && com->IsAwaiting() && !com->AnsweredWithNoAnswer() && current &&
+                                      !unitSilent && last != sim::code::Release &&
+                                      last != sim::code::McuReset &&
                                       !(current->HasPending() && !current->HasDue());
                 return !awaiting || rest.Look();
             }))
