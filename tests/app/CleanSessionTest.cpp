@@ -47,10 +47,7 @@ TEST_F(CleanSessionTest, SendsTheFramesOfItsLog) {
     unitOnVirtualClock = true;
     unit.SetStored(2, StoredPreset(2, "Lobby"));
     unit.SetStored(5, StoredPreset(5, "Ballroom"));
-    sim::Bytes info(18);
-    for (size_t i = 0; i < info.size(); ++i)
-        info[i] = static_cast<uint8_t>(0x30 + i);
-    unit.SetUnitInfo(info);
+    unit.SetUnitInfo(CountingInfo(0x30));
     Attach(Wire::Serial, "127.0.0.25");
     ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
     Step(100);

@@ -35,12 +35,18 @@ protected:
         return d;
     }
 
+    // Unit-information bytes that count up from `from`.
+    static sim::Bytes CountingInfo(uint8_t from) {
+        sim::Bytes info(18);
+        for (size_t i = 0; i < info.size(); ++i)
+            info[i] = static_cast<uint8_t>(from + i);
+        return info;
+    }
+
     void DressUnitWithPresets() {
         unit.SetStored(2, StoredPreset(2, "Lobby"));
         unit.SetStored(5, StoredPreset(5, "Ballroom"));
-        sim::Bytes info(18);
-        for (size_t i = 0; i < info.size(); ++i)
-            info[i] = static_cast<uint8_t>(0x30 + i);
+        sim::Bytes info = CountingInfo(0x30);
         info[0] = 0;
         unit.SetUnitInfo(info);
     }

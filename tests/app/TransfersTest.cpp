@@ -925,10 +925,7 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     if (!c.upload) {
         fresh.SetStored(3, StoredPreset(3, "Atrium"));
         fresh.SetStored(9, StoredPreset(9, "Gallery"));
-        sim::Bytes info(18);
-        for (size_t i = 0; i < info.size(); ++i)
-            info[i] = static_cast<uint8_t>(0x50 + i);
-        fresh.SetUnitInfo(info);
+        fresh.SetUnitInfo(CountingInfo(0x50));
         file = UnitFileOf(fresh);
         ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), file));
     }
