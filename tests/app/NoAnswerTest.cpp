@@ -133,7 +133,7 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
     const InPlaceOf c = GetParam();
     unitOnVirtualClock = true;
     // The unit answers at once: no time shorter than the level poll's matters here.
-    stepMs = 50;
+    stepMs = 100;
     DressUnitWithPresets();
     unit.SetCurrentPreset(2);
     unit.SetLevels(HarmfulLevels());
@@ -203,7 +203,10 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
                 got[i].code == sim::code::Levels || got[i].code == sim::code::KeepAlive)
                 continue;
             ++repeats;
-            EXPECT_GE(got[i].atMs - got[i - 1].atMs, kOnlineTimeoutSerialNetMs) << int(got[i].code);
+            // Stamped when the unit read them, to within a step.
+            EXPECT_GE(static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs) + stepMs,
+                      kOnlineTimeoutSerialNetMs)
+                << int(got[i].code);
         }
         EXPECT_EQ(repeats, c.step == Doing::LevelPoll ? 0 : 1);
         if (c.step == Doing::LevelPoll) {
