@@ -83,16 +83,10 @@ protected:
 
     // Current settings whose channels all differ from each other and from the unit's defaults.
     static sim::Dump Distinct(const char* name) {
-        sim::Dump d = sim::DefaultDump();
-        std::fill(d.begin() + sim::off::PresetName, d.begin() + sim::off::PresetName + 14, ' ');
-        std::copy(name, name + std::min<size_t>(std::strlen(name), 14), d.begin() + sim::off::PresetName);
-        for (int ch = 0; ch < 6; ++ch) {
-            const size_t r = sim::off::ChannelRecord(ch);
-            sim::PutWord(d, r + (ch < 2 ? sim::off::InGain : sim::off::OutGain),
-                         150u + 7u * static_cast<unsigned>(ch));
-            sim::PutWord(d, r + (ch < 2 ? sim::off::InDelay : sim::off::OutDelay),
+        sim::Dump d = sim::NamedDump(name, 150);
+        for (int ch = 0; ch < 6; ++ch)
+            sim::PutWord(d, sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InDelay : sim::off::OutDelay),
                          40u + static_cast<unsigned>(ch));
-        }
         d[sim::off::OutputMute] = 0x06;
         return d;
     }

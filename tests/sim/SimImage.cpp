@@ -1,5 +1,6 @@
 #include "tests/sim/SimImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv::sim {
@@ -60,6 +61,17 @@ Dump DefaultDump() {
         PutWord(d, r + off::OutGain, 280);
         PutWord(d, r + off::OutLink, 1u << (ch - 2));
     }
+    return d;
+}
+
+Dump NamedDump(const char* name, unsigned gainBase) {
+    Dump d = DefaultDump();
+    std::fill(d.begin() + off::PresetName, d.begin() + off::PresetName + off::PresetNameSize, ' ');
+    std::copy(name, name + std::min<std::size_t>(std::strlen(name), off::PresetNameSize),
+              d.begin() + off::PresetName);
+    for (int ch = 0; ch < 6; ++ch)
+        PutWord(d, off::ChannelRecord(ch) + (ch < 2 ? off::InGain : off::OutGain),
+                gainBase + 7u * static_cast<unsigned>(ch));
     return d;
 }
 

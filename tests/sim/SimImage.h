@@ -79,6 +79,9 @@ constexpr int GeqBands = 31;
 
 // The unit's factory settings; the trailing dump bytes are 0.
 Dump DefaultDump();
+// The factory settings under `name` (blank-padded to 14 bytes), channel k's gain gainBase + 7k: every
+// channel differs from the others and from the factory's.
+Dump NamedDump(const char* name, unsigned gainBase);
 
 inline std::uint16_t GetWord(const Dump& d, std::size_t at) {
     return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));

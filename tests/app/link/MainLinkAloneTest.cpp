@@ -310,17 +310,7 @@ protected:
     }
 
     // Settings whose channels differ from each other and from the defaults, under `name`.
-    static sim::Dump Distinct(const char* name, unsigned seed) {
-        sim::Dump d = sim::DefaultDump();
-        std::fill(d.begin() + sim::off::PresetName, d.begin() + sim::off::PresetName + 14, ' ');
-        std::copy(name, name + std::min<size_t>(std::strlen(name), 14), d.begin() + sim::off::PresetName);
-        for (int ch = 0; ch < 6; ++ch) {
-            const size_t r = sim::off::ChannelRecord(ch);
-            sim::PutWord(d, r + (ch < 2 ? sim::off::InGain : sim::off::OutGain),
-                         seed + 7u * static_cast<unsigned>(ch));
-        }
-        return d;
-    }
+    static sim::Dump Distinct(const char* name, unsigned seed) { return sim::NamedDump(name, seed); }
     static sim::Dump Stored(const char* name, unsigned seed) {
         sim::Dump d = Distinct(name, seed);
         d[0] = 0xFF;
