@@ -41,10 +41,7 @@ BSTM LCmd::ToFrame(const LCmd& cmd) {
     f.insert(f.end(), cmd.payload_.begin(), cmd.payload_.end());
     f.push_back(kFrameDle);
     f.push_back(kFrameEtx);
-    uint8_t check = 0;
-    for (uint8_t b : f)
-        check ^= b;
-    f.push_back(check);
+    f.push_back(FrameCheckByte(f.data(), f.size()));
     return f;
 }
 

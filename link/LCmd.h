@@ -79,6 +79,19 @@ inline bool IsWholeFrame(const BSTM& frame) {
            frame.size() == frame[4] + kFrameOverhead;
 }
 
+// The XOR of the bytes before a frame's check byte: what that byte must be.
+inline uint8_t FrameCheckByte(const uint8_t* bytes, size_t countBeforeCheck) {
+    uint8_t check = 0;
+    for (size_t i = 0; i < countBeforeCheck; ++i)
+        check ^= bytes[i];
+    return check;
+}
+
+// Whether a frame ends in the check byte its other bytes give (as ToFrame writes it).
+inline bool CheckByteMatches(const BSTM& frame) {
+    return !frame.empty() && frame.back() == FrameCheckByte(frame.data(), frame.size() - 1);
+}
+
 // A level reply: ten values of three bytes, then the activity word.
 inline constexpr size_t kLevelsPayload = 32;
 

@@ -51,9 +51,13 @@ LAwaitedAnswer LExchange::AwaitedAnswerOf(const BSTM& request) {
     if (request.size() <= kCodeByte)
         return none;
     switch (request[kCodeByte]) {
-    case MCS_PROBE:
+    case MCS_PROBE: {
+        LAwaitedAnswer a = Own(MCS_PROBE, 0);
+        a.checkByteCounts = false;
+        return a;
+    }
     case MCS_IDENTITY:
-        return Own(request[kCodeByte], 0);
+        return Own(MCS_IDENTITY, 0);
     case MCS_CURRENT_PRESET:
         return Own(MCS_CURRENT_PRESET, kCurrentPresetAnswer);
     case MCS_READ_PARAMS:
@@ -101,4 +105,16 @@ bool LExchange::Answers(const BSTM& frame) const {
         (payload.empty() || request_.size() <= kPayloadByte || payload[0] != request_[kPayloadByte]))
         return false;
     return true;
+}
+
+bool LExchange::CheckByteTaken(const BSTM& frame, bool askedSince) {
+    // A frame that is not whole is no answer whatever its last byte.
+    if (!IsWholeFrame(frame) || CheckByteMatches(frame) || (!awaited_.checkByteCounts && Answers(frame)))
+        return true;
+    if (!awaited_.askedAgain)
+        return false;
+    if (askedSince && frame == mismatched_)
+        return true;
+    mismatched_ = frame;
+    return false;
 }

@@ -1,9 +1,13 @@
 #pragma once
-// One exchange with the unit: a request and the answer it awaits. The unit's answers name no request
-// and their check byte is not verified, so one garbled byte can make any frame look like any answer. A
-// frame is therefore taken only as the whole answer to the request in flight: from the unit addressed,
-// under the code that answers this request, naming the number the request asked for where the answer
-// repeats it, and of the answer's size. What each request awaits is written here, once.
+// One exchange with the unit: a request and the answer it awaits. The unit's answers name no request,
+// so one garbled byte can make any frame look like any answer. A frame is therefore taken only as the
+// whole answer to the request in flight: from the unit addressed, under the code that answers this
+// request, naming the number the request asked for where the answer repeats it, and of the answer's
+// size. What each request awaits is written here, once.
+//
+// A byte garbled inside the payload passes all of that; the check byte catches it. An answer whose check
+// byte does not match is no answer, unless it comes back byte for byte the same once its request has
+// been asked again: a garbled line does not repeat itself, a unit that computes the byte otherwise does.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,10 @@ struct LAwaitedAnswer {
     Size sizeRule = Size::AtLeast;
     // False: an answer that did not come is not asked for again (a level poll: the next poll asks).
     bool askedAgain = true;
+    // False: the answer is taken whatever its check byte. Only the probe's: its answer tells no more than
+    // that the unit is there, and it goes out with no resend left, so a unit that computes the byte
+    // otherwise would never be found.
+    bool checkByteCounts = true;
 };
 
 class LExchange {
@@ -43,10 +51,16 @@ public:
     // Whether the request goes again when what came was no answer.
     bool AskedAgain() const { return awaited_.askedAgain; }
 
+    // Whether the frame's check byte may be believed: it matches, or the frame is the one that last came
+    // with a mismatch, come again after the request was asked again (`askedSince`). A mismatch not
+    // taken is remembered. A request that is not asked again takes no mismatch: its answer is dropped.
+    bool CheckByteTaken(const BSTM& frame, bool askedSince);
+
     // What a request with this frame awaits.
     static LAwaitedAnswer AwaitedAnswerOf(const BSTM& request);
 
 private:
     BSTM request_;
     LAwaitedAnswer awaited_;
+    BSTM mismatched_; // the last frame that came with a mismatched check byte
 };

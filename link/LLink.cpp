@@ -200,6 +200,17 @@ void LLink::NoAnswer() {
     lastWrite_ = scheduler_.Counter();
 }
 
+void LLink::LogCheckMismatch(const BSTM& frame, bool taken) {
+    if (!owner_->FrameLogShown || frame.empty())
+        return;
+    static const char* const kPrefix[] = {"COM", "USB", "NET"};
+    char text[96];
+    std::snprintf(text, sizeof text, "%s R check byte %02X, not %02X: %s", kPrefix[static_cast<int>(kind_)],
+                  frame.back(), FrameCheckByte(frame.data(), frame.size() - 1),
+                  taken ? "taken all the same" : "no answer");
+    PostFrameLog(owner_, text, this);
+}
+
 void LLink::PostAfterNextWrite(TMessage msg) {
     if (!open_)
         return;

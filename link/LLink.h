@@ -167,6 +167,8 @@ protected:
     }
     // Logs a received frame (serial).
     virtual void LogReceive(const BSTM& frame) { (void)frame; }
+    // Logs a received frame whose check byte does not match, and whether it was taken all the same.
+    void LogCheckMismatch(const BSTM& frame, bool taken);
     // The message that carries a complete frame to the owner.
     virtual uint32_t FrameMessage() { return WM_LINK_FRAME; }
     // The worker's reaction to a failed wait or a port that went away (serial raises link events).
@@ -219,6 +221,8 @@ protected:
     bool SentBeforeLocked(uint64_t arrival) const {
         return !writePending_ && !writing_ && sentWhole_ && arrival == writeSeq_;
     }
+    // State lock held: the frame in flight got no answer and has not gone again since.
+    bool UnansweredLocked() const { return unanswered_; }
     // State lock held: the worker is writing to the port.
     bool WritingLocked() const { return writing_; }
 

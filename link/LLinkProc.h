@@ -7,7 +7,9 @@
 // The command outstanding is one exchange (LExchange): a frame is handed over with the request it came
 // after, and the exchange ends only when the owner takes it as the answer. A frame the owner finds to be
 // no answer leaves the request in flight: the worker sends it again one reply timeout later, as often as
-// the resend limit allows, and then reports a lost reply, as when nothing came at all.
+// the resend limit allows, and then reports a lost reply, as when nothing came at all. Before the owner
+// sees a frame, the exchange judges its check byte: one that does not match is handed over as not to be
+// believed, and logged, unless it is the same frame again after the request went again.
 
 #include <deque>
 #include <memory>
@@ -169,6 +171,8 @@ protected:
     void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
         int64_t start, frequency;
         bool awaited;
+        const bool matches = CheckByteMatches(frame) || !IsWholeFrame(frame);
+        bool checked = matches;
         LExchange exchange;
         {
             std::lock_guard lock(this->state_);
@@ -178,13 +182,18 @@ protected:
             // arrived with or before it (a unit answering twice, or a frame nobody asked for, whose
             // handler queued the awaited frame).
             awaited = awaiting_ && this->SentBeforeLocked(arrival);
-            if (awaited)
+            if (awaited) {
+                checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
                 exchange = inFlight_;
+            }
         }
         const uint32_t rtt = RoundTripMs(start, this->scheduler_.Counter(), frequency);
         this->LogReceive(frame);
+        if (!matches)
+            this->LogCheckMismatch(frame, checked);
         TMessage msg;
         msg.Msg = this->FrameMessage();
+        msg.WParam = checked ? LINK_FRAME_CHECKED : LINK_FRAME_CHECK_MISMATCH;
         msg.Data = frame;
         msg.Extra = exchange.Request();
         msg.LParam = static_cast<intptr_t>(rtt);

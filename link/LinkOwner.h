@@ -13,11 +13,20 @@
 enum : uint32_t {
     WM_LINK_BYTE = 0x54F,        // a received byte from a transport without a packet layer
     WM_LINK_FRAME = 0x550,       // synchronous: Data = the complete frame, LParam = round trip in ms,
-                                 // Extra = the request in flight when the frame came after it went out
-                                 // whole (else empty); Result = what the owner made of it (below)
+                                 // WParam = whether its check byte is to be believed (below), Extra =
+                                 // the request in flight when the frame came after it went out whole
+                                 // (else empty); Result = what the owner made of it (below)
     WM_LINK_EVENT = 0x551,       // posted: WParam = link-event code, LParam = its parameter
     WM_LINK_FRAME_OTHER = 0x552, // as WM_LINK_FRAME, from a serial port not running at 115200 baud
     WM_LINK_LOG = 0x553,         // posted: Text = one frame-log line
+};
+
+// Whether a frame's check byte is to be believed (WM_LINK_FRAME's WParam): it matches, or the frame came
+// back byte for byte the same when its request was asked again (LExchange::CheckByteTaken). A frame
+// whose byte is not believed holds nothing the unit can be taken to hold.
+enum : uintptr_t {
+    LINK_FRAME_CHECKED = 0,
+    LINK_FRAME_CHECK_MISMATCH = 1,
 };
 
 // What the owner made of a frame that came after the request in flight went out (WM_LINK_FRAME's

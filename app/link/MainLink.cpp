@@ -74,7 +74,9 @@ bool TMainLink::NetWrite(const uint8_t* bytes, uint32_t length) {
 void TMainLink::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
     case WM_LINK_FRAME:
-        msg.Result = OnLinkFrame(msg.Data, msg.Extra) ? LINK_FRAME_ANSWER : LINK_FRAME_NO_ANSWER;
+        msg.Result = OnLinkFrame(msg.Data, msg.Extra, msg.WParam != LINK_FRAME_CHECK_MISMATCH)
+                         ? LINK_FRAME_ANSWER
+                         : LINK_FRAME_NO_ANSWER;
         break;
     case WM_LINK_EVENT:
         OnLinkEvent(msg);

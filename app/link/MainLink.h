@@ -122,9 +122,9 @@ public:
 
     // ---- replies and transfer states (MainLinkReply.cpp) ----
     // A frame the transport hands over, with the request in flight it came after (empty: it came before
-    // that request went out, or nothing is awaited). True when it was taken as the request's answer;
-    // anything else is no answer, and the transport asks again.
-    bool OnLinkFrame(const BSTM& frame, const BSTM& request);
+    // that request went out, or nothing is awaited), and whether its check byte is believed. True when
+    // it was taken as the request's answer; anything else is no answer, and the transport asks again.
+    bool OnLinkFrame(const BSTM& frame, const BSTM& request, bool checkByteBelieved = true);
     TransferState GetTransferState() const { return transferState_; }
     int PostOpenState() const { return postOpenState_; }
     // The transfer watchdog: a transfer that makes no progress for this long closes the progress

@@ -46,22 +46,23 @@ const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
     return nullptr;
 }
 
-// The check byte is not verified and the unit's answers name no request, so a frame is acted on only as
-// the whole answer to the request in flight (LExchange): a garbled code, number or length can then
-// neither put a value in the model nor start a step nobody asked for (a level reply read as the current
-// preset would start a read-back; a preset block read as a block of the current settings would turn an
-// upload into one). Anything else, an answer the model refuses included, is no answer: the transport
-// keeps the request in flight and asks again at its timeout, then reports a lost reply.
-bool TMainLink::OnLinkFrame(const BSTM& frame, const BSTM& request) {
+// The unit's answers name no request, so a frame is acted on only as the whole answer to the request in
+// flight (LExchange): a garbled code, number or length can then neither put a value in the model nor
+// start a step nobody asked for (a level reply read as the current preset would start a read-back; a
+// preset block read as a block of the current settings would turn an upload into one). A frame whose
+// check byte the transport does not believe is not read at all, its device ID included: any of its bytes
+// may be the garbled one. Anything else, an answer the model refuses included, is no answer: the
+// transport keeps the request in flight and asks again at its timeout, then reports a lost reply.
+bool TMainLink::OnLinkFrame(const BSTM& frame, const BSTM& request, bool checkByteBelieved) {
     if (!IsWholeFrame(frame))
         return false;
     const LCmd reply(frame);
     const LExchange exchange(request);
-    const bool foreign = reply.Id() != deviceId_;
+    const bool foreign = checkByteBelieved && reply.Id() != deviceId_;
     // Another unit's reply is never interpreted.
     if (foreign)
         view_.StartLinkTimer(LinkTimer::ComScan);
-    if (foreign || !exchange.Answers(frame)) {
+    if (!checkByteBelieved || foreign || !exchange.Answers(frame)) {
         // The unit did answer, if not as asked: the request is the transport's to ask again, and then
         // to give up as a lost reply, which comes before the watchdog.
         if (exchange.InFlight() && transferWatchdog_->Enabled())

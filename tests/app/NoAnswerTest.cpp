@@ -1,18 +1,23 @@
-// A unit whose answer to one kind of request comes with its code byte garbled on the line, once, into
-// each other reply code the editor knows. The check byte is not verified, so the frame arrives looking
-// like another reply; it is no answer to the request in flight. Nothing in the model, on screen or in a
-// file takes it: the request goes again one reply timeout later and the step ends as it ends with a
-// clean unit (a level poll is not asked again: the next poll asks).
+// A unit whose answer to one kind of request comes garbled on the line, once. Garbled in its code byte,
+// with a check byte that still matches (two bytes hit), the frame looks like another reply; garbled in
+// one payload byte, it looks like its own answer with another value, and only its check byte tells. Either
+// is no answer to the request in flight. Nothing in the model, on screen or in a file takes it: the request
+// goes again one reply timeout later and the step ends as it ends with a clean unit (a level poll is not
+// asked again: the next poll asks). A unit whose answers of one kind all carry another check byte, the
+// same every time, is asked twice for each of them and is otherwise served as a clean one.
 
 #include "app/link/MainLink.h"
 #include "app/pages/LinkingPage.h"
 #include "tests/app/TransfersFixture.h"
 
+#include "controls/LProgressBar.h"
+#include "link/LExchange.h"
 #include "platform/core/FileIO.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <utility>
 
 namespace {
@@ -34,13 +39,20 @@ struct InPlaceOf {
     uint8_t answer; // the code of the answer that comes garbled
     int number;     // its payload byte 0, -1 any
     int skip;       // answers of that code and number that pass first
+    // A payload byte garbled, its check byte left: the byte's index (-1: the check byte itself) and the
+    // mask XORed into it.
+    int payloadByte = -1;
+    uint8_t mask = 0;
 };
 
 void PrintTo(const InPlaceOf& c, std::ostream* os) {
     *os << c.name;
 }
 
-class NoAnswerTest : public TransfersFixture, public ::testing::WithParamInterface<InPlaceOf> {
+// The unit's input B is named "InB2": its '2' is byte 10 of the answer for block 3.
+constexpr size_t kInBNameDigit = 159;
+
+class GarbledAnswerFixture : public TransfersFixture {
 protected:
     // What the editor holds and shows of the unit.
     struct Held {
@@ -48,6 +60,7 @@ protected:
         std::vector<std::string> names; // the recall list's, U01..U20
         std::vector<bool> flags;        // the preset slots'
         std::vector<uint8_t> image;
+        int meter = 0; // input B's level bar
         bool operator==(const Held&) const = default;
     };
     Held Now() {
@@ -58,11 +71,52 @@ protected:
         }
         const auto& image = main->UnitControl()->Image();
         h.image.assign(image.begin(), image.end());
+        // Only while the level poll is the step: elsewhere it runs between steps, or stops.
+        h.meter = watchLevels ? main->Find<kv::LProgressBar>("pbLevelInB")->GetPosition() : -1;
         return h;
     }
+    // Every value each thing held took during the clean step, and the values before it.
+    struct Seen {
+        std::set<std::string> number, name;
+        std::set<int> meter;
+        std::vector<std::set<std::string>> names = std::vector<std::set<std::string>>(20);
+        std::vector<std::set<bool>> flags = std::vector<std::set<bool>>(20);
+        std::vector<std::set<uint8_t>> image = std::vector<std::set<uint8_t>>(img::kImageSize);
+        void Add(const Held& h) {
+            number.insert(h.number);
+            name.insert(h.name);
+            meter.insert(h.meter);
+            for (size_t i = 0; i < 20; ++i) {
+                names[i].insert(h.names[i]);
+                flags[i].insert(h.flags[i]);
+            }
+            for (size_t i = 0; i < h.image.size(); ++i)
+                image[i].insert(h.image[i]);
+        }
+        // What of `h` the clean step never showed; empty when nothing.
+        std::string Unseen(const Held& h) const {
+            if (!number.contains(h.number))
+                return "number " + h.number;
+            if (!name.contains(h.name))
+                return "name " + h.name;
+            if (!meter.contains(h.meter))
+                return "meter " + std::to_string(h.meter);
+            for (size_t i = 0; i < 20; ++i) {
+                if (!names[i].contains(h.names[i]))
+                    return "preset name " + std::to_string(i + 1) + " " + h.names[i];
+                if (!flags[i].contains(h.flags[i]))
+                    return "slot flag " + std::to_string(i + 1);
+            }
+            for (size_t i = 0; i < h.image.size(); ++i)
+                if (!image[i].contains(h.image[i]))
+                    return "image byte " + std::to_string(i) + " " + std::to_string(h.image[i]);
+            return {};
+        }
+    };
 
     // A level reply whose bytes would do harm read as another reply: preset 5, a name, a locked panel,
-    // slot flags that differ from the unit's.
+    // slot flags that differ from the unit's. Input B's level is loud: its second byte cleared, it is
+    // silence.
     static sim::Bytes HarmfulLevels() {
         sim::Bytes levels(kLevelsPayload, 0xFF);
         levels[0] = 5;
@@ -76,13 +130,16 @@ protected:
                main->MainLink().IsLinkDrained();
     }
 
+    // The read-back ended; the level poll, which may start at once after its closing keep-alive, aside.
+    bool ReadBackOver() { return ReadBackEnded(unit, true); }
+
     // The search's probe waits only 100 ms for its answer: short steps until the unit is online.
     void Reconnect() {
         const uint64_t step = std::exchange(stepMs, 10);
         main->MainLink().pkbMenuLinkClick(nullptr);
         ASSERT_TRUE(RunUntil([&] { return main->IsOnline(); }, 30000));
         stepMs = step;
-        ASSERT_TRUE(RunUntil([&] { return ReadBackEnded(unit); }, 30000));
+        ASSERT_TRUE(RunUntil([&] { return ReadBackOver(); }, 30000));
         Step(100);
     }
 
@@ -100,7 +157,7 @@ protected:
             break;
         case Doing::ReadBack:
             main->Linking().ResyncAfterLink();
-            ASSERT_TRUE(RunUntil([&] { return ReadBackEnded(unit) && LinkIdle(); }, 60000));
+            ASSERT_TRUE(RunUntil([&] { return ReadBackOver() && LinkIdle(); }, 60000));
             break;
         case Doing::Upload:
             chosenFile = file;
@@ -111,7 +168,7 @@ protected:
         case Doing::Recall:
             PlanPick(recall, 3);
             main->bRecallClick(nullptr);
-            ASSERT_TRUE(RunUntil([&] { return ReadBackEnded(unit) && LinkIdle(); }, 60000));
+            ASSERT_TRUE(RunUntil([&] { return ReadBackOver() && LinkIdle(); }, 60000));
             break;
         case Doing::Store:
             PlanPick(store, 4, "Stored again");
@@ -121,64 +178,87 @@ protected:
         case Doing::Download:
             chosenFile = File("in.unt");
             main->MainLink().DownloadClick(nullptr);
-            ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 120000));
+            ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, downloadLimitMs));
             Reconnect();
             break;
         }
         Step(100);
     }
-};
 
-TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
-    const InPlaceOf c = GetParam();
-    unitOnVirtualClock = true;
-    // The unit answers at once: no time shorter than the level poll's matters here.
-    stepMs = 100;
-    DressUnitWithPresets();
-    unit.SetCurrentPreset(2);
-    unit.SetLevels(HarmfulLevels());
-    ConnectAndReadBack();
-    if (c.step != Doing::LevelPoll)
-        main->MainLink().StopLevelPoll();
-    ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), UnitFileOf(unit)));
-
-    // A clean run: what the editor holds after it is what every run holds.
-    Run(c.step, File("clean"));
-    const Held clean = Now();
-    const std::vector<bool> unitFlags = [&] {
+    // The unit's slot flags, 1..20.
+    std::vector<bool> UnitFlags() const {
         std::vector<bool> f;
         for (int n = 1; n <= 20; ++n)
             f.push_back(unit.SlotUsed(n));
         return f;
-    }();
-    EXPECT_EQ(clean.flags, unitFlags);
-    if (c.step != Doing::Download)
-        ExpectUnitIsImage();
+    }
 
-    for (uint8_t code : kKnownCodes) {
-        if (code == c.answer)
-            continue;
-        SCOPED_TRACE("read as " + std::to_string(code));
+    // The commands the unit received, level polls aside unless the step is the level poll.
+    std::vector<sim::Command> Received(Doing step) const {
+        std::vector<sim::Command> got = unit.Received();
+        if (step != Doing::LevelPoll)
+            std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
+        return got;
+    }
+
+    // A unit with two stored presets at preset 2, connected and read back; the level poll runs only
+    // for its own step. The unit's settings as a file to download. Then the step once, clean: what the
+    // editor holds after it is what every run of it holds.
+    void ConnectAndRunClean(Doing step) {
+        unitOnVirtualClock = true;
+        // The unit answers at once: no time shorter than the level poll's matters here.
+        stepMs = 100;
+        DressUnitWithPresets();
+        unit.SetCurrentPreset(2);
+        unit.SetLevels(HarmfulLevels());
+        sim::Dump current = unit.Current();
+        current[kInBNameDigit] = '2';
+        unit.SetCurrent(current);
+        ConnectAndReadBack();
+        watchLevels = step == Doing::LevelPoll;
+        if (!watchLevels)
+            main->MainLink().StopLevelPoll();
+        ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), UnitFileOf(unit)));
+        // The unit's levels shown before the clean step, not the dark bar before the first reply.
+        if (watchLevels) {
+            ASSERT_TRUE(RunUntil([&] { return Now().meter > 0; }, 5000));
+        }
+        seen.Add(Now());
+        // The read-back shows every name so until it has read them.
+        for (std::set<std::string>& names : seen.names)
+            names.insert("Default Preset");
+        onStep = [&] { seen.Add(Now()); };
+        Run(step, File("clean"));
+        onStep = nullptr;
+        clean = Now();
+        seen.Add(clean);
+        EXPECT_EQ(clean.flags, UnitFlags());
+        if (step != Doing::Download)
+            ExpectUnitIsImage();
+    }
+
+    // Runs the step with the fault set: it ends as the clean run did, with the request whose answer came
+    // garbled asked once more a reply timeout later (a level poll: not asked again), and nothing the
+    // unit does not hold shown meanwhile. `label` names the run's files.
+    void RunGarbledOnce(const InPlaceOf& c, const sim::ReplyFault& fault, const std::string& label) {
         if (c.step == Doing::LevelPoll) {
             ASSERT_TRUE(RunUntil([&] { return LinkIdle(); }, 5000));
         }
         unit.ClearReceived();
-        const Held before = Now();
-        unit.AddFault({sim::ReplyFault::Garble, c.answer, 1, 5, 0, static_cast<uint8_t>(c.answer ^ code),
-                       c.number, c.skip});
-        // Meanwhile nothing the unit does not hold shows: no other preset, no other slot flags, no
-        // prompt for a lock the unit does not have, no message.
-        bool shownWrong = false;
+        unit.AddFault(fault);
+        // Meanwhile nothing shows that the clean step did not show: no other preset, name, slot flag,
+        // setting or level, no prompt for a lock the unit does not have, no message.
+        std::string shownWrong;
         onStep = [&] {
-            const Held now = Now();
-            shownWrong = shownWrong || (now.number != before.number && now.number != clean.number) ||
-                         (now.flags != before.flags && now.flags != clean.flags) ||
-                         main->MainLink().GetTransferState() == tsUnlockWait;
+            if (shownWrong.empty())
+                shownWrong = seen.Unseen(Now());
+            if (shownWrong.empty() && main->MainLink().GetTransferState() == tsUnlockWait)
+                shownWrong = "a lock prompt";
         };
-        const std::string file = File("up" + std::to_string(code));
+        const std::string file = File("up" + label);
         Run(c.step, file);
         onStep = nullptr;
-        EXPECT_FALSE(shownWrong);
+        EXPECT_EQ(shownWrong, "");
         EXPECT_TRUE(messages.empty()) << messages.front();
         EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
         messages.clear();
@@ -194,9 +274,7 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
         // The request whose answer came garbled went once more, a reply timeout after it; no other
         // frame went twice (keep-alives aside, which an idle link sends of its own accord). A level poll
         // is not asked again; no step started that nobody asked for.
-        std::vector<sim::Command> got = unit.Received();
-        if (c.step != Doing::LevelPoll)
-            std::erase_if(got, [](const sim::Command& cmd) { return cmd.code == sim::code::Levels; });
+        const std::vector<sim::Command> got = Received(c.step);
         int repeats = 0;
         for (size_t i = 1; i < got.size(); ++i) {
             if (got[i].code != got[i - 1].code || got[i].payload != got[i - 1].payload ||
@@ -215,6 +293,33 @@ TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
         }
         EXPECT_EQ(unit.RejectedCount(), 0);
     }
+
+    bool watchLevels = false;
+    uint64_t downloadLimitMs = 120000;
+    Held clean;
+    Seen seen;
+};
+
+class NoAnswerTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<InPlaceOf> {};
+
+TEST_P(NoAnswerTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
+    const InPlaceOf c = GetParam();
+    ConnectAndRunClean(c.step);
+    for (uint8_t code : kKnownCodes) {
+        if (code == c.answer)
+            continue;
+        SCOPED_TRACE("read as " + std::to_string(code));
+        sim::ReplyFault fault{sim::ReplyFault::Garble,
+                              c.answer,
+                              1,
+                              5,
+                              0,
+                              static_cast<uint8_t>(c.answer ^ code),
+                              c.number,
+                              c.skip};
+        fault.keepCheck = true;
+        RunGarbledOnce(c, fault, std::to_string(code));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,6 +337,132 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceOf{"StoreName", Doing::Store, sim::code::Ack, -1, 0},
                       InPlaceOf{"Store", Doing::Store, sim::code::Ack, -1, 1},
                       InPlaceOf{"DownloadBlock7", Doing::Download, sim::code::Download, 7, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// One byte of the answer garbled on the line, its check byte left as the unit wrote it: the value
+// would pass every other rule. Where an answer has no payload, its check byte itself is garbled. Before
+// the end of a step that did not upload, an upload's file equals the unit.
+class GarbledPayloadTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<InPlaceOf> {};
+
+TEST_P(GarbledPayloadTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
+    const InPlaceOf c = GetParam();
+    ConnectAndRunClean(c.step);
+    sim::ReplyFault fault{sim::ReplyFault::Garble,
+                          c.answer,
+                          1,
+                          c.payloadByte < 0 ? -1 : 6 + c.payloadByte,
+                          0,
+                          c.mask,
+                          c.number,
+                          c.skip};
+    RunGarbledOnce(c, fault, "garbled");
+    if (c.step != Doing::Upload && c.step != Doing::Download) {
+        Run(Doing::Upload, File("after"));
+        EXPECT_EQ(kvtest::ReadAll(File("after.unt")), UnitFileOf(unit));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, GarbledPayloadTest,
+    ::testing::Values(
+        // The level of input B read as silence.
+        InPlaceOf{"LevelPoll", Doing::LevelPoll, sim::code::Levels, -1, 0, 4, 0x42},
+        // The panel read as locked.
+        InPlaceOf{"LockStatus", Doing::Connect, sim::code::LockStatus, -1, 0, 5, 0x01},
+        // "InB2" read as "InB6", after connect and after a recall.
+        InPlaceOf{"ConnectBlock3", Doing::Connect, sim::code::ParamBlockReply, 3, 0, 10, 0x04},
+        InPlaceOf{"RecallBlock3", Doing::Recall, sim::code::ParamBlockReply, 3, 0, 10, 0x04},
+        // Empty slot 3 read as used.
+        InPlaceOf{"SlotFlags", Doing::ReadBack, sim::code::ReadParams, -1, 0, 2, 0xFF},
+        // Preset 2 read as 5.
+        InPlaceOf{"CurrentPreset", Doing::ReadBack, sim::code::CurrentPreset, -1, 0, 0, 0x07},
+        InPlaceOf{"PresetName5", Doing::ReadBack, sim::code::PresetNameOf, 5, 0, 1, 0x04},
+        InPlaceOf{"UnitInfo", Doing::Upload, sim::code::ReadEeprom, -1, 0, 5, 0x10},
+        InPlaceOf{"PresetBlock7", Doing::Upload, sim::code::ReadPresetBlock, 7, 0, 20, 0x04},
+        InPlaceOf{"DownloadAck7", Doing::Download, sim::code::Download, 7, 0, 0, 0x01},
+        InPlaceOf{"RecallAck", Doing::Recall, sim::code::Ack, -1, 0, -1, 0x5A},
+        InPlaceOf{"StoreAck", Doing::Store, sim::code::Ack, -1, 1, -1, 0x5A}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A unit whose answers of one kind, or all its answers, carry another check byte, the same every time.
+struct OwnCheckByte {
+    const char* name;
+    int answer; // the answers' code; -1 every answer
+    std::vector<Doing> steps;
+};
+
+void PrintTo(const OwnCheckByte& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OwnCheckByteTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<OwnCheckByte> {};
+
+// Every transfer completes: each request that such an answer answers goes exactly twice, a reply timeout
+// apart, and nothing else goes twice; the model and the files equal the unit. A unit whose every answer
+// carries another check byte is still found: its probe's answer is taken as it comes.
+TEST_P(OwnCheckByteTest, EveryTransferCompletesWithOneMoreRequestForEachSuchAnswer) {
+    const OwnCheckByte c = GetParam();
+    ConnectAndRunClean(Doing::ReadBack);
+    unit.GarbleReply(-1, 0x5A, -1, c.answer);
+    // Each block of a download waits a whole reply timeout for its second answer.
+    downloadLimitMs = 3600000;
+    for (Doing step : c.steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        unit.ClearReceived();
+        Run(step, File("own"));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+        EXPECT_TRUE(main->IsOnline());
+        EXPECT_EQ(Now().flags, UnitFlags());
+        if (step != Doing::Download)
+            ExpectUnitIsImage();
+        if (step == Doing::Upload) {
+            EXPECT_EQ(kvtest::ReadAll(File("own.unt")), UnitFileOf(unit));
+        }
+        const std::vector<sim::Command> got = Received(step);
+        int doubled = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const LAwaitedAnswer awaited =
+                LExchange::AwaitedAnswerOf(sim::CommandFrame(got[i].dest, got[i].code, got[i].payload));
+            const bool again =
+                i + 1 < got.size() && got[i + 1].code == got[i].code && got[i + 1].payload == got[i].payload;
+            // An idle link's keep-alives go of their own accord; a pair of them may straddle two steps.
+            if (got[i].code == sim::code::KeepAlive) {
+                i += again ? 1 : 0;
+                continue;
+            }
+            // The probe's answer is taken whatever its check byte.
+            const bool ofKind = c.answer < 0 ? awaited.code != MCS_PROBE : awaited.code == c.answer;
+            if (awaited.answered && ofKind) {
+                EXPECT_TRUE(again) << i << ": " << int(got[i].code);
+                if (!again)
+                    continue;
+                EXPECT_GE(static_cast<uint64_t>(got[i + 1].atMs - got[i].atMs) + stepMs,
+                          kOnlineTimeoutSerialNetMs);
+                ++doubled;
+                ++i;
+            } else {
+                EXPECT_FALSE(again) << i << ": " << int(got[i].code);
+            }
+        }
+        EXPECT_GT(doubled, 0);
+    }
+    ExpectUnitIsImage();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OwnCheckByteTest,
+    ::testing::Values(
+        OwnCheckByte{"SettingsBlocks", sim::code::ParamBlockReply, {Doing::Connect, Doing::Recall}},
+        OwnCheckByte{"LockStatus", sim::code::LockStatus, {Doing::Connect}},
+        OwnCheckByte{"SlotFlags", sim::code::ReadParams, {Doing::ReadBack}},
+        OwnCheckByte{"CurrentPreset", sim::code::CurrentPreset, {Doing::ReadBack}},
+        OwnCheckByte{"PresetNames", sim::code::PresetNameOf, {Doing::ReadBack}},
+        OwnCheckByte{"UnitInfo", sim::code::ReadEeprom, {Doing::Upload}},
+        OwnCheckByte{"PresetBlocks", sim::code::ReadPresetBlock, {Doing::Upload}},
+        OwnCheckByte{"DownloadAcks", sim::code::Download, {Doing::Download}},
+        OwnCheckByte{"Acknowledgements", sim::code::Ack, {Doing::Recall, Doing::Store, Doing::Upload}},
+        OwnCheckByte{"EveryAnswer", -1, {Doing::Connect, Doing::Upload, Doing::Recall}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

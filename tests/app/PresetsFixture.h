@@ -77,11 +77,13 @@ protected:
         storeName->btnOK->Click();
     }
 
-    // Steps until the unit's last command was the keep-alive that ends a read-back, with no window
-    // open and the link button down again.
-    bool ReadBackEnded(const sim::SimUnit& u) {
+    // Steps until the unit's last command (level polls aside when asked) was the keep-alive that ends a
+    // read-back, with no window open and the link button down again.
+    bool ReadBackEnded(const sim::SimUnit& u, bool levelPollsAside = false) {
         auto* link = main->Find<kv::TPkBmpButton>("pkbMenuLink");
-        const auto codes = u.ReceivedCodes();
+        auto codes = u.ReceivedCodes();
+        if (levelPollsAside)
+            std::erase(codes, sim::code::Levels);
         return main->IsOnline() && link && link->Enabled() && link->Down() && !codes.empty() &&
                codes.back() == sim::code::KeepAlive && !AnyModal() &&
                main->MainLink().GetTransferState() == tsIdle;

@@ -834,9 +834,9 @@ std::vector<Row> LengthGarbles(const std::string& transfer, const std::array<int
 }
 
 // An upload or a download whose unit answers one block with its block number or its code garbled on
-// the line. The check byte is not verified, so the transport takes that answer as the block's; the
-// editor does not: once the reply timeout has run it asks for the same block again, with the same
-// frame, as the transport does for a lost reply. A garbling that outlasts the resends ends the transfer
+// the line, its check byte matching all the same (two bytes hit), so only the number or the code shows
+// it; the editor does not take it: once the reply timeout has run it asks for the same block again, with the
+// same frame, as the transport does for a lost reply. A garbling that outlasts the resends ends the transfer
 // as a lost reply does: the link is closed, a download tells the user the unit holds an incomplete copy,
 // an upload writes no file. A code garbled into another block answer's starts nothing else: no read-back
 // of the current settings, no step of another transfer. A unit that answers what was asked gets the

@@ -3,6 +3,7 @@
 #include "link/LExchange.h"
 #include "tests/sim/SimUnit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,57 @@ TEST(Exchange, NothingAnswersARequestWithoutAnswerOrNoRequest) {
         EXPECT_FALSE(exchange.Answers(Answer(255, MCS_ACK, {})));
     }
     EXPECT_EQ(LExchange().RequestCode(), 0);
+}
+
+// One payload byte garbled on the line, the check byte left as the unit wrote it.
+BSTM GarbledPayload(const BSTM& frame, uint8_t mask) {
+    BSTM f = frame;
+    f[6] ^= mask;
+    return f;
+}
+
+// The check byte: an answer whose byte does not match is not believed, nor is the same frame again
+// before its request has gone again; once it has, the very same bytes are (a unit that computes the
+// byte otherwise), a garble of other bytes is not. A level reply with a mismatch is never believed: it
+// is not asked again. The probe's answer is believed whatever its check byte; any other frame in its
+// place is not.
+TEST(Exchange, BelievesACheckByteThatMatchesOrAMismatchThatComesBackTheSame) {
+    for (const Request& r : Requests()) {
+        SCOPED_TRACE(r.name);
+        LExchange exchange(r.frame);
+        const BSTM clean = Answer(1, r.code, Filled(7, std::max<size_t>(r.size, 1)));
+        EXPECT_TRUE(exchange.CheckByteTaken(clean, false));
+        const BSTM once = GarbledPayload(clean, 0x04);
+        const BSTM twice = GarbledPayload(clean, 0x20);
+        ASSERT_FALSE(CheckByteMatches(once));
+        if (r.code == MCS_PROBE) {
+            EXPECT_TRUE(exchange.CheckByteTaken(once, false));
+            EXPECT_FALSE(exchange.CheckByteTaken(GarbledPayload(Answer(1, MCS_ACK, {}), 0x04), false));
+            continue;
+        }
+        const bool repeats = r.code != MCS_LEVELS;
+        EXPECT_FALSE(exchange.CheckByteTaken(once, false));
+        EXPECT_FALSE(exchange.CheckByteTaken(once, false)); // a copy before the request went again
+        EXPECT_EQ(exchange.CheckByteTaken(once, true), repeats);
+        EXPECT_FALSE(exchange.CheckByteTaken(twice, true));
+        EXPECT_EQ(exchange.CheckByteTaken(twice, true), repeats);
+        EXPECT_TRUE(exchange.CheckByteTaken(clean, true));
+        // A new exchange remembers nothing of the last.
+        LExchange next(r.frame);
+        EXPECT_FALSE(next.CheckByteTaken(twice, true));
+    }
+}
+
+// The check byte a frame must end in is the one the editor writes on its own frames.
+TEST(Exchange, TheCheckByteIsTheOneTheEditorWrites) {
+    const BSTM gain = LCmd::ToFrame(CM_MCS_GAIN(1, 2, 280));
+    EXPECT_TRUE(CheckByteMatches(gain));
+    EXPECT_TRUE(CheckByteMatches(Answer(1, MCS_READ_PARAMS, Filled(0xFF, 20))));
+    for (size_t i = 0; i < gain.size(); ++i) {
+        BSTM garbled = gain;
+        garbled[i] ^= 0x10;
+        EXPECT_FALSE(CheckByteMatches(garbled)) << i;
+    }
 }
 
 } // namespace

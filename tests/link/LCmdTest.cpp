@@ -103,7 +103,7 @@ TEST(LCmdFrame, ParseDelimitedReply) {
     EXPECT_EQ(r.Code(), 36);
     EXPECT_EQ(r.Payload(), (BSTM{3, 0x10, 0x03, 0x10}));
 
-    // The check byte is not verified.
+    // Parsing does not judge the check byte: the transport does (LExchange::CheckByteTaken).
     reply.back() ^= 0xFF;
     EXPECT_EQ(LCmd(reply).Id(), 5);
     EXPECT_EQ(LCmd(reply).Payload(), (BSTM{3, 0x10, 0x03, 0x10}));

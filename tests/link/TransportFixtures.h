@@ -97,6 +97,7 @@ public:
         uint32_t rtt;
         uint64_t at;
         BSTM request; // the request in flight it came after; empty when it came before
+        bool checked; // its check byte is believed
     };
     std::vector<Got> frames;
     std::vector<std::pair<int, intptr_t>> events;
@@ -104,7 +105,8 @@ public:
     std::vector<std::string> logs;
     std::vector<uint32_t> otherMessages;
     std::function<void(const BSTM&)> onFrame;
-    // What the owner makes of a frame (the message's Result); unset: every frame is the answer.
+    // What the owner makes of a frame (the message's Result); unset: every frame whose check byte is
+    // believed is the answer, as with the main window.
     std::function<intptr_t(const BSTM& frame, const BSTM& request)> judge;
     std::thread::id guiThread = std::this_thread::get_id();
     bool offGuiThread = false;
@@ -120,11 +122,15 @@ public:
         if (std::this_thread::get_id() != guiThread)
             offGuiThread = true;
         if (msg.Msg == WM_LINK_FRAME || msg.Msg == WM_LINK_FRAME_OTHER) {
-            frames.push_back({msg.Msg, msg.Data, static_cast<uint32_t>(msg.LParam), Now(), msg.Extra});
+            const bool checked = msg.WParam == LINK_FRAME_CHECKED;
+            frames.push_back(
+                {msg.Msg, msg.Data, static_cast<uint32_t>(msg.LParam), Now(), msg.Extra, checked});
             if (onFrame)
                 onFrame(msg.Data);
             if (judge)
                 msg.Result = judge(msg.Data, msg.Extra);
+            else if (!checked)
+                msg.Result = LINK_FRAME_NO_ANSWER;
         } else if (msg.Msg == WM_LINK_EVENT) {
             events.emplace_back(static_cast<int>(msg.WParam), msg.LParam);
             eventTimes.push_back(Now());

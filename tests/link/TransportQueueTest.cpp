@@ -2,6 +2,8 @@
 // keep-alive, hand-over of replies, closing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "tests/link/TransportHarness.h"
@@ -15,6 +17,12 @@ std::vector<BSTM> Frames(const std::vector<FakeOwner::Write>& w) {
     for (const auto& x : w)
         out.push_back(x.frame);
     return out;
+}
+
+// The frame with one byte garbled, its check byte left as it was.
+BSTM GarbledCopy(BSTM frame, uint8_t mask) {
+    frame[2] ^= mask;
+    return frame;
 }
 
 std::vector<uint64_t> Times(const std::vector<FakeOwner::Write>& w) {
@@ -222,6 +230,74 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     ASSERT_EQ(h.owner.frames.size(), 3u);
     EXPECT_EQ(h.owner.frames[1].request, Gain(2, 1));
     EXPECT_TRUE(h.owner.frames[2].request.empty());
+}
+
+// An answer whose check byte does not match is handed over as not believed, and goes to the frame log;
+// the request goes again a reply timeout later. What comes then is believed when its byte matches, or
+// when it is the same frame again, mismatch and all; a copy that comes before the request went again is
+// not. A level reply with a mismatch is dropped: the next frame goes out at once.
+TEST(TransportQueue, AMismatchedCheckByteIsBelievedOnlyWhenTheRequestGoesAgainAndGetsTheSameFrame) {
+    BSTM wrongAck = Ack();
+    wrongAck.back() ^= 0x5A;
+    BSTM levelReply = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS, 0x10, 0x20));
+    levelReply[6] ^= 0x01;
+    const BSTM levels = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS));
+    const char* const prefix[] = {"COM", "USB", "NET"};
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        h.owner.FrameLogShown = true;
+        h.Suspend(true);
+        h.link->SetTimeout(100);
+        h.link->SetRetryLimit(1);
+        h.Queue(Gain(2, 1));
+        h.Queue(Gain(3, 1));
+        h.Advance(50);
+        h.Receive(wrongAck);
+        ASSERT_EQ(h.owner.frames.size(), 1u);
+        EXPECT_FALSE(h.owner.frames[0].checked);
+        EXPECT_EQ(h.owner.frames[0].request, Gain(2, 1));
+        EXPECT_TRUE(h.Awaiting());
+        EXPECT_EQ(h.Queued().size(), 1u);
+        // The same frame before the request went again: still not believed.
+        h.Receive(wrongAck);
+        EXPECT_FALSE(h.owner.frames.back().checked);
+        h.Advance(100);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1)}));
+        // The same frame once the request went again: a unit that computes the byte otherwise.
+        h.Receive(wrongAck);
+        EXPECT_TRUE(h.owner.frames.back().checked);
+        h.Advance(10);
+        EXPECT_EQ(Frames(h.Writes()).back(), Gain(3, 1));
+        // A clean answer after a mismatch is believed.
+        h.Receive(GarbledCopy(Ack(), 0x01));
+        EXPECT_FALSE(h.owner.frames.back().checked);
+        h.Advance(100);
+        h.Receive(Ack());
+        EXPECT_TRUE(h.owner.frames.back().checked);
+        EXPECT_FALSE(h.Awaiting());
+        // A level reply with a mismatch ends its exchange: the next frame goes out.
+        h.Queue(levels);
+        h.Queue(Gain(4, 1));
+        h.Receive(levelReply);
+        EXPECT_FALSE(h.owner.frames.back().checked);
+        h.Advance(10);
+        EXPECT_EQ(Frames(h.Writes()).back(), Gain(4, 1));
+        h.Receive(Ack());
+        EXPECT_TRUE(h.owner.events.empty());
+
+        const std::string head = std::string(prefix[static_cast<int>(kind)]) + " R check byte ";
+        std::vector<std::string> checks;
+        for (const std::string& line : h.owner.logs)
+            if (line.rfind(head, 0) == 0)
+                checks.push_back(line.substr(head.size()));
+        char ackLine[64];
+        std::snprintf(ackLine, sizeof ackLine, "%02X, not %02X: ", wrongAck.back(), Ack().back());
+        ASSERT_EQ(checks.size(), 5u);
+        EXPECT_EQ(checks[0], std::string(ackLine) + "no answer");
+        EXPECT_EQ(checks[1], std::string(ackLine) + "no answer");
+        EXPECT_EQ(checks[2], std::string(ackLine) + "taken all the same");
+    }
 }
 
 TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {

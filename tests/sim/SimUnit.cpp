@@ -376,12 +376,12 @@ void SimUnit::GarbleReply(int offset, std::uint8_t mask, int times, int onlyCode
 }
 void SimUnit::GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int times, int skip) {
     // Payload byte 0 follows DLE STX, source, dest, length and code.
-    AddFault({ReplyFault::Garble, onlyCode, times, 6, 0, mask, block, skip});
+    AddFault({ReplyFault::Garble, onlyCode, times, 6, 0, mask, block, skip, true});
 }
 void SimUnit::GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times, int skip) {
     // The code follows DLE STX, source, dest and length.
     AddFault({ReplyFault::Garble, onlyCode, times, 5, 0, static_cast<std::uint8_t>(onlyCode ^ toCode), block,
-              skip});
+              skip, true});
 }
 void SimUnit::RepeatReply(int copies, int times, int onlyCode) {
     AddFault({ReplyFault::Repeat, onlyCode, times, copies, 0, 0xFF, -1, 0});
@@ -447,8 +447,11 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     Bytes frame = BuildFrame(other ? static_cast<std::uint8_t>(other->value) : id_, 0x00, cmd, payload);
     if (const ReplyFault* g = find(ReplyFault::Garble)) {
         const long at = g->value < 0 ? static_cast<long>(frame.size()) + g->value : g->value;
-        if (at >= 0 && at < static_cast<long>(frame.size()))
+        if (at >= 0 && at < static_cast<long>(frame.size())) {
             frame[static_cast<std::size_t>(at)] ^= g->mask;
+            if (g->keepCheck && at + 1 < static_cast<long>(frame.size()))
+                frame.back() ^= g->mask;
+        }
     }
     int copies = 1;
     if (const ReplyFault* r = find(ReplyFault::Repeat))

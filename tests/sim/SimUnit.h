@@ -112,9 +112,10 @@ struct ReplyFault {
     int value = 0; // Delay: ms; Split: chunk size; Garble: byte offset (negative counts from the end);
                    // Repeat: extra copies; OtherId: the source ID to put in the reply
     int gapMs = 0; // Split: time between chunks
-    std::uint8_t mask = 0xFF; // Garble: XORed into the byte; the check byte is left as it was
+    std::uint8_t mask = 0xFF; // Garble: XORed into the byte; the check byte is left as it was...
     int onlyBlock = -1;
     int skip = 0;
+    bool keepCheck = false; // ...unless this is set: then the mask goes into it as well, so it matches
 };
 
 class SimUnit {
@@ -184,10 +185,10 @@ public:
     void SplitReplies(int chunk, int gapMs = 0, int times = 1, int onlyCode = -1);
     void GarbleReply(int offset, std::uint8_t mask = 0xFF, int times = 1, int onlyCode = -1);
     // Garbles the block number (payload byte 0) of the replies with code `onlyCode` to block `block`,
-    // after letting `skip` of them pass.
+    // after letting `skip` of them pass. Its check byte is made to match: a garble only the number shows.
     void GarbleBlockNumber(int block, std::uint8_t mask, int onlyCode, int times = 1, int skip = 0);
     // Turns the code of the replies with code `onlyCode` that carry block `block` into `toCode`, after
-    // letting `skip` of them pass.
+    // letting `skip` of them pass. Its check byte is made to match: a garble only the code shows.
     void GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times = 1, int skip = 0);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);

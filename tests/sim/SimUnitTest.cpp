@@ -324,7 +324,7 @@ TEST(SimUnit, ReplyFaults) {
 }
 
 // The reply to one block, picked by its number and after some have passed, comes with that number
-// garbled; the replies to other blocks and of other codes pass.
+// garbled, its check byte made to match; the replies to other blocks and of other codes pass.
 TEST(SimUnit, GarblesTheBlockNumberOfTheReplyToOneBlock) {
     SimUnit sim;
     sim.GarbleBlockNumber(3, 0x0C, code::Download, 1, 1);
@@ -341,7 +341,7 @@ TEST(SimUnit, GarblesTheBlockNumberOfTheReplyToOneBlock) {
     const Frame garbled = Reply(sim, code::ReadPresetBlock, {3});
     ASSERT_EQ(garbled.payload.size(), 51u);
     EXPECT_EQ(garbled.payload[0], 15);
-    EXPECT_FALSE(garbled.checkOk);
+    EXPECT_TRUE(garbled.checkOk);
     EXPECT_EQ(Reply(sim, code::ReadPresetBlock, {3}).payload[0], 3);
 }
 
