@@ -72,7 +72,8 @@ protected:
         const auto& image = main->UnitControl()->Image();
         h.image.assign(image.begin(), image.end());
         // Only while the level poll is the step: elsewhere it runs between steps, or stops.
-        h.meter = watchLevels ? main->Find<kv::LProgressBar>("pbLevelInB")->GetPosition() : -1;
+        const auto* meter = watchLevels ? main->Find<kv::LProgressBar>("pbLevelInB") : nullptr;
+        h.meter = meter ? meter->GetPosition() : -1;
         return h;
     }
     // Every value each thing held took during the clean step, and the values before it.
