@@ -341,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 // One byte of the answer garbled on the line, its check byte left as the unit wrote it: the value
-// would pass every other rule. Where an answer has no payload, its check byte itself is garbled. Before
-// the end of a step that did not upload, an upload's file equals the unit.
+// would pass every other rule. Where an answer has no payload, its check byte itself is garbled. A step
+// that neither uploads nor downloads is followed by an upload, whose file equals the unit.
 class GarbledPayloadTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<InPlaceOf> {};
 
 TEST_P(GarbledPayloadTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
