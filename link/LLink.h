@@ -88,7 +88,7 @@ public:
     // unit until the frame goes again (for the owner and tests).
     bool AnsweredWithNoAnswer() {
         std::lock_guard lock(state_);
-        return unanswered_;
+        return UnansweredLocked();
     }
 
     // Runs a port write of the owner's (a repeat the unit asked for) on the worker, under the critical

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "link/LExchange.h"
 #include "link/LLink.h"
@@ -173,7 +174,8 @@ protected:
         bool awaited;
         const bool matches = CheckByteMatches(frame) || !IsWholeFrame(frame);
         bool checked = matches;
-        LExchange exchange;
+        BSTM request;
+        bool askedAgain = false;
         {
             std::lock_guard lock(this->state_);
             start = startCount_;
@@ -183,8 +185,10 @@ protected:
             // handler queued the awaited frame).
             awaited = awaiting_ && this->SentBeforeLocked(arrival);
             if (awaited) {
-                checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
-                exchange = inFlight_;
+                if (!matches)
+                    checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
+                request = inFlight_.Request();
+                askedAgain = inFlight_.AskedAgain();
             }
         }
         const uint32_t rtt = RoundTripMs(start, this->scheduler_.Counter(), frequency);
@@ -195,7 +199,7 @@ protected:
         msg.Msg = this->FrameMessage();
         msg.WParam = checked ? LINK_FRAME_CHECKED : LINK_FRAME_CHECK_MISMATCH;
         msg.Data = frame;
-        msg.Extra = exchange.Request();
+        msg.Extra = std::move(request);
         msg.LParam = static_cast<intptr_t>(rtt);
         // The owner handles its own copy; the worker waits, without any lock held.
         const std::shared_ptr<bool> alive = this->alive_;
@@ -212,7 +216,7 @@ protected:
         // lost reply, unless nobody asks it again.
         if (!awaited)
             return;
-        if (msg.Result != LINK_FRAME_NO_ANSWER || !exchange.AskedAgain())
+        if (msg.Result != LINK_FRAME_NO_ANSWER || !askedAgain)
             SendNext();
         else
             this->NoAnswer();
