@@ -982,8 +982,9 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     const int asked = c.block < 0 ? -1 : 2 + c.block + (c.upload ? c.block / 15 : 0);
     const uint64_t timeout = c.upload ? kPresetReadTimeoutMs : kDownloadTimeoutMs;
     const uint64_t giveUp = timeout * (c.usb ? 5 : 1);
-    // The link's end is seen at the end of a step.
-    const uint64_t slack = std::max(kSlackMs, stepMs);
+    // The link's end is seen at the end of a step, and the request was stamped when the unit read it,
+    // to within a step: the bound of every re-ask's gap.
+    const uint64_t slack = kSlackMs + stepMs;
     ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout,
                      RepeatsOf(c.lengthTo, c.persists), stepMs > 10 ? stepMs : 0);
     ASSERT_FALSE(got.empty());
@@ -1175,8 +1176,9 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
         // Nothing shown as read: the model and the pages hold what they held before the read-back.
         ASSERT_FALSE(got.empty());
         EXPECT_GE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout);
-        // The link's end is seen at the end of a step.
-        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + std::max(kSlackMs, stepMs));
+        // The link's end is seen at the end of a step, and the request was stamped when the unit read it,
+        // to within a step: the bound of every re-ask's gap.
+        EXPECT_LE(closedAt - static_cast<uint64_t>(got.back().atMs), timeout + kSlackMs + stepMs);
         EXPECT_EQ(dialogStatuses.back(), "Link Broken");
         EXPECT_FALSE(main->IsOnline());
         EXPECT_TRUE(messages.empty()) << messages.front();
