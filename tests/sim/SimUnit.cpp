@@ -405,6 +405,22 @@ void SimUnit::ClearFaults() {
     silent_ = false;
 }
 
+void SimUnit::SendUnasked(const Bytes& bytes) {
+    std::lock_guard lock(mu_);
+    const std::int64_t due = std::max(NowLocked(), lastDue_);
+    pending_.push_back({due, bytes});
+    lastDue_ = due;
+}
+
+void SimUnit::SendUnasked(std::uint8_t code, const Bytes& payload) {
+    Bytes frame;
+    {
+        std::lock_guard lock(mu_);
+        frame = BuildFrame(id_, 0x00, code, payload);
+    }
+    SendUnasked(frame);
+}
+
 // Queues one reply with whatever faults apply to it.
 void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     if (silentAfter_ == 0)

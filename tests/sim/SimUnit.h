@@ -192,6 +192,11 @@ public:
     void GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times = 1, int skip = 0);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);
+    // Sends bytes nobody asked for (a stray frame, a frame from elsewhere on the line), due now and after
+    // every reply already queued; no fault applies. A silent unit sends them all the same.
+    void SendUnasked(const Bytes& bytes);
+    // A frame nobody asked for, from this unit.
+    void SendUnasked(std::uint8_t code, const Bytes& payload);
     void SetSilent(bool silent);    // receive and change state, send nothing
     void SilenceAfter(int replies); // goes silent once this many more replies have gone out
     void ClearFaults();
