@@ -191,13 +191,47 @@ void LLink::WriteOnWorker(std::function<void()> write) {
 }
 
 void LLink::NoAnswer() {
+    // The period runs on from the write: a unit that keeps sending what answers nothing must not hold
+    // the request in flight, nor the edits queued behind it.
+    std::lock_guard lock(state_);
+    noAnswer_ = true;
+    unanswered_ = true;
+}
+
+void LLink::AskAgainNow() {
     {
         std::lock_guard lock(state_);
         noAnswer_ = true;
         unanswered_ = true;
+        askNow_ = true;
     }
-    // The unit did answer: the period restarts, so the frame goes again a whole reply timeout later.
-    lastWrite_ = scheduler_.Counter();
+    writeEvent_.Set();
+}
+
+void LLink::AskAgainStep() {
+    uint8_t local[1024];
+    uint32_t n;
+    {
+        std::lock_guard lock(state_);
+        // Input being handed over on the GUI thread keeps it for the end of that hand-over, which wakes
+        // the worker again.
+        if (!askNow_ || inputBusy_)
+            return;
+        askNow_ = false;
+        // A new frame took its place, or the exchange ended; with no try left, the timeout ends it.
+        if (writePending_ || !noAnswer_ || !ReplyAwaitedLocked() || reasks_ >= retryLimit_ || sendLen_ == 0 ||
+            sendBuf_[0] == 0)
+            return;
+        ++reasks_;
+        resendCount_ = 0;
+        silent_ = 0;
+        noAnswer_ = false;
+        unanswered_ = false;
+        DropPartialFrameLocked();
+        n = sendLen_;
+        std::memcpy(local, sendBuf_.data(), n);
+    }
+    WriteBytes(local, n);
 }
 
 void LLink::LogCheckMismatch(const BSTM& frame, bool taken) {
@@ -355,6 +389,8 @@ bool LLink::WritePending() {
         writePending_ = false;
         noAnswer_ = false;
         unanswered_ = false;
+        askNow_ = false;
+        DropPartialFrameLocked();
         // Counted before the write goes out: a reply may come back before the write call returns.
         ++writeSeq_;
         writing_ = true;
@@ -372,7 +408,7 @@ void LLink::TakeWriteEvent() {
     bool waiting;
     {
         std::lock_guard lock(state_);
-        waiting = writePending_ || ownerWrite_ || !afterWrite_.empty();
+        waiting = writePending_ || ownerWrite_ || !afterWrite_.empty() || askNow_;
     }
     // Taken before the work is looked at again: whatever is signalled after this stays signalled.
     if (waiting)
@@ -518,8 +554,10 @@ void LLink::ResendStep() {
             // event or, marked busy before it, keeps the worker from deciding the timeout at all.
             Notify(LINK_NO_REPLY, SendByteLocked(3));
         }
-        if (forcedWrite || action == Write)
+        if (forcedWrite || action == Write) {
             unanswered_ = false;
+            DropPartialFrameLocked();
+        }
     }
     if (forcedWrite)
         WriteBytes(local, n);
@@ -535,6 +573,7 @@ void LLink::WorkerThread() {
     while (!stopping_) {
         // A new frame is written here, first of all, and its reply is timed from this write.
         WritePending();
+        AskAgainStep();
         RunOwnerWrites();
         PostAfterWrite();
         if (stopping_)

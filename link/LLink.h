@@ -11,15 +11,21 @@
 // sets the write event, so a port that does not take its bytes stalls the worker, never the window.
 //
 // While a reply is awaited, the reply timeout runs from the start of the last write (or the last
-// timeout); the worker does not wait for replies while a frame is being handed to the owner, so a slow
-// frame handler costs no resend. A write that cannot go out whole is a lost frame: what arrives then
-// answers nothing, and the timeout resends it. Once the timeout has run out, what has arrived by then
-// is taken first (it may be the reply), and then the timeout is decided, however much more arrives.
+// timeout), and from nothing else: frames that answer nothing, however many and however often, and the
+// repeats a network unit asks for, put off neither the resend nor the lost reply. The worker does not
+// wait for replies while a frame is being handed to the owner, so a slow frame handler costs no resend. A
+// write that cannot go out whole is a lost frame: what arrives then answers nothing, and the timeout resends
+// it. Once the timeout has run out, what has arrived by then is taken first (it may be the reply), and then
+// the timeout is decided, however much more arrives.
 //
 // A received frame is a reply only to a frame that went out before it arrived: every delivery of
 // input carries the count of new frames written when it came, so frames that arrived together, or
 // before a frame that a handler queued for one of them went out, never count as its reply. A reply the
-// owner finds to be no answer (NoAnswer) has the frame asked again one reply timeout later.
+// owner finds to be no answer (NoAnswer) has the frame asked again one reply timeout after it went; the
+// answer itself with only its check byte spoilt (AskAgainNow) has it asked again at once, as nothing else
+// is coming. A frame partly received when a frame goes out, new or again, is dropped: it began before
+// the write, so it answers nothing, and a length byte garbled upwards would otherwise swallow the
+// answer that follows.
 //
 // Owners close a transport before destroying it; the destructor closes as a last resort. Closing
 // ends the worker within its own bounded steps: a port write that waits for room gives up when the
@@ -178,9 +184,17 @@ protected:
     // before its next wait (the caller then sets the write event).
     void MarkWritePendingLocked() { writePending_ = true; }
     // Any thread: what came for the frame in flight was no answer to it. The frame goes again one reply
-    // timeout from now, with its resends counted afresh, as often as the resend limit allows; after
-    // that, the timeouts that follow end it as a lost reply.
+    // timeout after it last went, with its resends counted afresh, as often as the resend limit allows;
+    // after that, the timeouts that follow end it as a lost reply.
     void NoAnswer();
+    // Any thread: what came was the answer but for its check byte. The frame goes again now, as a try
+    // of the resend limit; with none left, as after NoAnswer.
+    void AskAgainNow();
+    // State lock held: a re-ask waits for the worker.
+    bool AskNowLocked() const { return askNow_; }
+    // State lock held, on the thread about to write (the worker): a frame goes out, new or again. A
+    // frame the assembler holds in part is dropped.
+    virtual void DropPartialFrameLocked() {}
 
     // Worker thread: writes the send buffer now when a new frame waits in it (resend counting starts
     // again). True when it wrote.
@@ -255,6 +269,8 @@ private:
     // The worker's next wait: the reply timeout counted from the last write while a reply is awaited.
     uint32_t WaitTime();
     void ResendStep();
+    // Worker thread: the re-ask that AskAgainNow asked for.
+    void AskAgainStep();
     // Worker thread: the reply's time has run out (a reply is awaited and its timeout has passed).
     bool ReplyTimeRunOut();
     // Worker thread: frames read ahead of a write wait to be handed over.
@@ -268,6 +284,7 @@ private:
     int resendCount_ = 0;     // worker only
     int silent_ = 0;          // worker only: timeouts let pass after the resend limit
     int reasks_ = 0;          // worker only: times the frame in the send buffer went again for no answer
+    bool askNow_ = false;     // under the state lock: the frame goes again as soon as the worker can
     bool noAnswer_ = false;   // under the state lock: no answer came for it since it last went out...
     bool unanswered_ = false; // ...and the frame has not gone again since
     std::vector<uint8_t> sendBuf_;

@@ -58,6 +58,12 @@ public:
         return done_ = buf_.size() == len + kFrameOverhead;
     }
     const BSTM& Frame() const { return buf_; }
+    // A frame goes out: a frame begun before it answers nothing, and one whose length byte was garbled
+    // upwards would swallow the answer. Raw blocks have no start to find again and keep their count.
+    void DropPartialFrame() {
+        if (framed_)
+            Reset();
+    }
     void Reset() {
         buf_.clear();
         done_ = false;
@@ -169,6 +175,8 @@ protected:
     // Not while a frame is on its way to the owner: a slow handler costs no resend.
     bool ReplyAwaitedLocked() override { return awaiting_ && !this->inputBusy_; }
 
+    void DropPartialFrameLocked() override { rx_.DropPartialFrame(); }
+
     void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
         int64_t start, frequency;
         bool awaited;
@@ -176,6 +184,7 @@ protected:
         bool checked = matches;
         BSTM request;
         bool askedAgain = false;
+        bool spoilt = false; // the answer, its check byte alone wrong
         {
             std::lock_guard lock(this->state_);
             start = startCount_;
@@ -187,6 +196,7 @@ protected:
             if (awaited) {
                 if (!matches)
                     checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
+                spoilt = !checked && inFlight_.Answers(frame);
                 request = inFlight_.Request();
                 askedAgain = inFlight_.AskedAgain();
             }
@@ -213,11 +223,14 @@ protected:
         // A frame that answers nothing leaves the queue alone: a command its handler queued while
         // nothing was awaited waits in the send buffer, every later one in the queue behind it. One the
         // owner found to be no answer leaves the request in flight, to go again at its timeout as for a
-        // lost reply, unless nobody asks it again.
+        // lost reply, unless nobody asks it again; the answer spoilt only in its check byte goes again at
+        // once: the unit has answered, and the dialogs that wait for it should not wait out a timeout.
         if (!awaited)
             return;
         if (msg.Result != LINK_FRAME_NO_ANSWER || !askedAgain)
             SendNext();
+        else if (spoilt)
+            this->AskAgainNow();
         else
             this->NoAnswer();
     }
@@ -269,11 +282,12 @@ protected:
                 this->ReturnInputLocked(bytes + at, length - at, arrival);
             this->inputBusy_ = false;
             wake = this->InputWaitingLocked();
-            posts = this->PostsWaitingLocked();
+            posts = this->PostsWaitingLocked() || this->AskNowLocked();
         }
         if (wake)
             this->inputEvent_.Set();
-        // The worker posts what waited for this input's handling (after the write it queued, if any).
+        // The worker posts what waited for this input's handling (after the write it queued, if any), and
+        // asks again what it was asked to.
         if (posts)
             this->writeEvent_.Set();
         return true;

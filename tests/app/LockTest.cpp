@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -157,6 +158,75 @@ INSTANTIATE_TEST_SUITE_P(Wires, LockWireTest, ::testing::Values(0, 1), [](const 
     return std::string(param.param == 0 ? "PseudoTerminal" : "TcpLoopback");
 });
 
+// One answer of the search, the unlock or the lock with one byte garbled on the line, or a unit whose
+// every answer carries a check byte of its own: the answer spoilt only in its check byte is asked for
+// again at once, well within what the search and the dialogs wait for it. On every wire the unit is
+// found, unlocked and read back, then locked, the link closed as after a clean lock, and nobody is told
+// of anything.
+struct SpoiltAnswer {
+    const char* name;
+    int wire;   // the fixture's Wire
+    int code;   // the answer garbled once; -1: every answer carries a check byte of its own
+    int offset; // the byte garbled, from the frame's start (-1: the check byte)
+    uint8_t mask;
+};
+
+void PrintTo(const SpoiltAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpoiltAnswerTest : public LockTest, public ::testing::WithParamInterface<SpoiltAnswer> {};
+
+TEST_P(SpoiltAnswerTest, TheUnitIsFoundUnlockedReadBackAndLockedAsWithACleanUnit) {
+    const SpoiltAnswer c = GetParam();
+    unit.SetPanelLock(true, "AB12");
+    if (c.code < 0)
+        unit.GarbleReply(-1, 0x5A, -1, -1);
+    else if (c.code != sim::code::Ack)
+        unit.GarbleReply(c.offset, c.mask, 1, c.code);
+    Attach(static_cast<Wire>(c.wire), "127.0.0.5");
+    actions.push_back([&] { Submit(unlock->edName, unlock->btnOK, "ab12"); });
+    ASSERT_TRUE(Connected());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    EXPECT_FALSE(unit.PanelLocked());
+    EXPECT_EQ(unlock->ReplyState(), 1);
+    const auto& image = main->UnitControl()->Image();
+    const sim::Dump now = unit.Current();
+    EXPECT_TRUE(std::equal(image.begin() + 2, image.end(), now.begin() + 2));
+
+    actions.push_back([&] {
+        if (c.code == sim::code::Ack)
+            unit.GarbleReply(c.offset, c.mask, 1, sim::code::Ack);
+        Submit(lock->edName, lock->btnOK, "9a7z");
+    });
+    main->LockClick(nullptr);
+    EXPECT_FALSE(lock->Visible());
+    EXPECT_TRUE(unit.PanelLocked());
+    EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    EXPECT_FALSE(main->IsOnline());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Wires: 0 serial, 1 network, 2 USB. The identity's third letter, the verdict (payload byte 1) and the
+// lock's acknowledgement (its check byte itself: it has no payload) come garbled once.
+INSTANTIATE_TEST_SUITE_P(Wires, SpoiltAnswerTest,
+                         ::testing::Values(SpoiltAnswer{"SerialIdentity", 0, sim::code::Identity, 8, 0x01},
+                                           SpoiltAnswer{"NetworkIdentity", 1, sim::code::Identity, 8, 0x01},
+                                           SpoiltAnswer{"UsbIdentity", 2, sim::code::Identity, 8, 0x01},
+                                           SpoiltAnswer{"SerialVerdict", 0, sim::code::PassSubmit, 7, 0x01},
+                                           SpoiltAnswer{"NetworkVerdict", 1, sim::code::PassSubmit, 7, 0x01},
+                                           SpoiltAnswer{"UsbVerdict", 2, sim::code::PassSubmit, 7, 0x01},
+                                           SpoiltAnswer{"SerialLockAck", 0, sim::code::Ack, -1, 0x5A},
+                                           SpoiltAnswer{"NetworkLockAck", 1, sim::code::Ack, -1, 0x5A},
+                                           SpoiltAnswer{"UsbLockAck", 2, sim::code::Ack, -1, 0x5A},
+                                           SpoiltAnswer{"SerialEveryAnswer", 0, -1, -1, 0x5A},
+                                           SpoiltAnswer{"NetworkEveryAnswer", 1, -1, -1, 0x5A},
+                                           SpoiltAnswer{"UsbEveryAnswer", 2, -1, -1, 0x5A}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(LockTest, WrongPasswordIsReportedAndTheUserMayTryAgain) {
     unit.SetPanelLock(true, "8052");
     Attach(Wire::Serial);
@@ -219,8 +289,8 @@ TEST_F(LockTest, UnacknowledgedLockIsReportedAndTheLinkClosed) {
 }
 
 // The unit answers the lock late, and with its acknowledgement's code byte garbled: that is no answer,
-// so the lock goes again one reply timeout later, and once its acknowledgement is in the dialog closes
-// the link, with no message, long before it gives up. The user chooses Lock on the menu bar, types and
+// so the lock goes again one reply timeout after it went (the late frame puts nothing off), and once its
+// acknowledgement is in the dialog closes the link, with no message, long before it gives up. The user chooses Lock on the menu bar, types and
 // presses OK.
 TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClosesTheLink) {
     Attach(Wire::Serial);
@@ -247,13 +317,14 @@ TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClos
     EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
     const auto locks = ReceivedOf(sim::code::SetLock);
     ASSERT_EQ(locks.size(), 2u);
-    EXPECT_GE(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), 300 + timeout);
+    EXPECT_GE(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), timeout);
+    EXPECT_LT(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), 300 + timeout);
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     EXPECT_FALSE(main->IsOnline());
     EXPECT_TRUE(messages.empty());
     // Closed once the second answer was in, long before the dialog gives up on it.
-    EXPECT_GE(clock.Ms() - okAt, 300u + timeout);
-    EXPECT_LT(clock.Ms() - okAt, 300u + timeout + 500u);
+    EXPECT_GE(clock.Ms() - okAt, timeout);
+    EXPECT_LT(clock.Ms() - okAt, timeout + 500u);
 }
 
 TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {

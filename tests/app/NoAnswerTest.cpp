@@ -1,10 +1,11 @@
 // A unit whose answer to one kind of request comes garbled on the line, once. Garbled in its code byte,
 // with a check byte that still matches (two bytes hit), the frame looks like another reply; garbled in
 // one payload byte, it looks like its own answer with another value, and only its check byte tells. Either
-// is no answer to the request in flight. Nothing in the model, on screen or in a file takes it: the request
-// goes again one reply timeout later and the step ends as it ends with a clean unit (a level poll is not
-// asked again: the next poll asks). A unit whose answers of one kind all carry another check byte, the
-// same every time, is asked twice for each of them and is otherwise served as a clean one.
+// is no answer to the request in flight. Nothing in the model, on screen or in a file takes it, and the
+// step ends as it ends with a clean unit: the request goes again one reply timeout after it went, or at
+// once when only the check byte tells (a level poll is not asked again: the next poll asks). A unit whose
+// answers of one kind all carry another check byte, the same every time, is asked twice in a row for each
+// of them and is otherwise served as a clean one.
 
 #include "app/link/MainLink.h"
 #include "app/pages/LinkingPage.h"
@@ -43,6 +44,8 @@ struct InPlaceOf {
     // mask XORed into it.
     int payloadByte = -1;
     uint8_t mask = 0;
+    // The garbled frame is still the answer in its code, number and size: asked again at once.
+    bool atOnce = false;
 };
 
 void PrintTo(const InPlaceOf& c, std::ostream* os) {
@@ -239,8 +242,8 @@ protected:
     }
 
     // Runs the step with the fault set: it ends as the clean run did, with the request whose answer came
-    // garbled asked once more a reply timeout later (a level poll: not asked again), and nothing the
-    // unit does not hold shown meanwhile. `label` names the run's files.
+    // garbled asked once more, a reply timeout after it went or at once (a level poll: not asked again),
+    // and nothing the unit does not hold shown meanwhile. `label` names the run's files.
     void RunGarbledOnce(const InPlaceOf& c, const sim::ReplyFault& fault, const std::string& label) {
         if (c.step == Doing::LevelPoll) {
             ASSERT_TRUE(RunUntil([&] { return LinkIdle(); }, 5000));
@@ -272,9 +275,9 @@ protected:
         if (c.step != Doing::Download)
             ExpectUnitIsImage();
 
-        // The request whose answer came garbled went once more, a reply timeout after it; no other
-        // frame went twice (keep-alives aside, which an idle link sends of its own accord). A level poll
-        // is not asked again; no step started that nobody asked for.
+        // The request whose answer came garbled went once more, a reply timeout after it or at once; no
+        // other frame went twice (keep-alives aside, which an idle link sends of its own accord). A level
+        // poll is not asked again; no step started that nobody asked for.
         const std::vector<sim::Command> got = Received(c.step);
         int repeats = 0;
         for (size_t i = 1; i < got.size(); ++i) {
@@ -283,9 +286,11 @@ protected:
                 continue;
             ++repeats;
             // Stamped when the unit read them, to within a step.
-            EXPECT_GE(static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs) + stepMs,
-                      kOnlineTimeoutSerialNetMs)
-                << int(got[i].code);
+            const auto gap = static_cast<uint64_t>(got[i].atMs - got[i - 1].atMs);
+            if (c.atOnce)
+                EXPECT_LE(gap, stepMs + kSlackMs) << int(got[i].code);
+            else
+                EXPECT_GE(gap + stepMs, kOnlineTimeoutSerialNetMs) << int(got[i].code);
         }
         EXPECT_EQ(repeats, c.step == Doing::LevelPoll ? 0 : 1);
         if (c.step == Doing::LevelPoll) {
@@ -369,21 +374,64 @@ INSTANTIATE_TEST_SUITE_P(
         // The level of input B read as silence.
         InPlaceOf{"LevelPoll", Doing::LevelPoll, sim::code::Levels, -1, 0, 4, 0x42},
         // The panel read as locked.
-        InPlaceOf{"LockStatus", Doing::Connect, sim::code::LockStatus, -1, 0, 5, 0x01},
+        InPlaceOf{"LockStatus", Doing::Connect, sim::code::LockStatus, -1, 0, 5, 0x01, true},
         // "InB2" read as "InB6", after connect and after a recall.
-        InPlaceOf{"ConnectBlock3", Doing::Connect, sim::code::ParamBlockReply, 3, 0, 10, 0x04},
-        InPlaceOf{"RecallBlock3", Doing::Recall, sim::code::ParamBlockReply, 3, 0, 10, 0x04},
+        InPlaceOf{"ConnectBlock3", Doing::Connect, sim::code::ParamBlockReply, 3, 0, 10, 0x04, true},
+        InPlaceOf{"RecallBlock3", Doing::Recall, sim::code::ParamBlockReply, 3, 0, 10, 0x04, true},
         // Empty slot 3 read as used.
-        InPlaceOf{"SlotFlags", Doing::ReadBack, sim::code::ReadParams, -1, 0, 2, 0xFF},
+        InPlaceOf{"SlotFlags", Doing::ReadBack, sim::code::ReadParams, -1, 0, 2, 0xFF, true},
         // Preset 2 read as 5.
-        InPlaceOf{"CurrentPreset", Doing::ReadBack, sim::code::CurrentPreset, -1, 0, 0, 0x07},
-        InPlaceOf{"PresetName5", Doing::ReadBack, sim::code::PresetNameOf, 5, 0, 1, 0x04},
-        InPlaceOf{"UnitInfo", Doing::Upload, sim::code::ReadEeprom, -1, 0, 5, 0x10},
-        InPlaceOf{"PresetBlock7", Doing::Upload, sim::code::ReadPresetBlock, 7, 0, 20, 0x04},
+        InPlaceOf{"CurrentPreset", Doing::ReadBack, sim::code::CurrentPreset, -1, 0, 0, 0x07, true},
+        InPlaceOf{"PresetName5", Doing::ReadBack, sim::code::PresetNameOf, 5, 0, 1, 0x04, true},
+        InPlaceOf{"UnitInfo", Doing::Upload, sim::code::ReadEeprom, -1, 0, 5, 0x10, true},
+        InPlaceOf{"PresetBlock7", Doing::Upload, sim::code::ReadPresetBlock, 7, 0, 20, 0x04, true},
+        // The block's number read as 6: not the answer to block 7.
         InPlaceOf{"DownloadAck7", Doing::Download, sim::code::Download, 7, 0, 0, 0x01},
-        InPlaceOf{"RecallAck", Doing::Recall, sim::code::Ack, -1, 0, -1, 0x5A},
-        InPlaceOf{"StoreAck", Doing::Store, sim::code::Ack, -1, 1, -1, 0x5A}),
+        InPlaceOf{"RecallAck", Doing::Recall, sim::code::Ack, -1, 0, -1, 0x5A, true},
+        InPlaceOf{"StoreAck", Doing::Store, sim::code::Ack, -1, 1, -1, 0x5A, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The length byte of one answer garbled upwards (a block's 52 read as 180, a level reply's 33 as 97):
+// the frame waits for bytes that never come. It is dropped when its request goes again a reply timeout
+// later, and the answer to that is taken: the step ends as with a clean unit, and the connection stays.
+// A level poll's lost answer costs nothing either. A step that neither uploads nor downloads is followed
+// by an upload, whose file equals the unit.
+class RaisedLengthTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<InPlaceOf> {};
+
+TEST_P(RaisedLengthTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
+    const InPlaceOf c = GetParam();
+    ConnectAndRunClean(c.step);
+    constexpr int kLengthByte = 4;
+    RunGarbledOnce(c, {sim::ReplyFault::Garble, c.answer, 1, kLengthByte, 0, c.mask, c.number, c.skip},
+                   "raised");
+    if (c.step != Doing::Upload && c.step != Doing::Download) {
+        Run(Doing::Upload, File("after"));
+        EXPECT_EQ(kvtest::ReadAll(File("after.unt")), UnitFileOf(unit));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RaisedLengthTest,
+    ::testing::Values(InPlaceOf{"LevelPoll", Doing::LevelPoll, sim::code::Levels, -1, 0, -1, 0x40},
+                      InPlaceOf{"FirstBlock", Doing::Connect, sim::code::ParamBlockReply, 0, 0, -1, 0x80},
+                      InPlaceOf{"MiddleBlock", Doing::Connect, sim::code::ParamBlockReply, 7, 0, -1, 0x80},
+                      InPlaceOf{"LastBlock", Doing::Connect, sim::code::ParamBlockReply, 14, 0, -1, 0x80},
+                      InPlaceOf{"PresetBlock7", Doing::Upload, sim::code::ReadPresetBlock, 7, 0, -1, 0x80}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Every answer to one block raised: the read-back cannot go on, and the link ends as for a unit that does
+// not answer ("Link Broken"), the editor holding what it held.
+TEST_F(GarbledAnswerFixture, ABlockWhoseLengthIsAlwaysRaisedEndsTheLinkAndLeavesTheModel) {
+    ConnectAndRunClean(Doing::ReadBack);
+    unit.ClearReceived();
+    unit.AddFault({sim::ReplyFault::Garble, sim::code::ParamBlockReply, -1, 4, 0, 0x80, 7});
+    main->Linking().ResyncAfterLink();
+    ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 60000));
+    ASSERT_FALSE(dialogStatuses.empty());
+    EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+    EXPECT_EQ(ReceivedOf(sim::code::ReadParamBlock).size(), 7u + 2u);
+    EXPECT_EQ(Now().image, clean.image);
+}
 
 // A unit whose answers of one kind, or all its answers, carry another check byte, the same every time.
 struct OwnCheckByte {
@@ -398,15 +446,14 @@ void PrintTo(const OwnCheckByte& c, std::ostream* os) {
 
 class OwnCheckByteTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<OwnCheckByte> {};
 
-// Every transfer completes: each request that such an answer answers goes exactly twice, a reply timeout
-// apart, and nothing else goes twice; the model and the files equal the unit. A unit whose every answer
-// carries another check byte is still found: its probe's answer is taken as it comes.
+// Every transfer completes: each request that such an answer answers goes exactly twice, the second time
+// as soon as the first answer came, and nothing else goes twice; the model and the files equal the unit.
+// A unit whose every answer carries another check byte is still found: its probe's answer is taken as it
+// comes.
 TEST_P(OwnCheckByteTest, EveryTransferCompletesWithOneMoreRequestForEachSuchAnswer) {
     const OwnCheckByte c = GetParam();
     ConnectAndRunClean(Doing::ReadBack);
     unit.GarbleReply(-1, 0x5A, -1, c.answer);
-    // Each block of a download waits a whole reply timeout for its second answer.
-    downloadLimitMs = 3600000;
     for (Doing step : c.steps) {
         SCOPED_TRACE(static_cast<int>(step));
         unit.ClearReceived();
@@ -438,8 +485,7 @@ TEST_P(OwnCheckByteTest, EveryTransferCompletesWithOneMoreRequestForEachSuchAnsw
                 EXPECT_TRUE(again) << i << ": " << int(got[i].code);
                 if (!again)
                     continue;
-                EXPECT_GE(static_cast<uint64_t>(got[i + 1].atMs - got[i].atMs) + stepMs,
-                          kOnlineTimeoutSerialNetMs);
+                EXPECT_LE(static_cast<uint64_t>(got[i + 1].atMs - got[i].atMs), stepMs + kSlackMs);
                 ++doubled;
                 ++i;
             } else {
@@ -465,5 +511,75 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCheckByte{"Acknowledgements", sim::code::Ack, {Doing::Recall, Doing::Store, Doing::Upload}},
         OwnCheckByte{"EveryAnswer", -1, {Doing::Connect, Doing::Upload, Doing::Recall}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// What a unit whose every answer carries a check byte of its own costs, on every wire: each answer is
+// asked for twice in a row, so when every answer takes the unit a while (here 20 ms on the test's clock),
+// a read-back, an upload and a download take about twice a clean unit's time, and at most two and a half.
+class OwnCheckByteCostTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<int> {
+protected:
+    // The step's time on the test's clock, from the user's action to its end.
+    uint64_t Timed(Doing step) {
+        const uint64_t start = clock.Ms();
+        uint64_t end = 0;
+        switch (step) {
+        case Doing::ReadBack:
+            main->Linking().ResyncAfterLink();
+            EXPECT_TRUE(RunUntil([&] { return ReadBackOver() && LinkIdle(); }, 120000));
+            break;
+        case Doing::Upload:
+            chosenFile = File("cost");
+            std::filesystem::remove(File("cost.unt"));
+            main->MainLink().UploadClick(nullptr);
+            EXPECT_TRUE(
+                RunUntil([&] { return std::filesystem::exists(File("cost.unt")) && LinkIdle(); }, 120000));
+            EXPECT_EQ(kvtest::ReadAll(File("cost.unt")), UnitFileOf(unit));
+            break;
+        default:
+            chosenFile = File("in.unt");
+            main->MainLink().DownloadClick(nullptr);
+            EXPECT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, 600000));
+            end = clock.Ms();
+            Reconnect();
+            break;
+        }
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+        ExpectUnitIsImage();
+        return (end ? end : clock.Ms()) - start;
+    }
+};
+
+TEST_P(OwnCheckByteCostTest, ReadBackUploadAndDownloadTakeAtMostTwoAndAHalfTimesAsLong) {
+    const auto wire = static_cast<Wire>(GetParam());
+    unitOnVirtualClock = true;
+    DressUnitWithPresets();
+    ConnectAndReadBack(wire, "127.0.0.33");
+    main->MainLink().StopLevelPoll();
+    ASSERT_TRUE(kv::WriteFileAtomic(File("in.unt"), UnitFileOf(unit)));
+    unit.DelayReplies(20, -1);
+    const struct {
+        const char* name;
+        Doing step;
+    } steps[] = {{"read-back", Doing::ReadBack}, {"upload", Doing::Upload}, {"download", Doing::Download}};
+    uint64_t clean[3] = {};
+    for (size_t i = 0; i < 3; ++i)
+        clean[i] = Timed(steps[i].step);
+    unit.GarbleReply(-1, 0x5A, -1, -1);
+    const char* const wires[] = {"serial", "network", "USB"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(steps[i].name);
+        const uint64_t own = Timed(steps[i].step);
+        std::printf("[ measured ] %s %s: clean unit %llu ms, a check byte of its own %llu ms (x%.2f)\n",
+                    wires[GetParam()], steps[i].name, static_cast<unsigned long long>(clean[i]),
+                    static_cast<unsigned long long>(own),
+                    static_cast<double>(own) / static_cast<double>(clean[i]));
+        EXPECT_LE(own * 2, clean[i] * 5);
+    }
+}
+
+// Wires: 0 serial, 1 network, 2 USB.
+INSTANTIATE_TEST_SUITE_P(Wires, OwnCheckByteCostTest, ::testing::Values(0, 1, 2), [](const auto& param) {
+    return std::string(param.param == 0 ? "Serial" : param.param == 1 ? "Network" : "Usb");
+});
 
 } // namespace

@@ -795,7 +795,11 @@ INSTANTIATE_TEST_SUITE_P(Transfers, IncompleteCopyTest,
                          });
 
 // A block answer's length byte garbled (52 for a block) so that its frame reads longer or shorter than a
-// block's: `block` of the answers with code `code`, once or for good, after `skip` of them.
+// block's: `block` of the answers with code `code`, once or for good, after `skip` of them. Either way the
+// block goes again once: a frame read longer waits for bytes that never come and is dropped when the
+// transport resends the request at the timeout, so the answer to that resend is taken on its own; a frame
+// read shorter is no answer, asked again at the timeout. When the second try's answer comes garbled too,
+// the next timeout ends it as a lost reply.
 sim::ReplyFault LengthGarble(uint8_t code, int block, uint8_t lengthTo, bool persists, int skip = 0) {
     return {sim::ReplyFault::Garble,
             code,
@@ -805,15 +809,6 @@ sim::ReplyFault LengthGarble(uint8_t code, int block, uint8_t lengthTo, bool per
             static_cast<uint8_t>(52 ^ lengthTo),
             block,
             skip};
-}
-
-// How often the block goes again. A frame read longer runs on into the answer to the transport's
-// resend at the timeout, so the request went twice before the link learnt it was no answer; it is
-// then asked again, and when that answer comes garbled too, resent once more before the lost reply.
-int RepeatsOf(uint8_t lengthTo, bool persists) {
-    if (lengthTo <= 52)
-        return 1;
-    return persists ? 3 : 2;
 }
 
 // Rows that garble the length byte of the first, a middle and the last block answer, so that it reads
@@ -985,8 +980,8 @@ TEST_P(GarbledBlockTest, IsAskedAgainAtItsTimeout) {
     // The link's end is seen at the end of a step, and the request was stamped when the unit read it,
     // to within a step: the bound of every re-ask's gap.
     const uint64_t slack = kSlackMs + stepMs;
-    ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout,
-                     RepeatsOf(c.lengthTo, c.persists), stepMs > 10 ? stepMs : 0);
+    ExpectAskedAgain(got, c.upload ? UploadFrames() : DownloadFrames(file), asked, failed, timeout, 1,
+                     stepMs);
     ASSERT_FALSE(got.empty());
 
     EXPECT_FALSE(process->Visible());
@@ -1167,8 +1162,7 @@ TEST_P(GarbledReadBackTest, EndsWithTheUnitsSettingsOrAsALostReply) {
     clean.push_back({sim::code::KeepAlive, {}});
     const std::vector<sim::Command> got = ReceivedFrom(sim::code::ReadParamBlock);
     const uint64_t timeout = c.recall ? kReadBackTimeoutMs : kOnlineTimeoutSerialNetMs;
-    ExpectAskedAgain(got, clean, c.block, c.persists, timeout, RepeatsOf(c.lengthTo, c.persists),
-                     stepMs > 10 ? stepMs : 0);
+    ExpectAskedAgain(got, clean, c.block, c.persists, timeout, 1, stepMs);
     EXPECT_FALSE(process->Visible());
     EXPECT_TRUE(main->Enabled());
 

@@ -24,6 +24,13 @@
 inline BSTM Ack(uint8_t id = 1) {
     return LCmd::ToFrame(CM_MCS_CMD(id, MCS_ACK));
 }
+// An acknowledgement as the unit sends it: its ID as the source, the editor (0) as the receiver.
+inline BSTM UnitAck(uint8_t id = 1) {
+    BSTM f = Ack(0);
+    f[2] = id;
+    f.back() = FrameCheckByte(f.data(), f.size() - 1);
+    return f;
+}
 inline BSTM Probe(uint8_t id = 1) {
     return LCmd::ToFrame(CM_MCS_CMD(id, MCS_PROBE));
 }

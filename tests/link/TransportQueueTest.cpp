@@ -142,8 +142,8 @@ TEST(TransportQueue, NoReplyAfterTheResendsAtEachTransportsTimes) {
 }
 
 // A frame the owner finds to be no answer keeps its request in flight: nothing queued goes out, and the
-// request goes again one reply timeout later, its resends counted afresh, as often as the resend limit
-// allows; after that the next timeout ends it as a lost reply (USB: once its silent timeouts have
+// request goes again one reply timeout after it went, its resends counted afresh, as often as the resend
+// limit allows; after that the next timeout ends it as a lost reply (USB: once its silent timeouts have
 // passed). A request nobody asks again (a level poll) ends all the same. The owner learns which request
 // each frame came after.
 TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
@@ -170,14 +170,14 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
         EXPECT_EQ(h.owner.frames[0].request, Gain(2, 1));
         EXPECT_TRUE(h.Awaiting());
         EXPECT_EQ(h.Queued().size(), 1u);
-        h.Advance(90);
+        h.Advance(40);
         EXPECT_EQ(h.Writes().size(), 1u);
         h.Advance(20);
         // Taken: the queued frame goes out, and nothing is asked again after it.
         h.Receive(Ack());
         h.Advance(50);
         EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1), Gain(3, 1)}));
-        EXPECT_EQ(Times(h.Writes())[1], 150u);
+        EXPECT_EQ(Times(h.Writes())[1], 100u);
         h.Receive(Ack());
         h.Advance(500);
         EXPECT_EQ(h.Writes().size(), 3u);
@@ -202,18 +202,18 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
         TransportHarness h(kind);
         prepare(h);
         h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
-        // No answer for good: asked again once, then ended a timeout after the second no answer.
+        // No answer for good: asked again once, then ended a timeout after the second try went.
+        const uint64_t firstAt = h.clock.NowMs();
         h.Queue(Gain(4, 1));
         h.Advance(30);
         h.Receive(Ack());
         h.Advance(100);
         h.Receive(Ack());
-        const uint64_t secondAt = h.clock.NowMs();
         h.Advance(kind == Kind::Usb ? 600 : 200);
-        EXPECT_EQ(Frames(h.Writes()).size(), 2u);
+        EXPECT_EQ(Times(h.Writes()), (std::vector<uint64_t>{firstAt, firstAt + 100}));
         ASSERT_EQ(h.owner.events.size(), 1u);
         EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
-        EXPECT_EQ(h.owner.eventTimes[0] - secondAt, kind == Kind::Usb ? 500u : 100u);
+        EXPECT_EQ(h.owner.eventTimes[0] - firstAt, kind == Kind::Usb ? 600u : 200u);
     }
     // A level poll's exchange ends with what came, answer or not; the next frame goes out.
     TransportHarness h(Kind::Usb);
@@ -232,13 +232,17 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     EXPECT_TRUE(h.owner.frames[2].request.empty());
 }
 
-// An answer whose check byte does not match is handed over as not believed, and goes to the frame log;
-// the request goes again a reply timeout later. What comes then is believed when its byte matches, or
-// when it is the same frame again, mismatch and all; a copy that comes before the request went again is
-// not. A level reply with a mismatch is dropped: the next frame goes out at once.
+// An answer whose check byte does not match is handed over as not believed, and goes to the frame log.
+// When it is the answer in all but that byte, nothing else is coming: the request goes again at once.
+// Any other frame with a mismatch is no answer, and the request goes again one reply timeout after it
+// went. What comes then is believed when its byte matches, or when it is the same frame again, mismatch
+// and all; a copy that comes before the request went again is not. A level reply with a mismatch is
+// dropped: the next frame goes out at once.
 TEST(TransportQueue, AMismatchedCheckByteIsBelievedOnlyWhenTheRequestGoesAgainAndGetsTheSameFrame) {
-    BSTM wrongAck = Ack();
+    BSTM wrongAck = UnitAck();
     wrongAck.back() ^= 0x5A;
+    BSTM wrongAckTwice = wrongAck;
+    wrongAckTwice.insert(wrongAckTwice.end(), wrongAck.begin(), wrongAck.end());
     BSTM levelReply = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS, 0x10, 0x20));
     levelReply[6] ^= 0x01;
     const BSTM levels = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS));
@@ -253,26 +257,31 @@ TEST(TransportQueue, AMismatchedCheckByteIsBelievedOnlyWhenTheRequestGoesAgainAn
         h.Queue(Gain(2, 1));
         h.Queue(Gain(3, 1));
         h.Advance(50);
-        h.Receive(wrongAck);
-        ASSERT_EQ(h.owner.frames.size(), 1u);
+        // The answer and a copy of it in one read: neither believed, the copy having come before the
+        // request went again; the request goes again at once, once.
+        h.Receive(wrongAckTwice);
+        ASSERT_EQ(h.owner.frames.size(), 2u);
         EXPECT_FALSE(h.owner.frames[0].checked);
+        EXPECT_FALSE(h.owner.frames[1].checked);
         EXPECT_EQ(h.owner.frames[0].request, Gain(2, 1));
         EXPECT_TRUE(h.Awaiting());
         EXPECT_EQ(h.Queued().size(), 1u);
-        // The same frame before the request went again: still not believed.
-        h.Receive(wrongAck);
-        EXPECT_FALSE(h.owner.frames.back().checked);
-        h.Advance(100);
         EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1)}));
+        EXPECT_EQ(Times(h.Writes())[1], 50u);
         // The same frame once the request went again: a unit that computes the byte otherwise.
         h.Receive(wrongAck);
         EXPECT_TRUE(h.owner.frames.back().checked);
-        h.Advance(10);
         EXPECT_EQ(Frames(h.Writes()).back(), Gain(3, 1));
-        // A clean answer after a mismatch is believed.
-        h.Receive(GarbledCopy(Ack(), 0x01));
+        EXPECT_EQ(Times(h.Writes()).back(), 50u);
+        // Another unit's frame with a mismatch is no answer: asked again a reply timeout after the
+        // request went; a clean answer then is believed.
+        h.Advance(10);
+        h.Receive(GarbledCopy(UnitAck(), 0x02));
         EXPECT_FALSE(h.owner.frames.back().checked);
-        h.Advance(100);
+        h.Advance(89);
+        EXPECT_EQ(h.Writes().size(), 3u);
+        h.Advance(1);
+        EXPECT_EQ(Times(h.Writes()).back(), 150u);
         h.Receive(Ack());
         EXPECT_TRUE(h.owner.frames.back().checked);
         EXPECT_FALSE(h.Awaiting());
@@ -292,11 +301,90 @@ TEST(TransportQueue, AMismatchedCheckByteIsBelievedOnlyWhenTheRequestGoesAgainAn
             if (line.rfind(head, 0) == 0)
                 checks.push_back(line.substr(head.size()));
         char ackLine[64];
-        std::snprintf(ackLine, sizeof ackLine, "%02X, not %02X: ", wrongAck.back(), Ack().back());
+        std::snprintf(ackLine, sizeof ackLine, "%02X, not %02X: ", wrongAck.back(), UnitAck().back());
         ASSERT_EQ(checks.size(), 5u);
         EXPECT_EQ(checks[0], std::string(ackLine) + "no answer");
         EXPECT_EQ(checks[1], std::string(ackLine) + "no answer");
         EXPECT_EQ(checks[2], std::string(ackLine) + "taken all the same");
+    }
+}
+
+// Frames that answer nothing, however often they come, put off neither the second try nor the lost
+// reply: each try is timed from its write. What was queued meanwhile stays queued until the owner
+// closes the link it hears is lost.
+TEST(TransportQueue, FramesThatAnswerNothingPutOffNeitherTheResendNorTheLostReply) {
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        h.Suspend(true);
+        h.link->SetTimeout(100);
+        h.link->SetRetryLimit(1);
+        h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
+        const uint64_t start = h.clock.NowMs();
+        h.Queue(Gain(4, 1));
+        h.Queue(Gain(5, 1));
+        while (h.owner.events.empty() && h.clock.NowMs() < start + 2000) {
+            h.Advance(30);
+            h.Receive(Ack());
+        }
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(4, 1), Gain(4, 1)}));
+        EXPECT_EQ(Times(h.Writes()), (std::vector<uint64_t>{start, start + 100}));
+        ASSERT_EQ(h.owner.events.size(), 1u);
+        EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
+        // USB lets four more timeouts pass before it tells.
+        EXPECT_EQ(h.owner.eventTimes[0] - start, kind == Kind::Usb ? 600u : 200u);
+        EXPECT_EQ(h.Queued(), (std::deque<BSTM>{Gain(5, 1)}));
+    }
+}
+
+// A length byte garbled upwards leaves a frame that waits for bytes that never come. It is dropped when
+// a frame goes out, new or again, so that the answer to that frame is assembled on its own: once, the
+// request is answered at its resend; for good, the link ends as for a unit that does not answer.
+TEST(TransportQueue, AFrameLeftWaitingByARaisedLengthIsDroppedWhenAFrameGoesOut) {
+    BSTM raised = Ack();
+    raised[4] = 0x81;
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        h.Suspend(true);
+        h.link->SetTimeout(100);
+        h.link->SetRetryLimit(1);
+        h.Queue(Gain(2, 1));
+        h.Queue(Gain(3, 1));
+        h.Advance(20);
+        h.Receive(raised);
+        h.Advance(90);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(2, 1)}));
+        h.Receive(Ack());
+        h.Advance(10);
+        EXPECT_EQ(Frames(h.Writes()).back(), Gain(3, 1));
+        ASSERT_EQ(h.owner.frames.size(), 1u);
+        EXPECT_EQ(h.owner.frames[0].frame, Ack());
+        EXPECT_EQ(h.owner.frames[0].request, Gain(2, 1));
+
+        // Left waiting by a frame nobody asked for: the next request's answer is taken.
+        h.Receive(Ack());
+        EXPECT_FALSE(h.Awaiting());
+        h.Receive(raised);
+        h.Queue(Gain(4, 1));
+        h.Advance(10);
+        h.Receive(Ack());
+        EXPECT_FALSE(h.Awaiting());
+        EXPECT_EQ(h.owner.frames.back().request, Gain(4, 1));
+        EXPECT_EQ(Frames(h.Writes()).size(), 4u);
+
+        // For good: every answer raised.
+        const uint64_t start = h.clock.NowMs();
+        h.Queue(Gain(5, 1));
+        while (h.owner.events.empty() && h.clock.NowMs() < start + 2000) {
+            h.Advance(10);
+            if (h.Writes().back().at == h.clock.NowMs() - 10)
+                h.Receive(raised);
+        }
+        EXPECT_EQ(Frames(h.Writes()).size(), 6u);
+        ASSERT_EQ(h.owner.events.size(), 1u);
+        EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
+        EXPECT_EQ(h.owner.eventTimes[0] - start, kind == Kind::Usb ? 600u : 200u);
     }
 }
 
