@@ -423,18 +423,18 @@ void TCustomForm::MenuChanged() {
         FMenuBar->setNativeMenuBar(false);
         FMenuBar->show();
     } else if (!FMenu && FMenuBar) {
-        delete FMenuBar;
+        RetireMenuObject(FMenuBar);
         FMenuBar = nullptr;
     }
     if (FMenuBar) {
         // clear() only takes the bar's actions off it: the drop-down menus (which own their actions)
-        // and the bar's own items stay its children, and every rebuild would add a set. Deleted
-        // later, as the change may come from a handler of one of them.
+        // and the bar's own items stay its children, and every rebuild would add a set. Retired, not
+        // deleted: the change may come from a handler of one of them, or from a loop it runs.
         for (QAction* a : FMenuBar->actions()) {
             if (QMenu* m = a->menu<QMenu*>())
-                m->deleteLater();
+                RetireMenuObject(m);
             else if (a->parent() == FMenuBar)
-                a->deleteLater();
+                RetireMenuObject(a);
         }
         FMenuBar->clear();
         FMenu->FillMenuBar(FMenuBar);

@@ -6,10 +6,51 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace kv {
+
+namespace {
+int runningHandlers = 0;
+std::vector<QPointer<QObject>> retired;
+
+// Runs an item's click for its Qt action; what was retired meanwhile goes once the outermost click has
+// returned, deleted later: Qt is still inside the action's trigger then.
+void RunClick(TMenuItem* item) {
+    ++runningHandlers;
+    Guarded([item] { item->Click(); });
+    if (--runningHandlers > 0)
+        return;
+    std::vector<QPointer<QObject>> gone;
+    gone.swap(retired);
+    for (const QPointer<QObject>& o : gone)
+        if (o)
+            o->deleteLater();
+}
+
+void ConnectClick(QAction* action, TMenuItem* item) {
+    QObject::connect(action, &QAction::triggered, action, [item] { RunClick(item); });
+}
+} // namespace
+
+void RetireMenuObject(QObject* object) {
+    if (!object)
+        return;
+    if (runningHandlers == 0) {
+        object->deleteLater();
+        return;
+    }
+    if (auto* w = qobject_cast<QWidget*>(object))
+        w->hide();
+    retired.emplace_back(object);
+}
+
+int RunningMenuHandlers() {
+    return runningHandlers;
+}
 
 KV_REGISTER_CLASS(TMenuItem, TComponent, b) {
     b.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
@@ -134,7 +175,7 @@ void TMenuItem::FillMenu(QMenu* menu) {
         a->setEnabled(item->FEnabled);
         a->setCheckable(item->FChecked || item->FRadioItem);
         a->setChecked(item->FChecked);
-        QObject::connect(a, &QAction::triggered, a, [item] { Guarded([item] { item->Click(); }); });
+        ConnectClick(a, item);
     }
 }
 
@@ -159,7 +200,7 @@ void TMainMenu::FillMenuBar(QMenuBar* bar) {
         if (item->Count() == 0) {
             QAction* a = bar->addAction(QString::fromStdString(item->Caption()));
             a->setEnabled(item->Enabled());
-            QObject::connect(a, &QAction::triggered, a, [item] { Guarded([item] { item->Click(); }); });
+            ConnectClick(a, item);
             continue;
         }
         QMenu* m = bar->addMenu(QString::fromStdString(item->Caption()));
@@ -178,14 +219,24 @@ KV_REGISTER_CLASS(TPopupMenu, TMenu, b) {
     b.Event("OnPopup", &TPopupMenu::OnPopup);
 }
 
+namespace {
+// A popup's menu has no parent: freed at once unless one of the menu handlers runs.
+void FreePopup(QMenu* menu) {
+    if (RunningMenuHandlers() > 0)
+        RetireMenuObject(menu);
+    else
+        delete menu;
+}
+} // namespace
+
 TPopupMenu::~TPopupMenu() {
-    delete FMenu;
+    FreePopup(FMenu);
 }
 
 void TPopupMenu::Popup(int x, int y) {
     if (OnPopup)
         OnPopup(this);
-    delete FMenu;
+    FreePopup(FMenu);
     FMenu = new QMenu;
     Items()->FillMenu(FMenu);
     FMenu->popup(QPoint(x, y));

@@ -7,8 +7,17 @@
 class QMenu;
 class QMenuBar;
 class QAction;
+class QObject;
 
 namespace kv {
+
+// Frees a Qt menu, menu bar or action that a rebuild took out of use. Qt still works on a menu and its
+// action after the action's handler returns, and a handler may run a nested loop (a modal or file
+// dialog) in which the menu is rebuilt: while any menu handler runs, the object is kept (hidden, off
+// every bar) and freed once the outermost one has returned.
+void RetireMenuObject(QObject* object);
+// Menu handlers running now, nested ones counted (tests).
+int RunningMenuHandlers();
 
 class TMenu;
 

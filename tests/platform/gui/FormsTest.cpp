@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
@@ -119,6 +120,93 @@ TEST(FormsTest, MenuBarRebuildsFromItsOwnItemsLeaveNothingBehind) {
     EXPECT_LT(HeapInUse(), heap + 64 * 1024);
     EXPECT_EQ(bar->actions()[1]->text(), "Link *"); // the last click's names and states
     EXPECT_FALSE(bar->actions()[2]->isEnabled());
+}
+
+// A menu item's handler runs a modal window, and inside the window's loop the menu changes under it (a
+// link dropping renames an item, a language switch removes the bar, a popup is shown anew): the menu
+// and the action the user chose stay until the handler has returned, then go; the next menu works.
+TEST(FormsTest, AMenuChangedUnderItsHandlersLoopOutlivesTheHandler) {
+    enum class Change { Rename, RemoveBar, PopupAgain };
+    for (Change change : {Change::Rename, Change::RemoveBar, Change::PopupAgain}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        TForm f(nullptr);
+        f.SetBounds(0, 0, 400, 200);
+        auto* menu = new TMainMenu(&f);
+        auto* popup = new TPopupMenu(&f);
+        auto item = [&](TMenuItem* parent, const std::string& caption) {
+            auto* i = new TMenuItem(&f);
+            i->SetCaption(caption);
+            parent->Add(i);
+            return i;
+        };
+        TMenuItem* file = item(menu->Items(), "File");
+        TMenuItem* open = item(file, "Open");
+        TMenuItem* connect = item(menu->Items(), "Connect");
+        TMenuItem* copy = item(popup->Items(), "Copy");
+        f.SetMenu(menu);
+        f.Show();
+
+        QPointer<QObject> chosenMenu, chosenAction;
+        bool aliveInLoop = false;
+        int runs = 0;
+        auto handler = [&](TObject*) {
+            ++runs;
+            TForm dialog(nullptr);
+            QTimer::singleShot(0, [&] {
+                if (change == Change::Rename)
+                    connect->SetCaption("Disconnect");
+                else if (change == Change::RemoveBar)
+                    f.SetMenu(nullptr);
+                else
+                    popup->Popup(20, 20);
+                // A turn of the window's loop later.
+                QTimer::singleShot(0, [&] {
+                    aliveInLoop = chosenMenu && chosenAction;
+                    dialog.SetModalResult(mrOk);
+                });
+            });
+            dialog.ShowModal();
+        };
+        open->OnClick = handler;
+        copy->OnClick = handler;
+
+        auto chooseFirst = [&](QMenu* m) {
+            ASSERT_NE(m, nullptr);
+            ASSERT_TRUE(m->isVisible());
+            chosenMenu = m;
+            chosenAction = m->actions().front();
+            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(m->actions().front()).center());
+        };
+        if (change == Change::PopupAgain) {
+            popup->Popup(10, 10);
+            chooseFirst(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        } else {
+            auto* bar = f.Widget()->findChild<QMenuBar*>();
+            ASSERT_NE(bar, nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().front()).center());
+            chooseFirst(bar->actions().front()->menu());
+        }
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(aliveInLoop);
+        EXPECT_EQ(RunningMenuHandlers(), 0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(chosenMenu);
+        EXPECT_FALSE(chosenAction);
+        if (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+        if (change != Change::Rename)
+            continue;
+        // The rebuilt bar opens and runs its items.
+        auto* bar = f.Widget()->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->actions().size(), 2);
+        EXPECT_EQ(bar->actions()[1]->text(), "Disconnect");
+        open->OnClick = [&](TObject*) { ++runs; };
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().front()).center());
+        chooseFirst(bar->actions().front()->menu());
+        EXPECT_EQ(runs, 2);
+    }
 }
 
 TEST(FormsTest, MainFormCloseEndsTheMessageLoop) {
