@@ -105,6 +105,23 @@ protected:
         FAIL() << "no " << name << " item to choose on the menu bar";
     }
 
+    // A transfer that never ends holds its modal progress window, and the test's own loop with it: past
+    // `limitMs` of the test's clock from now, the test fails and closes the link, which ends it.
+    void GiveUpAfter(uint64_t limitMs) { giveUpAt = clock.Ms() + limitMs; }
+    void GiveUpIfLate() {
+        if (giveUpAt == 0 || clock.Ms() < giveUpAt || !main->MainLink().Link())
+            return;
+        giveUpAt = 0;
+        gaveUp = true;
+        unaskedEveryMs = 0;
+        ADD_FAILURE() << "the transfer still runs at " << clock.Ms() << " ms";
+        main->MainLink().CloseLink();
+        if (process->Modal()) {
+            process->EndTransfer();
+            process->SetModalResult(kv::mrCancel);
+        }
+    }
+
     // The file's records as the unit received them (a level request or a keep-alive is not one).
     std::vector<sim::Command> Records() const {
         std::vector<sim::Command> out = unit.Received();
@@ -123,6 +140,8 @@ protected:
     uint8_t unasked = 0;
     uint64_t unaskedEveryMs = 0;
     uint64_t nextUnaskedAt = 0;
+    uint64_t giveUpAt = 0;
+    bool gaveUp = false;
 };
 
 std::string WireName(int wire) {
@@ -161,8 +180,11 @@ TEST_P(LevelRepliesNeverBelievedTest, PresetFileEndsCompleteOnceEveryRecordIsAns
     const std::string file = PresetFileOf(Distinct("Never believed"));
     ASSERT_TRUE(kv::WriteFileAtomic(File("levels.prs"), file));
     unit.AddFault(c.fault);
+    GiveUpAfter(60000);
+    onStep = [&] { GiveUpIfLate(); };
     OpenPresetFileOnline(File("levels.prs"));
     ASSERT_TRUE(RunUntil([&] { return main->MainLink().PostOpenState() == 0 && !AnyModal(); }, 60000));
+    onStep = nullptr;
     EXPECT_FALSE(process->Visible());
     EXPECT_EQ(process->ProgressBar->Position(), kPresetFileRecords);
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -275,10 +297,14 @@ TEST_P(StalledTransferTest, EndsInTheWatchdogsTimeWhateverArrivesMeanwhile) {
         SendUnaskedWhenDue();
         if (silentAt != 0 && endedAt == 0 && !main->MainLink().Link())
             endedAt = clock.Ms();
+        GiveUpIfLate();
     };
     onStep();
+    GiveUpAfter(60000);
     Start(c.step);
-    ASSERT_TRUE(RunUntil([&] { return endedAt != 0 && !dialogStatuses.empty() && !AnyModal(); }, 120000))
+    ASSERT_TRUE(
+        RunUntil([&] { return gaveUp || (endedAt != 0 && !dialogStatuses.empty() && !AnyModal()); }, 60000) &&
+        !gaveUp)
         << "silent at " << silentAt << ", watchdog " << giveUpMs << ", now " << clock.Ms();
     onStep = nullptr;
     ASSERT_GT(giveUpMs, 0u);
