@@ -224,7 +224,9 @@ const char* TMainLink::IncompleteCopyKey() const {
     // A download begins with the factory default: from its first step the unit's presets are gone.
     if (downloadRecord_ >= 1 || transferState_ == tsDownloadStart || transferState_ == tsDownloadPresets)
         return "SID_INFO_DOWNLOAD_INCOMPLETE";
-    if (postOpenState_ == kPostOpenSendingFile)
+    // A load whose records were all answered left the whole file on the unit, whatever became of the
+    // level request after them.
+    if (postOpenState_ == kPostOpenSendingFile && !FileLoadAnswered())
         return "SID_INFO_LOAD_INCOMPLETE";
     return nullptr;
 }

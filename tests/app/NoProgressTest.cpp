@@ -218,6 +218,62 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelGarble{"PayloadGarbled", 0, LevelsGarbled(8, 0x10, false)}),
     [](const auto& param) { return ::testing::PrintToString(param.param); });
 
+// A unit that answers every record of a preset file, then falls silent: the level request after the last
+// record gets no answer, or only frames that answer nothing. The unit holds the whole file, and the user
+// is never told otherwise: with frames coming, the load ends complete and the link stays up; with
+// nothing, the link is reported broken, with no message of an incomplete copy and no window left open.
+class SilentAfterTheLastAnswerTest : public NoProgressFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentAfterTheLastAnswerTest, TheLoadIsCompleteAndNoWindowIsLeftOpen) {
+    const bool framesCome = GetParam();
+    unitOnVirtualClock = true;
+    ConnectAndReadBack();
+    const std::string file = PresetFileOf(Distinct("All answered"));
+    ASSERT_TRUE(kv::WriteFileAtomic(File("answered.prs"), file));
+    unit.DelayReplies(20, -1);
+    size_t levelsBefore = 0;
+    onStep = [&] {
+        if (!unitSilent && Records().size() >= static_cast<size_t>(kPresetFileRecords)) {
+            // The last record's answer is on its way already.
+            unit.SetSilent(true);
+            unitSilent = true;
+            levelsBefore = ReceivedOf(sim::code::Levels).size();
+        }
+        if (framesCome && unitSilent && unaskedEveryMs == 0 &&
+            ReceivedOf(sim::code::Levels).size() > levelsBefore)
+            StreamUnasked(sim::code::LockStatus, 300);
+        SendUnaskedWhenDue();
+        GiveUpIfLate();
+    };
+    GiveUpAfter(60000);
+    OpenPresetFileOnline(File("answered.prs"));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return gaveUp || (main->MainLink().PostOpenState() == 0 && !AnyModal() &&
+                              (framesCome || !dialogStatuses.empty()));
+        },
+        60000));
+    ASSERT_FALSE(gaveUp);
+    unaskedEveryMs = 0;
+    onStep = nullptr;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_FALSE(process->Visible());
+    EXPECT_EQ(process->ProgressBar->Position(), kPresetFileRecords);
+    EXPECT_EQ(Records().size(), static_cast<size_t>(kPresetFileRecords));
+    ExpectUnitAndImageHoldFile(file);
+    if (framesCome) {
+        EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    } else {
+        EXPECT_EQ(dialogStatuses.back(), "Link Broken");
+        EXPECT_FALSE(main->IsOnline());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SilentAfterTheLastAnswerTest, ::testing::Values(false, true),
+                         [](const auto& param) {
+                             return param.param ? "FramesThatAnswerNothing" : "Nothing";
+                         });
+
 // ---- transfers whose unit stops answering them while frames that answer nothing keep coming ----
 
 enum class Doing { PresetFile, ReadBack, Upload, Download, Recall, Store };
