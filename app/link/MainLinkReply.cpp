@@ -237,9 +237,12 @@ uint32_t TMainLink::TransferWatchdogMs() const {
     const LLink* link = Link();
     if (!link)
         return 0;
-    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1) + SilentTimeouts(*link);
-    // Longer than the transport's own no-reply report, which comes first when the unit falls silent.
-    return ReplyTimeoutMs(*link) * tries + kTransferWatchdogMarginMs;
+    // The transport writes a request up to resends + 1 times, and asks it again as a new try as often
+    // when what came answered nothing (a frame cut short by a garbled length byte, say), before USB's
+    // silent timeouts. Longer than that no-reply report, which comes first when the unit falls silent:
+    // frames that answer nothing no longer restart the watchdog.
+    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1);
+    return ReplyTimeoutMs(*link) * (tries * tries + SilentTimeouts(*link)) + kTransferWatchdogMarginMs;
 }
 
 bool TMainLink::TransferWatchdogRunning() const {
