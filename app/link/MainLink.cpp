@@ -143,17 +143,19 @@ void TMainLink::CloseLink() {
     // A download or preset file cut off leaves the unit with part of it: the user is told so, once the
     // link is down, and the transfer's window never shows it finished.
     const char* incomplete = IncompleteCopyKey();
+    const bool loaded = connected_ && FileLoadAnswered();
     FreeTransports();
     // A link that broke or was closed ends whatever transfer it carried; nothing resumes on the next
     // connection.
     ResetTransfers();
     if (view_.SearchFoundUnit())
         ShowLinkClosed();
-    if (incomplete) {
+    if (incomplete || loaded) {
         view_.CloseProgressWindow();
         view_.SetProgressStatus("");
-        windows_.ShowInformation(windows_.GetLangText(incomplete));
     }
+    if (incomplete)
+        windows_.ShowInformation(windows_.GetLangText(incomplete));
 }
 
 void TMainLink::ShowLinkClosed() {

@@ -240,6 +240,11 @@ private:
     void AdvanceProgress(int step);
     // One of a preset file's records answered: the bar moves, and after the last the levels are asked.
     void FileRecordAnswered();
+    // A connected preset-file load whose records the unit has all answered: what comes for the level
+    // request after them ends it.
+    bool FileLoadAnswered() const;
+    // The load ends complete: the keep-alive goes, the progress window closes.
+    void EndFileLoad();
     void RequestPreset(int n);
     void DownloadNextPreset();
     void FinishDownload();

@@ -38,6 +38,9 @@ void TMainLink::ShowLockPrompt() {
 bool TMainLink::OnReadParamsReply(const LCmd& reply) {
     if (model_ && !model_->StorePresetFlags(reply.Payload()))
         return false;
+    // The read-back begins: a locked panel was unlocked, the wait for the user is over.
+    if (transferState_ == tsUnlockWait)
+        transferState_ = tsIdle;
     SendCommand(CM_MCS_CMD(Id(), MCS_CURRENT_PRESET), true);
     if (model_)
         model_->ResetPresetNamesInDialogs();

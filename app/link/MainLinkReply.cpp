@@ -52,23 +52,26 @@ const TMainLink::ReplyRoute* TMainLink::RouteOf(uint8_t code) {
 // preset block read as a block of the current settings would turn an upload into one). A frame whose
 // check byte the transport does not believe is not read at all, its device ID included: any of its bytes
 // may be the garbled one. Anything else, an answer the model refuses included, is no answer: the
-// transport keeps the request in flight and asks again at its timeout, then reports a lost reply.
+// transport keeps the request in flight and asks again at its timeout, then reports a lost reply. What
+// answers nothing moves nothing: it is no progress for the transfer watchdog, so a unit that streams
+// such frames while it never answers the transfer still has the transfer ended in the watchdog's time.
 bool TMainLink::OnLinkFrame(const BSTM& frame, const BSTM& request, bool checkByteBelieved) {
+    const LExchange exchange(request);
+    // The level request that closes a preset-file load is not asked again: whatever came in its place
+    // ends its exchange, and with it the load, whose records were all answered (a unit whose level
+    // replies are never believed still has the file).
+    if (exchange.RequestCode() == MCS_LEVELS && FileLoadAnswered() &&
+        !(checkByteBelieved && exchange.Answers(frame)))
+        EndFileLoad();
     if (!IsWholeFrame(frame))
         return false;
     const LCmd reply(frame);
-    const LExchange exchange(request);
     const bool foreign = checkByteBelieved && reply.Id() != deviceId_;
     // Another unit's reply is never interpreted.
     if (foreign)
         view_.StartLinkTimer(LinkTimer::ComScan);
-    if (!checkByteBelieved || foreign || !exchange.Answers(frame)) {
-        // The unit did answer, if not as asked: the request is the transport's to ask again, and then
-        // to give up as a lost reply, which comes before the watchdog.
-        if (exchange.InFlight() && transferWatchdog_->Enabled())
-            KickTransferWatchdog();
+    if (!checkByteBelieved || foreign || !exchange.Answers(frame))
         return false;
-    }
     const uint8_t code = reply.Code();
     const ReplyRoute* route = RouteOf(code);
     if (!route || (route->accepts == Accepts::OnlineOnly && !online_))
@@ -145,6 +148,10 @@ bool TMainLink::OnAck(const LCmd&) {
         DownloadNextPreset();
         transferState_ = tsIdle;
         break;
+    case tsUnlockWait:
+        // The unlock prompt waits for the user, not for the unit: an idle keep-alive's acknowledgement
+        // does not end that wait (its answer may follow a re-asked lock status within the prompt's delay).
+        break;
     default:
         transferState_ = tsIdle;
         break;
@@ -171,13 +178,20 @@ void TMainLink::FileRecordAnswered() {
 bool TMainLink::OnLevelsReply(const LCmd& reply) {
     view_.ShowLevels(reply.Payload());
     // The post-open step is the send path's.
-    if (postOpenState_ == kPostOpenSendingFile && postOpenAnswers_ >= kPresetFileRecords) {
-        postOpenState_ = 0;
-        SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
-        view_.CloseProgressWindow();
-        StopTransferWatchdog();
-    }
+    if (FileLoadAnswered())
+        EndFileLoad();
     return true;
+}
+
+bool TMainLink::FileLoadAnswered() const {
+    return postOpenState_ == kPostOpenSendingFile && postOpenAnswers_ >= kPresetFileRecords;
+}
+
+void TMainLink::EndFileLoad() {
+    postOpenState_ = 0;
+    SendCommand(CM_MCS_CMD(Id(), MCS_KEEP_ALIVE), false);
+    view_.CloseProgressWindow();
+    StopTransferWatchdog();
 }
 
 bool TMainLink::AckIsTransferStep() const {
@@ -210,7 +224,9 @@ const char* TMainLink::IncompleteCopyKey() const {
     // A download begins with the factory default: from its first step the unit's presets are gone.
     if (downloadRecord_ >= 1 || transferState_ == tsDownloadStart || transferState_ == tsDownloadPresets)
         return "SID_INFO_DOWNLOAD_INCOMPLETE";
-    if (postOpenState_ == kPostOpenSendingFile)
+    // A load whose records were all answered left the whole file on the unit, whatever became of the
+    // level request after them.
+    if (postOpenState_ == kPostOpenSendingFile && !FileLoadAnswered())
         return "SID_INFO_LOAD_INCOMPLETE";
     return nullptr;
 }
@@ -221,9 +237,12 @@ uint32_t TMainLink::TransferWatchdogMs() const {
     const LLink* link = Link();
     if (!link)
         return 0;
-    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1) + SilentTimeouts(*link);
-    // Longer than the transport's own no-reply report, which comes first when the unit falls silent.
-    return ReplyTimeoutMs(*link) * tries + kTransferWatchdogMarginMs;
+    // The transport writes a request up to resends + 1 times, and asks it again as a new try as often
+    // when what came answered nothing (a frame cut short by a garbled length byte, say), before USB's
+    // silent timeouts. Longer than that no-reply report, which comes first when the unit falls silent:
+    // frames that answer nothing no longer restart the watchdog.
+    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1);
+    return ReplyTimeoutMs(*link) * (tries * tries + SilentTimeouts(*link)) + kTransferWatchdogMarginMs;
 }
 
 bool TMainLink::TransferWatchdogRunning() const {
