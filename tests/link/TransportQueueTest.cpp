@@ -25,6 +25,13 @@ BSTM GarbledCopy(BSTM frame, uint8_t mask) {
     return frame;
 }
 
+// Keep-alive off, a reply timeout of 100 ms and `resends` resends.
+void Prepare(TransportHarness& h, int resends = 1) {
+    h.Suspend(true);
+    h.link->SetTimeout(100);
+    h.link->SetRetryLimit(resends);
+}
+
 std::vector<uint64_t> Times(const std::vector<FakeOwner::Write>& w) {
     std::vector<uint64_t> out;
     for (const auto& x : w)
@@ -148,16 +155,10 @@ TEST(TransportQueue, NoReplyAfterTheResendsAtEachTransportsTimes) {
 // each frame came after.
 TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     const BSTM levels = LCmd::ToFrame(CM_MCS_CMD(1, MCS_LEVELS));
-    // A reply timeout of 100 ms and one resend.
-    const auto prepare = [](TransportHarness& h) {
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(1);
-    };
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
-        prepare(h);
+        Prepare(h);
         int refuse = 1;
         h.owner.judge = [&](const BSTM&, const BSTM&) {
             return refuse-- > 0 ? intptr_t{LINK_FRAME_NO_ANSWER} : intptr_t{0};
@@ -200,7 +201,7 @@ TEST(TransportQueue, AFrameThatIsNoAnswerIsAskedAgainAtTheTimeout) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
-        prepare(h);
+        Prepare(h);
         h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
         // No answer for good: asked again once, then ended a timeout after the second try went.
         const uint64_t firstAt = h.clock.NowMs();
@@ -251,9 +252,7 @@ TEST(TransportQueue, AMismatchedCheckByteIsBelievedOnlyWhenTheRequestGoesAgainAn
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
         h.owner.FrameLogShown = true;
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(1);
+        Prepare(h);
         h.Queue(Gain(2, 1));
         h.Queue(Gain(3, 1));
         h.Advance(50);
@@ -316,9 +315,7 @@ TEST(TransportQueue, FramesThatAnswerNothingPutOffNeitherTheResendNorTheLostRepl
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(1);
+        Prepare(h);
         h.owner.judge = [](const BSTM&, const BSTM&) { return LINK_FRAME_NO_ANSWER; };
         const uint64_t start = h.clock.NowMs();
         h.Queue(Gain(4, 1));
@@ -346,9 +343,7 @@ TEST(TransportQueue, AFrameLeftWaitingByARaisedLengthIsDroppedWhenAFrameGoesOut)
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(1);
+        Prepare(h);
         h.Queue(Gain(2, 1));
         h.Queue(Gain(3, 1));
         h.Advance(20);
@@ -391,9 +386,7 @@ TEST(TransportQueue, AFrameLeftWaitingByARaisedLengthIsDroppedWhenAFrameGoesOut)
 TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         TransportHarness h(kind);
-        h.Suspend(true);
-        h.link->SetTimeout(100);
-        h.link->SetRetryLimit(3);
+        Prepare(h, 3);
         h.Queue(Probe());
         h.Advance(150);
         EXPECT_EQ(h.Writes().size(), 2u); // one resend while the reply is awaited
@@ -417,9 +410,7 @@ TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {
 
 TEST(TransportQueue, SerialForcedResendRepeatsTheAwaitedFrameOnceUncounted) {
     TransportHarness h(Kind::Serial);
-    h.Suspend(true);
-    h.link->SetTimeout(100);
-    h.link->SetRetryLimit(1);
+    Prepare(h);
     h.Queue(Gain(2, 1));
     h.com->SetForcedResend(1);
     h.Advance(100);

@@ -50,6 +50,14 @@ void SendLeft(QWidget* w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers m
     QApplication::sendEvent(w, &e);
 }
 
+// A menu item of the form's, with its caption, added under `parent`.
+TMenuItem* AddItem(TForm& f, TMenuItem* parent, const std::string& caption) {
+    auto* i = new TMenuItem(&f);
+    i->SetCaption(caption);
+    parent->Add(i);
+    return i;
+}
+
 // The heap in use, as the C library's allocator counts it.
 std::size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -64,12 +72,7 @@ TEST(FormsTest, MenuBarRebuildsFromItsOwnItemsLeaveNothingBehind) {
     TForm f(nullptr);
     f.SetBounds(0, 0, 400, 200);
     auto* menu = new TMainMenu(&f);
-    auto item = [&](TMenuItem* parent, const std::string& caption) {
-        auto* i = new TMenuItem(&f);
-        i->SetCaption(caption);
-        parent->Add(i);
-        return i;
-    };
+    auto item = [&](TMenuItem* parent, const std::string& caption) { return AddItem(f, parent, caption); };
     TMenuItem* file = item(menu->Items(), "File");
     for (const char* c : {"Open", "Save", "-", "Exit"})
         item(file, c);
@@ -134,10 +137,7 @@ TEST(FormsTest, AMenuChangedUnderItsHandlersLoopOutlivesTheHandler) {
         auto* menu = new TMainMenu(&f);
         auto* popup = new TPopupMenu(&f);
         auto item = [&](TMenuItem* parent, const std::string& caption) {
-            auto* i = new TMenuItem(&f);
-            i->SetCaption(caption);
-            parent->Add(i);
-            return i;
+            return AddItem(f, parent, caption);
         };
         TMenuItem* file = item(menu->Items(), "File");
         TMenuItem* open = item(file, "Open");
