@@ -127,8 +127,10 @@ TEST(SimTcp, ProbeRoundTripRepeatRequestAndSplitReplies) {
 
 // The editor's side closes while the unit still has its answer to give, a byte at a time: the unit's
 // writes fail, it lets the client go, and the program that holds it goes on. Run in a child whose
-// SIGPIPE does what it does by default, as in a program that does not ignore it.
+// SIGPIPE does what it does by default, as in a program that does not ignore it. The child is this
+// program started afresh: it starts the unit's thread, which a child forked from threads may not.
 TEST(SimTcpDeathTest, AnAnswerAfterTheClientClosedEndsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [] {
         std::signal(SIGPIPE, SIG_DFL);
         kv::sim::SimUnit unit; // on its own clock: the answer leaves when the test moves it on
