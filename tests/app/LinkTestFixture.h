@@ -173,16 +173,29 @@ protected:
     bool Awaiting() {
         if (tcp && main->MainLink().ClientSocket().Active() && !main->MainLink().ClientSocket().Connected())
             return true;
-        // Commands the unit never answers leave nothing to wait for.
-        const auto codes = unit.ReceivedCodes();
-        const bool unanswered =
-            !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
-        if (unitSilent || unanswered)
+        if (unitSilent)
             return false;
         LPacketLink* l = main->MainLink().Transport();
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
         // goes on; after an answer that was none, nothing comes before the request goes again.
-        return l && l->IsAwaiting() && !l->AnsweredWithNoAnswer() && !(unit.HasPending() && !unit.HasDue());
+        if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer() || (unit.HasPending() && !unit.HasDue()))
+            return false;
+        // A command the unit never answers leaves nothing to wait for, once the unit has read all there
+        // is: a frame written after it (the next search's probe) may still be on its way to the unit.
+        const auto codes = unit.ReceivedCodes();
+        const bool unanswered =
+            !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
+        return !unanswered || !UnitHasReadAll();
+    }
+
+    // Nothing waits on the unit's wires for it to read, and it is not reading.
+    bool UnitHasReadAll() {
+        for (sim::SimLoop* wire : std::vector<sim::SimLoop*>{pty.get(), tcp.get(), hid.get()}) {
+            std::uint64_t served = 0;
+            if (wire && !wire->Drained(served))
+                return false;
+        }
+        return true;
     }
 
     void Step(uint64_t ms = 10) {

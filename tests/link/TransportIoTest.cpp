@@ -225,7 +225,7 @@ TEST(TransportIo, UsbProbeAnsweredByAFakeHidDevice) {
             BSTM report(65, 0); // input report: ID 0, the frame, padding
             const BSTM r = PeerReply(f);
             std::copy(r.begin(), r.end(), report.begin() + 1);
-            [[maybe_unused]] ssize_t n = write(fd, report.data(), report.size());
+            [[maybe_unused]] ssize_t n = send(fd, report.data(), report.size(), MSG_NOSIGNAL);
         },
         true);
     FakeOwner owner;

@@ -3,6 +3,7 @@
 // pseudo-terminal, a loopback TCP connection or a HID socket pair from its own thread.
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -124,10 +125,18 @@ private:
     std::vector<BSTM> reports_;
 };
 
+// One write of a scripted unit's or a fake device's. On a socket whose other side closed it fails with
+// EPIPE instead of raising SIGPIPE, which would end the whole test program: the link under test may
+// close first. A pseudo-terminal raises no such signal and takes a plain write.
+inline ssize_t PeerWrite(int fd, const void* data, size_t n) {
+    const ssize_t w = send(fd, data, n, MSG_NOSIGNAL);
+    return w < 0 && errno == ENOTSOCK ? write(fd, data, n) : w;
+}
+
 inline void WriteAllTo(int fd, const BSTM& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t w = PeerWrite(fd, bytes.data() + done, bytes.size() - done);
         if (w > 0)
             done += static_cast<size_t>(w);
         else if (w < 0 && errno != EAGAIN && errno != EINTR)
@@ -230,7 +239,7 @@ public:
     }
     size_t OutputReportLength() override { return length_; }
     bool WriteReport(const uint8_t* report, size_t length) override {
-        return write(host_, report, length) == static_cast<ssize_t>(length);
+        return send(host_, report, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
     }
     int HostFd() const { return host_; }
     int UnitFd() const { return unit_; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include "link/LComm.h"
 #include "link/LNet.h"
 #include "link/LUsb.h"
@@ -28,7 +30,7 @@ public:
     SimHidPort(int fd, size_t outputLength) : reader(fd), fd_(fd), length_(outputLength) {}
     size_t OutputReportLength() override { return length_; }
     bool WriteReport(const uint8_t* report, size_t n) override {
-        return write(fd_, report, n) == static_cast<ssize_t>(n);
+        return send(fd_, report, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
     }
     HidReportReader reader;
 

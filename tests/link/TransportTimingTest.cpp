@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -43,10 +44,12 @@ struct OrderOwner : FakeOwner {
         Clock::time_point at;
     };
     std::vector<Seen> order;
+    std::set<int> answered; // the tags of the replies that reached the window since each was queued
     void Dispatch(TMessage& msg) override {
-        if (msg.Msg == WM_LINK_FRAME && msg.Data.size() > 3)
+        if (msg.Msg == WM_LINK_FRAME && msg.Data.size() > 3) {
             order.push_back({false, msg.Data[3], Clock::now()});
-        else if (msg.Msg == WM_LINK_EVENT && msg.WParam == LINK_NO_REPLY)
+            answered.insert(msg.Data[3]);
+        } else if (msg.Msg == WM_LINK_EVENT && msg.WParam == LINK_NO_REPLY)
             order.push_back({true, static_cast<int>(msg.LParam), Clock::now()});
         FakeOwner::Dispatch(msg);
     }
@@ -192,20 +195,27 @@ struct NetRig : Rig {
 };
 
 // The window's thread: queues each rig's next command once the last one's reply has arrived, until each
-// has made `exchanges`; `busy` says for how long it is busy (handles nothing) from a moment on.
+// has made `exchanges`; `busy` says for how long it is busy (handles nothing) from a moment on. It looks
+// for the reply by its tag, not by the count of frames: a reply that came twice (to a resend) would let
+// the next command go while the one before still waits in the send queue, which rightly replaces it
+// (both are the same gain command of the same channel).
 void Exchange(std::vector<Rig*> rigs, int exchanges,
               const std::function<Clock::duration(Clock::duration)>& busy) {
     const auto start = Clock::now();
     const auto end = start + 120s; // only a fault takes this long
+    const auto lastAnswered = [](Rig* r) {
+        return r->sent == 0 || r->Owner().answered.contains(Tagged(r->sent - 1)[3]);
+    };
     for (;;) {
         bool done = true;
         for (Rig* r : rigs) {
-            if (r->Owner().frames.size() >= static_cast<size_t>(r->sent) && r->sent < exchanges) {
+            if (r->sent < exchanges && lastAnswered(r)) {
                 const BSTM f = Tagged(r->sent++);
                 r->timeline.Queued(f[3]);
+                r->Owner().answered.erase(f[3]); // tags come round again after 250 exchanges
                 r->Queue(f);
             }
-            done = done && r->Owner().frames.size() >= static_cast<size_t>(exchanges);
+            done = done && r->sent == exchanges && lastAnswered(r);
         }
         if (done || Clock::now() > end)
             return;

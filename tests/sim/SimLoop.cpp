@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kv::sim {
@@ -79,10 +80,23 @@ bool UnitAtRest::Look() {
     return still && std::chrono::steady_clock::now() - since_ >= kAnswerTime;
 }
 
+namespace {
+
+// One write of the unit's. A socket whose peer closed answers EPIPE instead of raising SIGPIPE: the
+// editor's side may close first, and the signal would end the whole program that holds the unit.
+ssize_t WriteSome(int fd, const std::uint8_t* data, std::size_t n) {
+    const ssize_t w = send(fd, data, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == ENOTSOCK)
+        return write(fd, data, n); // a pseudo-terminal, which raises no signal
+    return w;
+}
+
+} // namespace
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, int timeoutMs) {
     int waited = 0;
     while (n > 0) {
-        const ssize_t w = write(fd, data, n);
+        const ssize_t w = WriteSome(fd, data, n);
         if (w > 0) {
             data += w;
             n -= static_cast<std::size_t>(w);

@@ -105,10 +105,14 @@ private:
     std::string buffer_;
 };
 
-// Sends a probe on `fd` and reads until a whole frame comes back.
+// Sends a probe on `fd` (a terminal or a socket, whose closed peer must not raise SIGPIPE) and reads until
+// a whole frame comes back.
 std::optional<Frame> Probe(int fd) {
     const Bytes probe = CommandFrame(1, code::Probe);
-    if (write(fd, probe.data(), probe.size()) != static_cast<ssize_t>(probe.size()))
+    ssize_t sent = send(fd, probe.data(), probe.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == ENOTSOCK)
+        sent = write(fd, probe.data(), probe.size());
+    if (sent != static_cast<ssize_t>(probe.size()))
         return std::nullopt;
     FrameAssembler assembler;
     for (;;) {

@@ -77,8 +77,13 @@ void SimTcp::DropClient() {
 
 void SimTcp::Send(const Bytes& bytes) {
     std::lock_guard lock(clientMu_);
-    if (client_ >= 0)
-        WriteAll(client_, bytes.data(), bytes.size());
+    if (client_ < 0 || WriteAll(client_, bytes.data(), bytes.size()))
+        return;
+    // The client closed its side: the unit has no client until the next one connects.
+    if (errno == EPIPE || errno == ECONNRESET) {
+        close(client_);
+        client_ = -1;
+    }
 }
 
 std::vector<int> SimTcp::WatchedFds() {
@@ -101,6 +106,9 @@ void SimTcp::OnReadable(int fd) {
         ++connections_;
         return;
     }
+    // A pass that listed the client before the unit stopped reading takes nothing more from it.
+    if (stopReading_)
+        return;
     std::uint8_t buf[512];
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n > 0) {

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -121,6 +123,41 @@ TEST(SimTcp, ProbeRoundTripRepeatRequestAndSplitReplies) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(reads[0].size(), 6u);
+}
+
+// The editor's side closes while the unit still has its answer to give, a byte at a time: the unit's
+// writes fail, it lets the client go, and the program that holds it goes on. Run in a child whose
+// SIGPIPE does what it does by default, as in a program that does not ignore it. The child is this
+// program started afresh: it starts the unit's thread, which a child forked from threads may not.
+TEST(SimTcpDeathTest, AnAnswerAfterTheClientClosedEndsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        std::signal(SIGPIPE, SIG_DFL);
+        kv::sim::SimUnit unit; // on its own clock: the answer leaves when the test moves it on
+        kv::sim::SimTcp server(unit);
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server.Port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            !server.WaitForClient(kvtest::kHangMs))
+            std::_Exit(2);
+        unit.DelayReplies(10);
+        unit.SplitReplies(1, 10);
+        if (send(client, kProbe.data(), kProbe.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kProbe.size()) ||
+            !kvtest::WaitUntil([&] { return unit.HasPending(); }))
+            std::_Exit(3);
+        // Deaf to the close: only its writes can tell the unit that the client has gone.
+        server.StopReading(true);
+        close(client);
+        const bool letGo = kvtest::WaitUntil([&] {
+            unit.AdvanceTime(10);
+            return !server.HasClient();
+        });
+        std::_Exit(letGo ? 0 : 4);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SimHid, ProbeRoundTripInReports) {

@@ -1,12 +1,14 @@
 // The test programs' main: GoogleTest with a watchdog. A test case that hangs stops the program within
 // a limit, with its name printed; CTest's own limit would kill the program without saying which case
-// ran, and much later.
+// ran, and much later. SIGPIPE is ignored: a simulated unit or a scripted peer that writes after the
+// editor's side closed gets EPIPE instead of ending the program and every test after it.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -136,6 +138,8 @@ int CaseLimit() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread of the program inherits it.
+    std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
     auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
     auto* watchdog = new Watchdog(std::chrono::seconds(CaseLimit()));

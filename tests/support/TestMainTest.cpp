@@ -86,4 +86,17 @@ TEST(WatchdogTest, StopsACaseThatHangsHoldingTheStandardStreamsAndNamesIt) {
         << run.err;
 }
 
+// A write whose reader has gone fails with EPIPE and the program goes on to its next case: the test
+// programs' main ignores SIGPIPE.
+TEST(TestMainTest, AWriteWhoseReaderHasGoneEndsNothing) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const char byte = 'x';
+    errno = 0;
+    EXPECT_EQ(::write(fds[1], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+}
+
 } // namespace

@@ -284,7 +284,8 @@ TEST_F(HidDeviceTest, ReportsInAndOutWithTheReportId) {
         const HANDLE h = Open(number++);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
 
-        ASSERT_EQ(send(device, c.wire.data(), c.wire.size(), 0), static_cast<ssize_t>(c.wire.size()));
+        ASSERT_EQ(send(device, c.wire.data(), c.wire.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(c.wire.size()));
         Bytes buf(65, 0xEE);
         DWORD n = 0;
         ASSERT_TRUE(ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr));
@@ -342,7 +343,7 @@ TEST_F(HidDeviceTest, OverlappedReadCompletesInsideAnAlertableSleep) {
     std::thread sender([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         const std::uint8_t report[3] = {0xAA, 0xBB, 0xCC};
-        send(device, report, sizeof report, 0);
+        send(device, report, sizeof report, MSG_NOSIGNAL);
     });
     // A sleep the report does not wake runs into its timeout, which returns 0: far longer than any
     // machine takes to pass the report on, so that the result says which ended it.
@@ -469,7 +470,7 @@ TEST_F(HidDeviceTest, WaitingForTheResultEndsWithTheRequest) {
         std::thread ender([&] {
             if (c.report) {
                 const std::uint8_t report[3] = {0xAA, 0xBB, 0xCC};
-                send(device, report, sizeof report, 0);
+                send(device, report, sizeof report, MSG_NOSIGNAL);
             } else {
                 CloseHandle(h);
             }
