@@ -290,8 +290,8 @@ TEST_F(LockTest, UnacknowledgedLockIsReportedAndTheLinkClosed) {
 
 // The unit answers the lock late, and with its acknowledgement's code byte garbled: that is no answer,
 // so the lock goes again one reply timeout after it went (the late frame puts nothing off), and once its
-// acknowledgement is in the dialog closes the link, with no message, long before it gives up. The user chooses Lock on the menu bar, types and
-// presses OK.
+// acknowledgement is in the dialog closes the link, with no message, long before it gives up. The user
+// chooses Lock on the menu bar, types and presses OK.
 TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClosesTheLink) {
     Attach(Wire::Serial);
     ASSERT_TRUE(Connected());
@@ -317,7 +317,8 @@ TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClos
     EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
     const auto locks = ReceivedOf(sim::code::SetLock);
     ASSERT_EQ(locks.size(), 2u);
-    EXPECT_GE(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), timeout);
+    // Stamped when the unit read them, to within a step.
+    EXPECT_GE(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs) + 10, timeout);
     EXPECT_LT(static_cast<uint64_t>(locks[1].atMs - locks[0].atMs), 300 + timeout);
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     EXPECT_FALSE(main->IsOnline());
