@@ -561,19 +561,19 @@ TEST_P(OwnCheckByteCostTest, ReadBackUploadAndDownloadTakeAtMostTwoAndAHalfTimes
         const char* name;
         Doing step;
     } steps[] = {{"read-back", Doing::ReadBack}, {"upload", Doing::Upload}, {"download", Doing::Download}};
-    uint64_t clean[3] = {};
+    uint64_t cleanMs[3] = {};
     for (size_t i = 0; i < 3; ++i)
-        clean[i] = Timed(steps[i].step);
+        cleanMs[i] = Timed(steps[i].step);
     unit.GarbleReply(-1, 0x5A, -1, -1);
     const char* const wires[] = {"serial", "network", "USB"};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(steps[i].name);
         const uint64_t own = Timed(steps[i].step);
         std::printf("[ measured ] %s %s: clean unit %llu ms, a check byte of its own %llu ms (x%.2f)\n",
-                    wires[GetParam()], steps[i].name, static_cast<unsigned long long>(clean[i]),
+                    wires[GetParam()], steps[i].name, static_cast<unsigned long long>(cleanMs[i]),
                     static_cast<unsigned long long>(own),
-                    static_cast<double>(own) / static_cast<double>(clean[i]));
-        EXPECT_LE(own * 2, clean[i] * 5);
+                    static_cast<double>(own) / static_cast<double>(cleanMs[i]));
+        EXPECT_LE(own * 2, cleanMs[i] * 5);
     }
 }
 

@@ -276,11 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Frames, SilentAfterTheLastAnswerTest, ::testing::Values
 
 // ---- transfers whose unit stops answering them while frames that answer nothing keep coming ----
 
-enum class Doing { PresetFile, ReadBack, Upload, Download, Recall, Store };
+enum class Stalling { PresetFile, ReadBack, Upload, Download, Recall, Store };
 
 struct Stalled {
     const char* name;
-    Doing step;
+    Stalling step;
     int answered; // the transfer's commands the unit answers before it stops answering
     uint8_t unasked;
     uint64_t everyMs;
@@ -293,27 +293,27 @@ void PrintTo(const Stalled& c, std::ostream* os) {
 
 class StalledTransferTest : public NoProgressFixture, public ::testing::WithParamInterface<Stalled> {
 protected:
-    void Start(Doing step) {
+    void Start(Stalling step) {
         switch (step) {
-        case Doing::PresetFile:
+        case Stalling::PresetFile:
             OpenPresetFileOnline(File("stalled.prs"));
             break;
-        case Doing::ReadBack:
+        case Stalling::ReadBack:
             main->Linking().ResyncAfterLink();
             break;
-        case Doing::Upload:
+        case Stalling::Upload:
             chosenFile = File("stalled");
             main->MainLink().UploadClick(nullptr);
             break;
-        case Doing::Download:
+        case Stalling::Download:
             chosenFile = File("in.unt");
             main->MainLink().DownloadClick(nullptr);
             break;
-        case Doing::Recall:
+        case Stalling::Recall:
             PlanPick(recall, 3);
             main->bRecallClick(nullptr);
             break;
-        case Doing::Store:
+        case Stalling::Store:
             PlanPick(store, 4, "Never stored");
             main->bStoreClick(nullptr);
             break;
@@ -369,9 +369,9 @@ TEST_P(StalledTransferTest, EndsInTheWatchdogsTimeWhateverArrivesMeanwhile) {
     EXPECT_FALSE(process->Visible());
     EXPECT_FALSE(main->IsOnline());
     EXPECT_TRUE(main->Enabled());
-    const char* incomplete = c.step == Doing::PresetFile ? "SID_INFO_LOAD_INCOMPLETE"
-                             : c.step == Doing::Download ? "SID_INFO_DOWNLOAD_INCOMPLETE"
-                                                         : nullptr;
+    const char* incomplete = c.step == Stalling::PresetFile ? "SID_INFO_LOAD_INCOMPLETE"
+                             : c.step == Stalling::Download ? "SID_INFO_DOWNLOAD_INCOMPLETE"
+                                                            : nullptr;
     if (incomplete) {
         EXPECT_EQ(messages, std::vector<std::string>{main->GetLangText(incomplete)});
     } else {
@@ -381,7 +381,7 @@ TEST_P(StalledTransferTest, EndsInTheWatchdogsTimeWhateverArrivesMeanwhile) {
     // A store the unit never acknowledged takes no effect in the editor.
     EXPECT_FALSE(main->UnitControl()->IsPresetSlotUsed(3));
     EXPECT_EQ(Caption("lbPstNum"), numberBefore);
-    if (c.step == Doing::ReadBack || c.step == Doing::Upload) {
+    if (c.step == Stalling::ReadBack || c.step == Stalling::Upload) {
         EXPECT_EQ(unit.Current(), before);
     }
 }
@@ -390,23 +390,23 @@ INSTANTIATE_TEST_SUITE_P(
     Transfers, StalledTransferTest,
     ::testing::Values(
         // The unit takes the file's last record but never answers it.
-        Stalled{"PresetFileLevelsEvery100ms", Doing::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
+        Stalled{"PresetFileLevelsEvery100ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
                 100},
-        Stalled{"PresetFileLevelsEvery300ms", Doing::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
+        Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
                 300},
-        Stalled{"PresetFileLockStatusEvery300ms", Doing::PresetFile, kPresetFileRecords - 1,
+        Stalled{"PresetFileLockStatusEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1,
                 sim::code::LockStatus, 300},
-        Stalled{"PresetFileLevelsEvery300ms", Doing::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
+        Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
                 300, 1},
-        Stalled{"PresetFileLevelsEvery300ms", Doing::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
+        Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
                 300, 2},
         // A preset name, a block of the current settings or of a stored preset left unanswered.
-        Stalled{"ReadBackLevelsEvery300ms", Doing::ReadBack, 10, sim::code::Levels, 300},
-        Stalled{"RecallLevelsEvery300ms", Doing::Recall, 8, sim::code::Levels, 300},
-        Stalled{"UploadLevelsEvery300ms", Doing::Upload, 6, sim::code::Levels, 300},
-        Stalled{"DownloadLevelsEvery300ms", Doing::Download, 4, sim::code::Levels, 300},
+        Stalled{"ReadBackLevelsEvery300ms", Stalling::ReadBack, 10, sim::code::Levels, 300},
+        Stalled{"RecallLevelsEvery300ms", Stalling::Recall, 8, sim::code::Levels, 300},
+        Stalled{"UploadLevelsEvery300ms", Stalling::Upload, 6, sim::code::Levels, 300},
+        Stalled{"DownloadLevelsEvery300ms", Stalling::Download, 4, sim::code::Levels, 300},
         // The name taken, the store itself never answered.
-        Stalled{"StoreLevelsEvery300ms", Doing::Store, 1, sim::code::Levels, 300}),
+        Stalled{"StoreLevelsEvery300ms", Stalling::Store, 1, sim::code::Levels, 300}),
     [](const auto& param) { return ::testing::PrintToString(param.param); });
 
 // ---- a lock status asked again ----
