@@ -137,12 +137,24 @@ protected:
     // The read-back ended; the level poll, which may start at once after its closing keep-alive, aside.
     bool ReadBackOver() { return ReadBackEnded(unit, true); }
 
-    // The search's probe waits only 100 ms for its answer: short steps until the unit is online.
+    // The search's probe waits only 100 ms for its answer: short steps until it has been answered. The
+    // search and the read-back run inside the connection dialog's loop, whose driver takes the steps.
     void Reconnect() {
         const uint64_t step = std::exchange(stepMs, 10);
+        const size_t identities = ReceivedOf(sim::code::Identity).size();
+        const std::function<void()> outer = onStep;
+        onStep = [&, outer] {
+            // Once the probe is answered the identity goes out, with seconds for its answer.
+            if (stepMs != step && ReceivedOf(sim::code::Identity).size() > identities)
+                stepMs = step;
+            if (outer)
+                outer();
+        };
         main->MainLink().pkbMenuLinkClick(nullptr);
-        ASSERT_TRUE(RunUntil([&] { return main->IsOnline(); }, 30000));
+        const bool online = RunUntil([&] { return main->IsOnline(); }, 30000);
+        onStep = outer;
         stepMs = step;
+        ASSERT_TRUE(online);
         ASSERT_TRUE(RunUntil([&] { return ReadBackOver(); }, 30000));
         Step(100);
     }
@@ -401,6 +413,9 @@ class RaisedLengthTest : public GarbledAnswerFixture, public ::testing::WithPara
 TEST_P(RaisedLengthTest, IsAskedAgainAndTheStepEndsAsWithACleanUnit) {
     const InPlaceOf c = GetParam();
     ConnectAndRunClean(c.step);
+    // The frame waits for the rest of its bytes until the timeout: long steps, the frames' times to within
+    // one.
+    stepMs = 500;
     constexpr int kLengthByte = 4;
     RunGarbledOnce(c, {sim::ReplyFault::Garble, c.answer, 1, kLengthByte, 0, c.mask, c.number, c.skip},
                    "raised");
@@ -423,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
 // not answer ("Link Broken"), the editor holding what it held.
 TEST_F(GarbledAnswerFixture, ABlockWhoseLengthIsAlwaysRaisedEndsTheLinkAndLeavesTheModel) {
     ConnectAndRunClean(Doing::ReadBack);
+    stepMs = 500;
     unit.ClearReceived();
     unit.AddFault({sim::ReplyFault::Garble, sim::code::ParamBlockReply, -1, 4, 0, 0x80, 7});
     main->Linking().ResyncAfterLink();
