@@ -88,23 +88,6 @@ protected:
     // 0 serial, 1 network, 2 USB.
     static Wire WireOf(int wire) { return wire == 0 ? Wire::Serial : wire == 1 ? Wire::Net : Wire::Usb; }
 
-    // An item of the File menu, chosen on the main window's menu bar.
-    void ChooseFileMenuItem(const char* name) {
-        const auto* item = main->Find<kv::TMenuItem>(name);
-        ASSERT_NE(item, nullptr);
-        const QString caption = QString::fromStdString(item->Caption());
-        auto* bar = main->Widget()->findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        for (QAction* entry : bar->actions())
-            if (QMenu* menu = entry->menu<QMenu*>())
-                for (QAction* action : menu->actions())
-                    if (action->text() == caption && action->isEnabled()) {
-                        action->trigger();
-                        return;
-                    }
-        FAIL() << "no " << name << " item to choose on the menu bar";
-    }
-
     // A transfer that never ends holds its modal progress window, and the test's own loop with it: past
     // `limitMs` of the test's clock from now, the test fails and closes the link, which ends it.
     void GiveUpAfter(uint64_t limitMs) { giveUpAt = clock.Ms() + limitMs; }

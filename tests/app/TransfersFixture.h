@@ -9,7 +9,11 @@
 
 #include "link/PresetFiles.h"
 #include "link/UnitImage.h"
+#include "platform/gui/Menus.h"
 #include "styled/StTrackBar.h"
+
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
 #include <cstring>
@@ -104,6 +108,23 @@ protected:
     void OpenPresetFileOnline(const std::string& path) {
         chosenFile = path;
         main->MainLink().OpenClick(nullptr);
+    }
+
+    // An item of the File menu, chosen on the main window's menu bar (an enabled one, as a user can).
+    void ChooseFileMenuItem(const char* name) {
+        const auto* item = main->Find<kv::TMenuItem>(name);
+        ASSERT_NE(item, nullptr);
+        const QString caption = QString::fromStdString(item->Caption());
+        auto* bar = main->Widget()->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (QAction* entry : bar->actions())
+            if (QMenu* menu = entry->menu<QMenu*>())
+                for (QAction* action : menu->actions())
+                    if (action->text() == caption && action->isEnabled()) {
+                        action->trigger();
+                        return;
+                    }
+        FAIL() << "no " << name << " item to choose on the menu bar";
     }
 
     // Waits until the level poll has a request on its way whose answer the unit still holds back.

@@ -617,19 +617,7 @@ protected:
     // The File menu's Open, chosen on the main window's menu bar.
     void ChooseFileOpen(const std::string& path) {
         chosenFile = path;
-        const auto* openItem = main->Find<kv::TMenuItem>("Open");
-        ASSERT_NE(openItem, nullptr);
-        const QString open = QString::fromStdString(openItem->Caption());
-        auto* bar = main->Widget()->findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        for (QAction* item : bar->actions())
-            if (QMenu* menu = item->menu<QMenu*>())
-                for (QAction* action : menu->actions())
-                    if (action->text() == open) {
-                        action->trigger();
-                        return;
-                    }
-        FAIL() << "no Open item on the menu bar";
+        ChooseFileMenuItem("Open");
     }
 
     // The file's records as the unit received them (a level request or a keep-alive is not one).
