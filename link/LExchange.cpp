@@ -5,7 +5,9 @@
 namespace {
 
 // Offsets of the frame's header (see LCmd.h).
+constexpr size_t kSenderByte = 2;
 constexpr size_t kReceiverByte = 3;
+constexpr size_t kLengthByte = 4;
 constexpr size_t kCodeByte = 5;
 constexpr size_t kPayloadByte = 6;
 
@@ -23,6 +25,8 @@ constexpr size_t kPresetNameAnswer = 15;
 constexpr size_t kLockStatusAnswer = 6;
 // The lock number and the verdict.
 constexpr size_t kPasswordAnswer = 2;
+// The unit's model and version text.
+constexpr size_t kIdentityAnswer = 11;
 // The count byte of a device-memory read: its answer carries that many bytes.
 constexpr size_t kReadCountByte = kPayloadByte + 2;
 
@@ -30,6 +34,7 @@ LAwaitedAnswer Own(uint8_t code, size_t size) {
     LAwaitedAnswer a;
     a.code = code;
     a.size = size;
+    a.sent = size;
     return a;
 }
 
@@ -56,8 +61,11 @@ LAwaitedAnswer LExchange::AwaitedAnswerOf(const BSTM& request) {
         a.checkByteCounts = false;
         return a;
     }
-    case MCS_IDENTITY:
-        return Own(MCS_IDENTITY, 0);
+    case MCS_IDENTITY: {
+        LAwaitedAnswer a = Own(MCS_IDENTITY, 0);
+        a.sent = kIdentityAnswer;
+        return a;
+    }
     case MCS_CURRENT_PRESET:
         return Own(MCS_CURRENT_PRESET, kCurrentPresetAnswer);
     case MCS_READ_PARAMS:
@@ -103,6 +111,22 @@ bool LExchange::Answers(const BSTM& frame) const {
         return false;
     if (awaited_.sameNumber &&
         (payload.empty() || request_.size() <= kPayloadByte || payload[0] != request_[kPayloadByte]))
+        return false;
+    return true;
+}
+
+bool LExchange::MayBecomeAnswer(const BSTM& partial) const {
+    if (!InFlight() || !awaited_.answered)
+        return false;
+    const auto has = [&](size_t i) { return partial.size() > i; };
+    if (has(kSenderByte) && partial[kSenderByte] != request_[kReceiverByte])
+        return false;
+    if (has(kLengthByte) && partial[kLengthByte] != awaited_.sent + 1)
+        return false;
+    if (has(kCodeByte) && partial[kCodeByte] != awaited_.code)
+        return false;
+    if (awaited_.sameNumber && has(kPayloadByte) &&
+        (request_.size() <= kPayloadByte || partial[kPayloadByte] != request_[kPayloadByte]))
         return false;
     return true;
 }

@@ -25,6 +25,9 @@ struct LAwaitedAnswer {
     bool sameNumber = false;
     size_t size = 0;
     Size sizeRule = Size::AtLeast;
+    // The payload size the unit sends: a frame still arriving under another length byte cannot become
+    // the answer.
+    size_t sent = 0;
     // False: an answer that did not come is not asked for again (a level poll: the next poll asks).
     bool askedAgain = true;
     // False: the answer is taken whatever its check byte. Only the probe's: its answer tells no more than
@@ -48,6 +51,9 @@ public:
 
     // Whether the frame is the whole answer to the request.
     bool Answers(const BSTM& frame) const;
+    // Whether the bytes of a frame still arriving can yet become the whole answer: its device ID, length,
+    // code and number those of the answer, as far as they have arrived.
+    bool MayBecomeAnswer(const BSTM& partial) const;
     // Whether the request goes again when what came was no answer.
     bool AskedAgain() const { return awaited_.askedAgain; }
 

@@ -127,6 +127,7 @@ bool LLink::OpenWorkerOnly() {
 void LLink::FeedInput() {
     for (const Delivery& d : TakeInput()) {
         SetArrival(d.arrival);
+        DeliveryStarts(d.bytes);
         for (uint8_t b : d.bytes)
             OnByte(b);
     }
@@ -194,40 +195,48 @@ void LLink::NoAnswer() {
     // The period runs on from the write: a unit that keeps sending what answers nothing must not hold
     // the request in flight, nor the edits queued behind it.
     std::lock_guard lock(state_);
-    noAnswer_ = true;
-    unanswered_ = true;
+    request_.NoAnswer();
 }
 
 void LLink::AskAgainNow() {
     {
         std::lock_guard lock(state_);
-        noAnswer_ = true;
-        unanswered_ = true;
-        askNow_ = true;
+        request_.Spoilt();
     }
     writeEvent_.Set();
 }
 
+bool LLink::InputArrived() {
+    return InputWaiting() || PortHoldsInput() || OwnerHoldsInput();
+}
+
 void LLink::AskAgainStep() {
-    uint8_t local[1024];
-    uint32_t n;
     {
         std::lock_guard lock(state_);
         // Input being handed over on the GUI thread keeps it for the end of that hand-over, which wakes
         // the worker again.
-        if (!askNow_ || inputBusy_)
+        if (!request_.AskNow() || inputBusy_)
             return;
-        askNow_ = false;
-        // A new frame took its place, or the exchange ended; with no try left, the timeout ends it.
-        if (writePending_ || !noAnswer_ || !ReplyAwaitedLocked() || reasks_ >= retryLimit_ || sendLen_ == 0 ||
-            sendBuf_[0] == 0)
+    }
+    // What arrived with the spoilt answer is handed over first: a clean copy of it ends the request, and
+    // asking again then would leave the unit two commands to answer. A read the GUI thread holds wakes
+    // the worker once it is handed over.
+    if (InputArrived())
+        return;
+    uint8_t local[1024];
+    uint32_t n;
+    {
+        std::lock_guard lock(state_);
+        // A new frame took its place (it starts its own tries), or the exchange ended.
+        if (!request_.AskNow() || inputBusy_ || writePending_)
             return;
-        ++reasks_;
-        resendCount_ = 0;
-        silent_ = 0;
-        noAnswer_ = false;
-        unanswered_ = false;
-        DropPartialFrameLocked();
+        if (!ReplyAwaitedLocked()) {
+            request_ = LRequest();
+            return;
+        }
+        if (!request_.TakeAskNow(retryLimit_))
+            return; // no try left: its timeout ends it
+        DropPartialFrameLocked(true);
         n = sendLen_;
         std::memcpy(local, sendBuf_.data(), n);
     }
@@ -387,19 +396,14 @@ bool LLink::WritePending() {
         if (!writePending_)
             return false;
         writePending_ = false;
-        noAnswer_ = false;
-        unanswered_ = false;
-        askNow_ = false;
-        DropPartialFrameLocked();
+        request_.Start();
+        DropPartialFrameLocked(false);
         // Counted before the write goes out: a reply may come back before the write call returns.
         ++writeSeq_;
         writing_ = true;
         n = sendLen_;
         std::memcpy(local, sendBuf_.data(), n);
     }
-    resendCount_ = 0;
-    silent_ = 0;
-    reasks_ = 0;
     WriteBytes(local, n);
     return true;
 }
@@ -408,7 +412,7 @@ void LLink::TakeWriteEvent() {
     bool waiting;
     {
         std::lock_guard lock(state_);
-        waiting = writePending_ || ownerWrite_ || !afterWrite_.empty() || askNow_;
+        waiting = writePending_ || ownerWrite_ || !afterWrite_.empty() || request_.AskNow();
     }
     // Taken before the work is looked at again: whatever is signalled after this stays signalled.
     if (waiting)
@@ -504,71 +508,45 @@ uint32_t LLink::WaitTime() {
     return static_cast<uint32_t>(std::min<int64_t>((left * 1000 + f - 1) / f, t));
 }
 
-void LLink::ResendStep() {
+void LLink::TimeoutStep() {
     const bool forced = TakeForcedResend();
-    enum { None, Write } action = None;
     uint8_t local[1024];
     uint32_t n = 0;
-    bool forcedWrite = false;
+    int writes = 0;
     {
         // Decided under the lock that the queueing thread fills the send buffer under: a new frame
         // waiting there goes out next pass as a new frame, never as a resend of the old one.
         std::lock_guard lock(state_);
-        if (writePending_)
+        // Nothing outstanding: an idle link resends nothing and reports nothing.
+        if (writePending_ || !ReplyAwaitedLocked())
             return;
-        if (!ReplyAwaitedLocked()) {
-            // Nothing outstanding: an idle link resends nothing and reports nothing.
-            resendCount_ = 0;
-            silent_ = 0;
-            return;
-        }
-        n = sendLen_;
-        std::memcpy(local, sendBuf_.data(), n);
-        forcedWrite = forced;
-        bool reask = false;
-        if (std::exchange(noAnswer_, false)) {
-            // The unit answered something else: asked again as a new try while the resend limit
-            // allows; beyond it, no resend is left.
-            reask = reasks_ < retryLimit_;
-            if (reask) {
-                ++reasks_;
-                resendCount_ = 0;
-                silent_ = 0;
-            } else {
-                resendCount_ = retryLimit_;
-            }
-        }
-        if (reask) {
-            if (sendLen_ > 0 && sendBuf_[0] != 0)
-                action = Write;
-        } else if (resendCount_ < retryLimit_) {
-            silent_ = 0;
-            if (sendLen_ > 0 && sendBuf_[0] != 0)
-                action = Write;
-            ++resendCount_;
-        } else if (++silent_ > SilentTimeouts()) {
-            silent_ = 0;
-            resendCount_ = 0;
-            sendBuf_[0] = 0;
+        const LRequest::Step step = request_.OnTimeout(retryLimit_, SilentTimeouts(), AnswerArrivingLocked());
+        if (step == LRequest::Step::ReportLost) {
             // Posted under the lock: input that the GUI thread hands over itself either comes after the
             // event or, marked busy before it, keeps the worker from deciding the timeout at all.
             Notify(LINK_NO_REPLY, SendByteLocked(3));
+            return;
         }
-        if (forcedWrite || action == Write) {
-            unanswered_ = false;
-            DropPartialFrameLocked();
-        }
+        // A forced resend (serial) repeats the request once, uncounted, while it is in flight, before the
+        // resend the budget may make at the same timeout.
+        writes = (step == LRequest::Step::WriteAgain ? 1 : 0) +
+                 (forced && !request_.GivenUp() && request_.Writes() > 0 ? 1 : 0);
+        if (writes == 0 || sendLen_ == 0)
+            return;
+        DropPartialFrameLocked(true);
+        n = sendLen_;
+        std::memcpy(local, sendBuf_.data(), n);
     }
-    if (forcedWrite)
-        WriteBytes(local, n);
-    if (action == Write)
+    for (int i = 0; i < writes; ++i)
         WriteBytes(local, n);
 }
 
 void LLink::WorkerThread() {
     workerId_ = std::this_thread::get_id();
-    resendCount_ = 0;
-    silent_ = 0;
+    {
+        std::lock_guard lock(state_);
+        request_ = LRequest();
+    }
     int64_t tookInputFor = -1; // the period (its start) whose run-out timeout has taken the input once
     while (!stopping_) {
         // A new frame is written here, first of all, and its reply is timed from this write.
@@ -598,7 +576,7 @@ void LLink::WorkerThread() {
             } else {
                 // Every timeout starts the next period, whether or not it writes anything.
                 lastWrite_ = scheduler_.Counter();
-                ResendStep();
+                TimeoutStep();
                 continue;
             }
         }
@@ -621,7 +599,7 @@ void LLink::WorkerThread() {
             }
             if (!awaited) {
                 lastWrite_ = scheduler_.Counter();
-                ResendStep();
+                TimeoutStep();
             }
         } else {
             OnWaitFailed(r.kind == TWaitResult::Hangup && r.index == 0);

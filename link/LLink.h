@@ -18,14 +18,19 @@
 // it. Once the timeout has run out, what has arrived by then is taken first (it may be the reply), and then
 // the timeout is decided, however much more arrives.
 //
+// Whether the request goes again and when it is lost is decided from one state (LRequest) with one
+// budget: written at most resend limit + 1 times, whatever sends it again. A reply the owner finds to be no
+// answer (NoAnswer) leaves it to its timeout; the answer itself with only its check byte spoilt
+// (AskAgainNow) has it asked again at once, as nothing else is coming, but only once every frame that
+// arrived with it has been handed over: a clean copy among them ends the request instead.
+//
 // A received frame is a reply only to a frame that went out before it arrived: every delivery of
 // input carries the count of new frames written when it came, so frames that arrived together, or
-// before a frame that a handler queued for one of them went out, never count as its reply. A reply the
-// owner finds to be no answer (NoAnswer) has the frame asked again one reply timeout after it went; the
-// answer itself with only its check byte spoilt (AskAgainNow) has it asked again at once, as nothing else
-// is coming. A frame partly received when a frame goes out, new or again, is dropped: it began before
-// the write, so it answers nothing, and a length byte garbled upwards would otherwise swallow the
-// answer that follows.
+// before a frame that a handler queued for one of them went out, never count as its reply. A frame
+// partly received when a new frame goes out is dropped: it began before the write, so it answers
+// nothing. When the same request goes again, a frame part way in is kept while it can still become the
+// answer (a unit slower than the timeout), and dropped when it cannot (a length byte garbled upwards
+// would otherwise swallow the answer that follows).
 //
 // Owners close a transport before destroying it; the destructor closes as a last resort. Closing
 // ends the worker within its own bounded steps: a port write that waits for room gives up when the
@@ -51,6 +56,7 @@
 #include <vector>
 
 #include "link/LCmd.h"
+#include "link/LRequest.h"
 #include "link/LinkOwner.h"
 #include "platform/sys/Messages.h"
 #include "platform/sys/Scheduler.h"
@@ -90,6 +96,9 @@ public:
     uint32_t Timeout() const { return timeout_.load(); }
     int RetryLimit() const { return retryLimit_.load(); }
     Kind GetKind() const { return kind_; }
+    // Reply timeouts from a request's first write to its lost reply, at the most: one for each try, USB's
+    // silent ones, and the one more that an answer still arriving at the last is given.
+    int TimeoutsUntilLost() const { return RetryLimit() + 1 + SilentTimeouts() + 1; }
     // The last write of the frame in flight got an answer that was none: nothing more is due from the
     // unit until the frame goes again (for the owner and tests).
     bool AnsweredWithNoAnswer() {
@@ -183,18 +192,23 @@ protected:
     // Any thread, state lock held, after a new frame went into the send buffer: the worker writes it
     // before its next wait (the caller then sets the write event).
     void MarkWritePendingLocked() { writePending_ = true; }
-    // Any thread: what came for the frame in flight was no answer to it. The frame goes again one reply
-    // timeout after it last went, with its resends counted afresh, as often as the resend limit allows;
-    // after that, the timeouts that follow end it as a lost reply.
+    // Any thread: what came for the frame in flight was no answer to it. It goes again one reply timeout
+    // after it last went, while a try is left; after that, the timeouts that follow end it as a lost reply.
     void NoAnswer();
-    // Any thread: what came was the answer but for its check byte. The frame goes again now, as a try
-    // of the resend limit; with none left, as after NoAnswer.
+    // Any thread: what came was the answer but for its check byte. The frame goes again as soon as the
+    // worker has handed over what arrived with it, as a try of the budget; with none left, as after
+    // NoAnswer.
     void AskAgainNow();
     // State lock held: a re-ask waits for the worker.
-    bool AskNowLocked() const { return askNow_; }
-    // State lock held, on the thread about to write (the worker): a frame goes out, new or again. A
-    // frame the assembler holds in part is dropped.
-    virtual void DropPartialFrameLocked() {}
+    bool AskNowLocked() const { return request_.AskNow(); }
+    // State lock held, on the thread about to write (the worker): a frame goes out, new (`again` false) or
+    // again. A frame the assembler holds in part is dropped, unless the same request goes again and it can
+    // still become the answer.
+    virtual void DropPartialFrameLocked(bool again) { (void)again; }
+    // State lock held (worker): a frame that can still become the awaited answer is part way in.
+    virtual bool AnswerArrivingLocked() { return false; }
+    // Worker, under the critical section: a delivery of input is about to be fed (USB: one report).
+    virtual void DeliveryStarts(const std::vector<uint8_t>& bytes) { (void)bytes; }
 
     // Worker thread: writes the send buffer now when a new frame waits in it (resend counting starts
     // again). True when it wrote.
@@ -236,7 +250,7 @@ protected:
         return !writePending_ && !writing_ && sentWhole_ && arrival == writeSeq_;
     }
     // State lock held: the frame in flight got no answer and has not gone again since.
-    bool UnansweredLocked() const { return unanswered_; }
+    bool UnansweredLocked() const { return request_.Unanswered(); }
     // State lock held: the worker is writing to the port.
     bool WritingLocked() const { return writing_; }
 
@@ -268,9 +282,13 @@ private:
     int64_t TimeoutTicks();
     // The worker's next wait: the reply timeout counted from the last write while a reply is awaited.
     uint32_t WaitTime();
-    void ResendStep();
-    // Worker thread: the re-ask that AskAgainNow asked for.
+    // Worker thread: a timeout ran out; the request goes again, waits, or is reported lost.
+    void TimeoutStep();
+    // Worker thread: the re-ask that AskAgainNow asked for, once what arrived with it has been handed over.
     void AskAgainStep();
+    // Worker thread: input that has arrived and not yet been handed over (the port's, the deliveries', or a
+    // read the GUI thread holds).
+    bool InputArrived();
     // Worker thread: the reply's time has run out (a reply is awaited and its timeout has passed).
     bool ReplyTimeRunOut();
     // Worker thread: frames read ahead of a write wait to be handed over.
@@ -281,12 +299,7 @@ private:
     TThread worker_;
     std::atomic<uint32_t> timeout_{800};
     std::atomic<int> retryLimit_{2};
-    int resendCount_ = 0;     // worker only
-    int silent_ = 0;          // worker only: timeouts let pass after the resend limit
-    int reasks_ = 0;          // worker only: times the frame in the send buffer went again for no answer
-    bool askNow_ = false;     // under the state lock: the frame goes again as soon as the worker can
-    bool noAnswer_ = false;   // under the state lock: no answer came for it since it last went out...
-    bool unanswered_ = false; // ...and the frame has not gone again since
+    LRequest request_; // under the state lock: the frame in the send buffer, its tries and its fate
     std::vector<uint8_t> sendBuf_;
     uint32_t sendLen_ = 0;
     bool writePending_ = false; // a new frame waits in the send buffer

@@ -58,6 +58,11 @@ public:
         return done_ = buf_.size() == len + kFrameOverhead;
     }
     const BSTM& Frame() const { return buf_; }
+    // The frame part way in (framed mode); empty when none is.
+    const BSTM& Partial() const {
+        static const BSTM none;
+        return framed_ && !done_ ? buf_ : none;
+    }
     // A frame goes out: a frame begun before it answers nothing, and one whose length byte was garbled
     // upwards would swallow the answer. Raw blocks have no start to find again and keep their count.
     void DropPartialFrame() {
@@ -78,6 +83,8 @@ private:
 template <class Base> class LLinkProc : public Base {
 public:
     static constexpr uint32_t kKeepAliveMs = 2000;
+    // An answer's bytes up to its code: delimiters, source, receiver, length, code.
+    static constexpr size_t kAnswerHeader = 6;
 
     template <class... A>
     explicit LLinkProc(LinkOwner* owner, TScheduler* scheduler = nullptr)
@@ -159,6 +166,13 @@ public:
 protected:
     void OnOpening() override {
         rx_.Reset(); // the worker is not running yet: nothing of an earlier connection is kept
+        {
+            std::lock_guard lock(this->state_);
+            awaiting_ = false;
+            inFlight_ = LExchange();
+            queue_.clear();
+            replaceableFrom_ = 0;
+        }
         keepAlive_ = std::make_unique<::TTimer>(&this->scheduler_);
         keepAlive_->SetInterval(kKeepAliveMs);
         keepAlive_->OnTimer = [this] { KeepAlive(); };
@@ -175,7 +189,24 @@ protected:
     // Not while a frame is on its way to the owner: a slow handler costs no resend.
     bool ReplyAwaitedLocked() override { return awaiting_ && !this->inputBusy_; }
 
-    void DropPartialFrameLocked() override { rx_.DropPartialFrame(); }
+    // A frame part way in when a new request goes out began before it; when the same request goes again,
+    // it may be the answer to an earlier try, slower than the timeout.
+    void DropPartialFrameLocked(bool again) override {
+        if (!again || !inFlight_.MayBecomeAnswer(rx_.Partial()))
+            rx_.DropPartialFrame();
+    }
+    // The unit sends each frame in a report of its own, from the report's start: a report that begins a
+    // frame ends one left incomplete (a length byte garbled upwards would have it swallow this one).
+    void DeliveryStarts(const std::vector<uint8_t>& bytes) override {
+        if (this->GetKind() == LLink::Kind::Usb && bytes.size() >= 2 && bytes[0] == kFrameDle &&
+            bytes[1] == kFrameStx)
+            rx_.DropPartialFrame();
+    }
+    // Only a frame whose header has come (device ID, length and code) counts as the answer on its way.
+    bool AnswerArrivingLocked() override {
+        const BSTM& partial = rx_.Partial();
+        return partial.size() >= kAnswerHeader && inFlight_.MayBecomeAnswer(partial);
+    }
 
     void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
         int64_t start, frequency;

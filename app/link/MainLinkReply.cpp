@@ -11,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-// USB lets more timeouts pass once its resends are used up, before it reports a lost reply.
-uint32_t SilentTimeouts(const LLink& link) {
-    return link.GetKind() == LLink::Kind::Usb ? LUsb::kSilentTimeouts : 0;
-}
-
 // The reply timeout in force, never 0.
 uint32_t ReplyTimeoutMs(const LLink& link) {
     return std::max<uint32_t>(link.Timeout(), 1);
@@ -237,12 +232,10 @@ uint32_t TMainLink::TransferWatchdogMs() const {
     const LLink* link = Link();
     if (!link)
         return 0;
-    // The transport writes a request up to resends + 1 times, and asks it again as a new try as often
-    // when what came answered nothing (a frame cut short by a garbled length byte, say), before USB's
-    // silent timeouts. Longer than that no-reply report, which comes first when the unit falls silent:
-    // frames that answer nothing no longer restart the watchdog.
-    const uint32_t tries = static_cast<uint32_t>(link->RetryLimit() + 1);
-    return ReplyTimeoutMs(*link) * (tries * tries + SilentTimeouts(*link)) + kTransferWatchdogMarginMs;
+    // Longer than the transport takes to report a silent unit, so that its report comes first: frames
+    // that answer nothing do not restart the watchdog.
+    return ReplyTimeoutMs(*link) * static_cast<uint32_t>(link->TimeoutsUntilLost()) +
+           kTransferWatchdogMarginMs;
 }
 
 bool TMainLink::TransferWatchdogRunning() const {

@@ -268,6 +268,9 @@ struct Stalled {
     uint8_t unasked;
     uint64_t everyMs;
     int wire = 0;
+    // The watchdog's length: every try of the request left unanswered, USB's silent timeouts, the one
+    // more an answer still arriving is given, and a second.
+    uint32_t watchdogMs = 0;
 };
 
 void PrintTo(const Stalled& c, std::ostream* os) {
@@ -346,8 +349,8 @@ TEST_P(StalledTransferTest, EndsInTheWatchdogsTimeWhateverArrivesMeanwhile) {
         !gaveUp)
         << "silent at " << silentAt << ", watchdog " << giveUpMs << ", now " << clock.Ms();
     onStep = nullptr;
-    ASSERT_GT(giveUpMs, 0u);
-    EXPECT_LE(endedAt - silentAt, giveUpMs + stepMs);
+    EXPECT_EQ(giveUpMs, c.watchdogMs);
+    EXPECT_LE(endedAt - silentAt, c.watchdogMs + stepMs);
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
     EXPECT_FALSE(process->Visible());
     EXPECT_FALSE(main->IsOnline());
@@ -373,23 +376,25 @@ INSTANTIATE_TEST_SUITE_P(
     Transfers, StalledTransferTest,
     ::testing::Values(
         // The unit takes the file's last record but never answers it.
+        // Serial and network online: 1000 ms x (2 tries + 1) + 1000; USB: 5000 ms x (2 tries + 4 + 1) + 1000.
         Stalled{"PresetFileLevelsEvery100ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
-                100},
+                100, 0, 4000},
         Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
-                300},
+                300, 0, 4000},
         Stalled{"PresetFileLockStatusEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1,
-                sim::code::LockStatus, 300},
+                sim::code::LockStatus, 300, 0, 4000},
         Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
-                300, 1},
+                300, 1, 4000},
         Stalled{"PresetFileLevelsEvery300ms", Stalling::PresetFile, kPresetFileRecords - 1, sim::code::Levels,
-                300, 2},
-        // A preset name, a block of the current settings or of a stored preset left unanswered.
-        Stalled{"ReadBackLevelsEvery300ms", Stalling::ReadBack, 10, sim::code::Levels, 300},
-        Stalled{"RecallLevelsEvery300ms", Stalling::Recall, 8, sim::code::Levels, 300},
-        Stalled{"UploadLevelsEvery300ms", Stalling::Upload, 6, sim::code::Levels, 300},
-        Stalled{"DownloadLevelsEvery300ms", Stalling::Download, 4, sim::code::Levels, 300},
-        // The name taken, the store itself never answered.
-        Stalled{"StoreLevelsEvery300ms", Stalling::Store, 1, sim::code::Levels, 300}),
+                300, 2, 36000},
+        // A preset name, a block of the current settings or of a stored preset left unanswered: 5000 ms x 3
+        // + 1000.
+        Stalled{"ReadBackLevelsEvery300ms", Stalling::ReadBack, 10, sim::code::Levels, 300, 0, 16000},
+        Stalled{"RecallLevelsEvery300ms", Stalling::Recall, 8, sim::code::Levels, 300, 0, 16000},
+        Stalled{"UploadLevelsEvery300ms", Stalling::Upload, 6, sim::code::Levels, 300, 0, 16000},
+        // A download block, the store itself never answered: 10000 ms x 3 + 1000.
+        Stalled{"DownloadLevelsEvery300ms", Stalling::Download, 4, sim::code::Levels, 300, 0, 31000},
+        Stalled{"StoreLevelsEvery300ms", Stalling::Store, 1, sim::code::Levels, 300, 0, 31000}),
     [](const auto& param) { return ::testing::PrintToString(param.param); });
 
 // ---- a lock status asked again ----

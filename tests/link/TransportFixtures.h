@@ -115,6 +115,8 @@ public:
     // What the owner makes of a frame (the message's Result); unset: every frame whose check byte is
     // believed is the answer, as with the main window.
     std::function<intptr_t(const BSTM& frame, const BSTM& request)> judge;
+    // Called on the worker at each port write, before it is recorded (a test may hold the worker there).
+    std::function<void(const BSTM&)> onWrite;
     std::thread::id guiThread = std::this_thread::get_id();
     bool offGuiThread = false;
     std::atomic<int> guiThreadWrites{0}; // port writes made on the GUI thread: always a fault
@@ -180,6 +182,8 @@ private:
     void Record(const uint8_t* bytes, uint32_t length) {
         if (std::this_thread::get_id() == guiThread)
             ++guiThreadWrites;
+        if (onWrite)
+            onWrite(BSTM(bytes, bytes + length));
         std::lock_guard lock(m_);
         written_.push_back({BSTM(bytes, bytes + length), Now()});
     }

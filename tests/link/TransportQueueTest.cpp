@@ -2,10 +2,13 @@
 // keep-alive, hand-over of replies, closing.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "link/LExchange.h"
 #include "tests/link/TransportHarness.h"
 
 using Kind = LLink::Kind;
@@ -383,6 +386,201 @@ TEST(TransportQueue, AFrameLeftWaitingByARaisedLengthIsDroppedWhenAFrameGoesOut)
     }
 }
 
+// One budget for each request: whatever sends it again (its timeout, an answer that is no answer, an
+// answer spoilt only in its check byte), it is written at most resend limit + 1 times, then it is a lost
+// reply (USB: once its four silent timeouts have passed). The edit queued behind it never goes.
+TEST(TransportQueue, ARequestIsWrittenAtMostResendLimitPlusOneTimesWhateverComesBack) {
+    enum class Comes { Nothing, WrongCode, WrongCodeOnce, OtherCheckByteEachTime, RaisedLength };
+    const struct {
+        const char* name;
+        Comes comes;
+    } rows[] = {{"nothing", Comes::Nothing},
+                {"a wrong code", Comes::WrongCode},
+                {"a wrong code to the first try, then nothing", Comes::WrongCodeOnce},
+                {"another check byte each time", Comes::OtherCheckByteEachTime},
+                {"a raised length", Comes::RaisedLength}};
+    constexpr int kLimit = 2;
+    constexpr uint64_t kTimeout = 100;
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " on " + std::to_string(static_cast<int>(kind)));
+            TransportHarness h(kind);
+            Prepare(h, kLimit);
+            // As the main window judges: only the whole answer, its check byte believed.
+            h.owner.judge = [&](const BSTM& frame, const BSTM& request) {
+                const bool answer =
+                    h.owner.frames.back().checked && !request.empty() && LExchange(request).Answers(frame);
+                return answer ? intptr_t{LINK_FRAME_ANSWER} : intptr_t{LINK_FRAME_NO_ANSWER};
+            };
+            int answered = 0;
+            auto answer = [&] {
+                BSTM f = UnitAck();
+                switch (row.comes) {
+                case Comes::Nothing:
+                    return;
+                case Comes::WrongCodeOnce:
+                    if (++answered > 1)
+                        return;
+                    [[fallthrough]];
+                case Comes::WrongCode:
+                    f[5] = MCS_PROBE;
+                    f.back() = FrameCheckByte(f.data(), f.size() - 1);
+                    break;
+                case Comes::OtherCheckByteEachTime:
+                    f.back() ^= static_cast<uint8_t>(0x11 * ++answered);
+                    break;
+                case Comes::RaisedLength:
+                    f[4] = 0x81;
+                    break;
+                }
+                h.Receive(f);
+            };
+            const uint64_t start = h.clock.NowMs();
+            h.Queue(Gain(4, 1));
+            h.Queue(Gain(5, 1));
+            size_t seen = 0;
+            while (h.owner.events.empty() && h.clock.NowMs() < start + 5000) {
+                h.Advance(10);
+                // The unit answers each write 10 ms after it sees it.
+                const size_t writes = h.Writes().size();
+                for (; seen < writes; ++seen)
+                    answer();
+            }
+            const std::vector<FakeOwner::Write> w = h.Writes();
+            EXPECT_EQ(Frames(w), std::vector<BSTM>(kLimit + 1, Gain(4, 1)));
+            ASSERT_EQ(h.owner.events.size(), 1u);
+            EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
+            // Lost one timeout after the last try went (USB: four more), to within the unit's step.
+            const uint64_t after = kTimeout * (kind == Kind::Usb ? 5 : 1);
+            EXPECT_GE(h.owner.eventTimes[0] + 10, w.back().at + after);
+            EXPECT_LE(h.owner.eventTimes[0], w.back().at + after + 20);
+            if (row.comes != Comes::OtherCheckByteEachTime)
+                EXPECT_EQ(Times(w), (std::vector<uint64_t>{start, start + kTimeout, start + 2 * kTimeout}));
+            else
+                EXPECT_LT(w.back().at - start, kTimeout); // each spoilt answer asked again at once
+            EXPECT_EQ(h.Queued(), (std::deque<BSTM>{Gain(5, 1)}));
+            // Nothing more goes out for it.
+            h.Advance(1000, 50);
+            EXPECT_EQ(h.Writes().size(), w.size());
+        }
+    }
+}
+
+// The answer spoilt in its check byte and a clean copy of it in one read: the clean copy ends the
+// request, which is not asked again; the next request goes only then, so the unit never holds two.
+TEST(TransportQueue, ASpoiltAnswerAndItsCleanCopyInOneReadAskNothingAgain) {
+    BSTM both = UnitAck();
+    both.back() ^= 0x5A;
+    const BSTM clean = UnitAck();
+    both.insert(both.end(), clean.begin(), clean.end());
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        Prepare(h);
+        h.Queue(Gain(2, 1));
+        h.Queue(Gain(3, 1));
+        h.Advance(20);
+        h.Receive(both);
+        h.Advance(30);
+        ASSERT_EQ(h.owner.frames.size(), 2u);
+        EXPECT_FALSE(h.owner.frames[0].checked);
+        EXPECT_TRUE(h.owner.frames[1].checked);
+        EXPECT_EQ(h.owner.frames[1].request, Gain(2, 1));
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(3, 1)}));
+        h.Receive(UnitAck());
+        h.Advance(300);
+        EXPECT_EQ(h.Writes().size(), 2u);
+        EXPECT_FALSE(h.Awaiting());
+        EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
+// An answer slower than its reply timeout: the part of it that has come when the request goes again is
+// kept, as it can still become the answer, and taken once whole; one whose header is not the answer's
+// (another length, code or number) is dropped then. Still arriving when the last try runs out, it is
+// given one timeout more to complete.
+TEST(TransportQueue, AnAnswerSlowerThanItsTimeoutIsTaken) {
+    const BSTM read = LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 3));
+    // Block n of the settings as unit 1 sends it: its number and 50 bytes, 60 bytes in all.
+    auto blockAnswer = [](uint8_t n) {
+        BSTM f{kFrameDle, kFrameStx, 1, 0, 52, MCS_PARAM_BLOCK, n};
+        f.resize(f.size() + 50, 0x20);
+        f.insert(f.end(), {kFrameDle, kFrameEtx, 0});
+        f.back() = FrameCheckByte(f.data(), f.size() - 1);
+        return f;
+    };
+    const BSTM block = blockAnswer(3);
+    const BSTM otherBlock = blockAnswer(4);
+    ASSERT_TRUE(LExchange(read).Answers(block));
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        Prepare(h, 1);
+        h.owner.judge = [&](const BSTM& frame, const BSTM& request) {
+            return !request.empty() && LExchange(request).Answers(frame) ? intptr_t{LINK_FRAME_ANSWER}
+                                                                         : intptr_t{LINK_FRAME_NO_ANSWER};
+        };
+        // In ten pieces, 12 ms apart: the last comes 108 ms after the write, past the 100 ms timeout.
+        auto sendSlowly = [&](const BSTM& f, size_t fromPiece = 0) {
+            for (size_t at = fromPiece * 6; at < f.size(); at += 6) {
+                h.Receive(BSTM(f.begin() + static_cast<long>(at),
+                               f.begin() + static_cast<long>(std::min(at + 6, f.size()))));
+                h.Advance(12, 12);
+            }
+        };
+        h.Queue(read);
+        h.Queue(Gain(2, 1));
+        sendSlowly(block);
+        ASSERT_EQ(h.owner.frames.size(), 1u);
+        EXPECT_EQ(h.owner.frames[0].frame, block);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, Gain(2, 1)}));
+        h.Receive(UnitAck());
+        EXPECT_FALSE(h.Awaiting());
+
+        // Another block's answer part way in when the request goes again is no answer in the making:
+        // dropped, and the answer to the second try is taken.
+        h.Queue(read);
+        h.Receive(BSTM(otherBlock.begin(), otherBlock.begin() + 30));
+        h.Advance(100);
+        EXPECT_EQ(h.Writes().size(), 5u);
+        h.Receive(block);
+        EXPECT_EQ(h.owner.frames.back().frame, block);
+        EXPECT_FALSE(h.Awaiting());
+
+        // The last try's answer still coming in when its timeout runs out: one timeout more.
+        h.Queue(read);
+        h.Advance(100);
+        EXPECT_EQ(h.Writes().size(), 7u);
+        h.Advance(50);
+        h.Receive(BSTM(block.begin(), block.begin() + 30));
+        h.Advance(90);
+        EXPECT_TRUE(h.owner.events.empty());
+        h.Receive(BSTM(block.begin() + 30, block.end()));
+        EXPECT_EQ(h.owner.frames.back().frame, block);
+        EXPECT_FALSE(h.Awaiting());
+        EXPECT_TRUE(h.owner.events.empty());
+        EXPECT_EQ(h.Writes().size(), 7u);
+    }
+}
+
+// Over USB every report carries one frame from its start: a report that begins a frame ends the one a
+// raised length byte left waiting, so the answer in the next report is taken without asking again.
+TEST(TransportQueue, AUsbReportThatBeginsAFrameEndsOneLeftIncomplete) {
+    BSTM raised = UnitAck();
+    raised[4] = 0x81;
+    TransportHarness h(Kind::Usb);
+    Prepare(h);
+    h.Queue(Gain(2, 1));
+    h.Advance(20);
+    h.Receive(raised);
+    h.Advance(20);
+    h.Receive(UnitAck());
+    ASSERT_EQ(h.owner.frames.size(), 1u);
+    EXPECT_EQ(h.owner.frames[0].frame, UnitAck());
+    EXPECT_FALSE(h.Awaiting());
+    EXPECT_EQ(h.Writes().size(), 1u);
+}
+
 TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         TransportHarness h(kind);
@@ -623,14 +821,34 @@ TEST(TransportQueue, CloseFromInsideTheFrameHandlerReturnsAndEventsOfAGoneTransp
     EXPECT_TRUE(g.owner.events.empty());
 }
 
+// Input delivered in pieces is appended and assembled whole. The worker is held in its write of the
+// probe while three replies arrive in five deliveries, so what each frame answers follows from what was
+// written before it arrived, whatever the machine's load: the first answers the probe; the other two
+// arrived before the gain that the first let go out was written, and answer nothing.
 TEST(TransportQueue, InputDeliveriesAreAppendedAndOnlyFramesAfterAWriteAnswerIt) {
     for (Kind kind : {Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         TransportHarness h(kind);
         h.Suspend(true);
-        h.Queue(Probe());
-        h.Queue(Gain(2, 1));
-        h.Queue(Gain(3, 1));
-        // Three replies in five deliveries before the worker gets to any of them.
+        std::mutex m;
+        std::condition_variable cv;
+        bool inWrite = false, letGo = false;
+        h.owner.onWrite = [&](const BSTM& frame) {
+            if (frame != Probe())
+                return;
+            std::unique_lock lock(m);
+            inWrite = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return letGo; });
+        };
+        LPacketLink& link = h.usb ? static_cast<LPacketLink&>(*h.usb) : static_cast<LPacketLink&>(*h.net);
+        link.QueueFrame(Probe(), false);
+        {
+            std::unique_lock lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, kvtest::kHangLimit, [&] { return inWrite; }));
+        }
+        link.QueueFrame(Gain(2, 1), false);
+        link.QueueFrame(Gain(3, 1), false);
         BSTM all;
         for (int i = 0; i < 3; ++i) {
             BSTM r = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, static_cast<uint8_t>(i)));
@@ -647,23 +865,26 @@ TEST(TransportQueue, InputDeliveriesAreAppendedAndOnlyFramesAfterAWriteAnswerIt)
         deliver(12, 13);
         deliver(13, 25);
         deliver(25, all.size());
+        {
+            std::lock_guard lock(m);
+            letGo = true;
+        }
+        cv.notify_all();
         h.clock.Settle();
         ASSERT_EQ(h.owner.frames.size(), 3u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(h.owner.frames[static_cast<size_t>(i)].frame,
                       LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, static_cast<uint8_t>(i))));
-        // The first answers the probe. Each of the others answers the gain written before it arrived, if
-        // the worker wrote it before the rest was delivered, and nothing otherwise: each command goes
-        // out once and in order whichever way it ran, and further replies write the rest.
-        const std::vector<BSTM> all3{Probe(), Gain(2, 1), Gain(3, 1)};
-        std::vector<BSTM> written = Frames(h.Writes());
-        ASSERT_GE(written.size(), 2u);
-        ASSERT_LE(written.size(), 3u);
-        EXPECT_TRUE(std::equal(written.begin(), written.end(), all3.begin()));
-        for (int i = 0; i < 3 && h.Awaiting(); ++i)
-            h.Receive(Ack());
-        EXPECT_EQ(Frames(h.Writes()), all3);
+        EXPECT_EQ(h.owner.frames[0].request, Probe());
+        EXPECT_TRUE(h.owner.frames[1].request.empty());
+        EXPECT_TRUE(h.owner.frames[2].request.empty());
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1)}));
+        // Each command goes out once and in order as further replies come.
+        h.Receive(Ack());
+        h.Receive(Ack());
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Probe(), Gain(2, 1), Gain(3, 1)}));
         EXPECT_FALSE(h.Awaiting());
+        EXPECT_TRUE(h.owner.events.empty());
     }
 }
 

@@ -45,10 +45,13 @@ void SimHid::SendRawReport(const Bytes& report) {
 
 void SimHid::SendChunk(const Bytes& chunk) {
     const std::size_t data = options_.inputReportLength - 1;
-    for (std::size_t at = 0; at < chunk.size(); at += data) {
+    for (std::size_t at = 0, n = 0; at < chunk.size(); at += n) {
         const std::size_t lead = options_.idPrefix ? 1 : 0; // the report ID 0
         Bytes report(lead + data, 0x00);
-        const std::size_t n = std::min(data, chunk.size() - at);
+        n = std::min(data, chunk.size() - at);
+        // A device sends one frame a report: frames written together go in reports of their own.
+        if (n >= 5 && chunk[at] == 0x10 && chunk[at + 1] == 0x02)
+            n = std::min<std::size_t>(n, chunk[at + 4] + 8u);
         for (std::size_t i = 0; i < n; ++i)
             report[lead + i] = chunk[at + i];
         SendRawReport(report);

@@ -203,6 +203,8 @@ void SimUnit::Pump() {
             if (pending_.empty() || pending_.front().due > NowLocked())
                 return;
             chunk = std::move(pending_.front().bytes);
+            if (pending_.front().endsReply)
+                --owed_;
             pending_.pop_front();
             if (!out_) {
                 sent_.push_back(std::move(chunk));
@@ -227,6 +229,7 @@ bool SimUnit::HasDue() const {
 void SimUnit::DiscardPending() {
     std::lock_guard lock(mu_);
     pending_.clear();
+    owed_ = 0;
 }
 
 // ---- configuration and state ---------------------------------------------------------------------
@@ -338,6 +341,7 @@ std::vector<std::uint8_t> SimUnit::ReceivedCodes() const {
 void SimUnit::ClearReceived() {
     std::lock_guard lock(mu_);
     received_.clear();
+    mostUnanswered_ = 0;
 }
 int SimUnit::ResetCount() const {
     std::lock_guard lock(mu_);
@@ -351,6 +355,11 @@ int SimUnit::RejectedCount() const {
     std::lock_guard lock(mu_);
     return rejected_;
 }
+int SimUnit::MostUnanswered() const {
+    std::lock_guard lock(mu_);
+    return mostUnanswered_;
+}
+
 int SimUnit::BadCheckCount() const {
     std::lock_guard lock(mu_);
     return badChecks_;
@@ -385,6 +394,11 @@ void SimUnit::GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int 
 }
 void SimUnit::RepeatReply(int copies, int times, int onlyCode) {
     AddFault({ReplyFault::Repeat, onlyCode, times, copies, 0, 0xFF, -1, 0});
+}
+void SimUnit::RepeatCleanReply(int onlyCode) {
+    ReplyFault f{ReplyFault::Repeat, onlyCode, 1, 1, 0, 0xFF, -1, 0};
+    f.cleanCopies = true;
+    AddFault(f);
 }
 void SimUnit::AnswerAs(std::uint8_t id, int times, int onlyCode) {
     AddFault({ReplyFault::OtherId, onlyCode, times, id, 0, 0xFF, -1, 0});
@@ -461,6 +475,7 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     };
     const ReplyFault* other = find(ReplyFault::OtherId);
     Bytes frame = BuildFrame(other ? static_cast<std::uint8_t>(other->value) : id_, 0x00, cmd, payload);
+    const Bytes clean = frame;
     if (const ReplyFault* g = find(ReplyFault::Garble)) {
         const long at = g->value < 0 ? static_cast<long>(frame.size()) + g->value : g->value;
         if (at >= 0 && at < static_cast<long>(frame.size())) {
@@ -470,8 +485,15 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
         }
     }
     int copies = 1;
-    if (const ReplyFault* r = find(ReplyFault::Repeat))
-        copies += std::max(0, r->value);
+    if (const ReplyFault* r = find(ReplyFault::Repeat)) {
+        if (r->cleanCopies) {
+            // One write: the reply and its clean copies behind it.
+            for (int c = 0; c < r->value; ++c)
+                frame.insert(frame.end(), clean.begin(), clean.end());
+        } else {
+            copies += std::max(0, r->value);
+        }
+    }
     const ReplyFault* delay = find(ReplyFault::Delay);
     const ReplyFault* split = find(ReplyFault::Split);
 
@@ -480,14 +502,18 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     const std::size_t chunk =
         split && split->value > 0 ? static_cast<std::size_t>(split->value) : frame.size();
     for (int c = 0; c < copies; ++c) {
-        for (std::size_t at = 0; at < frame.size(); at += chunk) {
+        for (std::size_t at = 0, n = 0; at < frame.size(); at += n) {
             if (at > 0 && split)
                 due += split->gapMs;
-            const std::size_t n = std::min(chunk, frame.size() - at);
+            n = std::min(chunk, frame.size() - at);
+            if (split && split->joinShortTail && frame.size() - at - n < chunk)
+                n = frame.size() - at;
             pending_.push_back({due, Bytes(frame.begin() + static_cast<long>(at),
                                            frame.begin() + static_cast<long>(at + n))});
         }
     }
+    pending_.back().endsReply = true;
+    ++owed_;
     lastDue_ = due;
 }
 
@@ -505,6 +531,7 @@ void SimUnit::HandleFrame(const Bytes& bytes) {
     if (f->dest != id_ && f->dest != 0xFF)
         return;
     received_.push_back({f->dest, f->code, f->payload, NowLocked()});
+    mostUnanswered_ = std::max(mostUnanswered_, owed_ + 1);
     Bytes reply;
     std::uint8_t replyCode = 0;
     if (!Execute(*f, reply, replyCode)) {

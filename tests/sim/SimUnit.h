@@ -115,7 +115,11 @@ struct ReplyFault {
     std::uint8_t mask = 0xFF; // Garble: XORed into the byte; the check byte is left as it was...
     int onlyBlock = -1;
     int skip = 0;
-    bool keepCheck = false; // ...unless this is set: then the mask goes into it as well, so it matches
+    bool keepCheck = false;   // ...unless this is set: then the mask goes into it as well, so it matches
+    bool cleanCopies = false; // Repeat: the copies go unharmed by a garble, in the same write as the reply
+    // Split: a last piece shorter than the others goes with the one before it (over TCP, a read of 5
+    // bytes or fewer is a unit asking for a repeat).
+    bool joinShortTail = false;
 };
 
 class SimUnit {
@@ -177,6 +181,9 @@ public:
     int ReleaseCount() const;  // releases (17)
     int RejectedCount() const; // unknown codes, short payloads, values out of range: no reply
     int BadCheckCount() const;
+    // The most commands the unit has held at once without having sent all of their replies (a command
+    // counts from its arrival until its reply's last byte has gone out).
+    int MostUnanswered() const;
 
     // Faults.
     void AddFault(const ReplyFault& f);
@@ -191,6 +198,9 @@ public:
     // letting `skip` of them pass. Its check byte is made to match: a garble only the code shows.
     void GarbleBlockCode(int block, std::uint8_t toCode, int onlyCode, int times = 1, int skip = 0);
     void RepeatReply(int copies = 1, int times = 1, int onlyCode = -1);
+    // The next reply with code `onlyCode` is followed in the same write by a clean copy of it (clean even
+    // when a garble hits the reply).
+    void RepeatCleanReply(int onlyCode);
     void AnswerAs(std::uint8_t id, int times = -1, int onlyCode = -1);
     // Sends bytes nobody asked for (a stray frame, a frame from elsewhere on the line), due now and after
     // every reply already queued; no fault applies. A silent unit sends them all the same.
@@ -205,6 +215,7 @@ private:
     struct Chunk {
         std::int64_t due;
         Bytes bytes;
+        bool endsReply = false; // the last chunk of a reply to a command
     };
 
     void HandleFrame(const Bytes& frame);
@@ -223,6 +234,8 @@ private:
     std::function<std::int64_t()> clock_;
     std::int64_t virtualNow_ = 0;
     FrameAssembler assembler_;
+    int owed_ = 0;           // replies queued whose last chunk has not gone out
+    int mostUnanswered_ = 0; // the most commands held at once, owed replies included
 
     std::uint8_t id_ = 1;
     std::string identity_ = "Tirnel V010";
