@@ -38,6 +38,12 @@ public:
     // transport awaits no reply and holds nothing queued.
     virtual bool IsFrameQueued(uint8_t code) const = 0;
     virtual bool IsLinkDrained() const = 0;
+    // The reply timeout in force on the open transport (ms); 0 without one.
+    virtual uint32_t ReplyTimeoutMs() const = 0;
+    // How long a dialog waits for an answer that may come garbled once: the transport asks again one
+    // reply timeout after the request went, and the unit's answer to that comes well within this margin.
+    static constexpr uint32_t kReaskAnswerMs = 500;
+    uint32_t ReaskWaitMs() const { return ReplyTimeoutMs() + kReaskAnswerMs; }
 
     // The unit's device ID (1..254) and network address; the address the socket goes to next.
     virtual void SetDeviceId(int id) = 0;

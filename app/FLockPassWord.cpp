@@ -56,6 +56,7 @@ void TfmLockPassWord::PkBmpButton1Click(TObject*) {
             CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(host.GetDeviceId()), 0, password.data()), true);
     }
     checkCount = 0;
+    checkLimit = AnswerChecks();
     replyState = kWaiting;
     StartTimer(tmCheck);
 }
@@ -72,7 +73,7 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
         StartTimer(tmCmd);
         break;
     case kWaiting:
-        if (checkCount > kMaxChecks) {
+        if (checkCount > checkLimit) {
             MessageDlg("Check Time Out!", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             bnCancelClick(bnCancel);
         } else {

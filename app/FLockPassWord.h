@@ -14,8 +14,6 @@ class TfmLockPassWord : public TPanelLockForm {
 public:
     explicit TfmLockPassWord(TComponent* owner);
 
-    // The verdict is awaited for this many checks past the first, 100 ms apart.
-    static constexpr int kMaxChecks = 30;
     static constexpr std::uint8_t kWaiting = 255;
 
     void FormShow(TObject* sender);
@@ -41,6 +39,7 @@ protected:
 
 private:
     int checkCount = 0;
+    int checkLimit = kMaxChecks;
     std::uint8_t replyState = 0;
     bool ended = false; // the accepted password or Cancel closes the window
 };

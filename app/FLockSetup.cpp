@@ -69,6 +69,13 @@ void TPanelLockForm::ShowTexts(const char* captionKey, const char* labelKey, TPk
     }
 }
 
+int TPanelLockForm::AnswerChecks() const {
+    const TDialogContext* c = Context();
+    const int reask = c ? static_cast<int>((c->Connection().ReaskWaitMs() + 99) / 100) : 0;
+    // The last check comes at (limit + 1) x 100 ms.
+    return std::clamp(reask, kMaxChecks, 2 * (kMaxChecks + 1) - 1);
+}
+
 TfmLockSetup::TfmLockSetup(TComponent* owner) : TPanelLockForm(owner) {}
 
 void TfmLockSetup::BindControls() {
@@ -96,6 +103,7 @@ void TfmLockSetup::PkBmpButton1Click(TObject*) {
         waiting = true;
         acked = false;
         checks = 0;
+        checkLimit = AnswerChecks();
         // The lock is under way: nothing to cancel any more.
         SetButtonsEnabled(false);
     }
@@ -123,7 +131,7 @@ void TfmLockSetup::tmCloseTimer(TObject*) {
         Finish();
         return;
     }
-    if (linkOpen && ++checks <= kMaxChecks) {
+    if (linkOpen && ++checks <= checkLimit) {
         StartTimer(tmClose);
         return;
     }

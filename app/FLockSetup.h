@@ -34,6 +34,9 @@ public:
     // The OK button: each dialog sends its command.
     virtual void PkBmpButton1Click(TObject* sender) { (void)sender; }
 
+    // Checks (100 ms apart) each dialog makes for the unit's answer after the first, before it gives up.
+    static constexpr int kMaxChecks = 30;
+
     TLabel* lblLockPassword = nullptr;
     TEmptyEdit* edName = nullptr;
     TPkBmpButton* btnOK = nullptr;
@@ -45,15 +48,17 @@ protected:
     // Sets the texts of the label and the buttons; the box shows `text`, focused and selected.
     void ShowTexts(const char* captionKey, const char* labelKey, TPkBmpButton* cancel,
                    const std::string& text);
+    // The checks to make for the answer to the command sent now: kMaxChecks, or more when the reply
+    // timeout in force is longer, so that an answer garbled once is asked for again and that answer
+    // seen; the last check comes at most twice as late as after kMaxChecks, so that a unit that answers
+    // nothing is not waited for much longer.
+    int AnswerChecks() const;
 };
 
 class TfmLockSetup : public TPanelLockForm {
     KV_CLASS(TfmLockSetup)
 public:
     explicit TfmLockSetup(TComponent* owner);
-
-    // Checks made (100 ms apart) for the unit's acknowledgement before the lock counts as unconfirmed.
-    static constexpr int kMaxChecks = 30;
 
     void FormShow(TObject* sender);
     void PkBmpButton1Click(TObject* sender) override;
@@ -76,6 +81,7 @@ private:
     bool waiting = false; // the lock command was sent, its acknowledgement is awaited
     bool acked = false;
     int checks = 0;
+    int checkLimit = kMaxChecks;
 };
 
 } // namespace kv

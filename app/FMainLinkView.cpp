@@ -89,6 +89,10 @@ public:
         if (dialogs.network)
             dialogs.network->OnScanResult(found ? 1 : 0);
     }
+    void SearchProbeAnswered() override {
+        if (dialogs.network)
+            dialogs.network->OnProbeAnswered();
+    }
     bool SearchFoundUnit() const override { return dialogs.network && dialogs.network->SearchResult() == 1; }
     bool SearchShown() const override { return dialogs.network && dialogs.network->Visible(); }
     void SetSearchStatus(const std::string& text) override {

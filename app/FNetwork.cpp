@@ -6,6 +6,7 @@
 #include "platform/gui/StdBars.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdLists.h"
+#include "platform/sys/Scheduler.h"
 #include "platform/sys/Serial.h"
 
 namespace kv {
@@ -99,6 +100,7 @@ void TfmNetwork::ArmWatchdog(int ms) {
     tmWatchDog->SetEnabled(false);
     tmWatchDog->SetInterval(ms);
     tmWatchDog->SetEnabled(true);
+    watchdogDueMs = TScheduler::Or(nullptr).NowMs() + static_cast<uint64_t>(ms);
 }
 
 void TfmNetwork::StopSearch() {
@@ -193,6 +195,16 @@ void TfmNetwork::OnLinkBroken() {
     StartTimer(tmLinkBroken);
     if (auto* c = Context())
         c->CloseProgressWindow();
+}
+
+void TfmNetwork::OnProbeAnswered() {
+    TDialogContext* const c = Context();
+    if (!c || !tmWatchDog || !tmWatchDog->Enabled())
+        return;
+    // Only lengthened: a candidate whose own time covers that keeps it.
+    const uint64_t wait = c->Connection().ReaskWaitMs();
+    if (TScheduler::Or(nullptr).NowMs() + wait > watchdogDueMs)
+        ArmWatchdog(static_cast<int>(wait));
 }
 
 void TfmNetwork::tmConnectTimer(TObject*) {

@@ -7,6 +7,7 @@
 #include "app/DialogContext.h"
 #include "platform/gui/Forms.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // The link broke (or a serial port could not be opened): "Link Broken" shortly after, and the
     // progress window closes.
     void OnLinkBroken();
+    // The candidate answered the probe and its identity is asked: the candidate's watchdog gives that
+    // request time to go again once and be answered, however little of its own time is left.
+    void OnProbeAnswered();
 
     // 1 when the last candidate was found; it stays 1 until the link breaks or a new search starts.
     int SearchResult() const { return searchResult; }
@@ -101,6 +105,7 @@ private:
     bool searchOpen = false;
     int position = 0;
     int extraCount = 0;
+    uint64_t watchdogDueMs = 0; // when the running watchdog expires, on the timers' clock
     std::vector<std::string> portPaths;
 };
 

@@ -18,6 +18,13 @@ inline constexpr ProbeLimits kNetProbe{4000, 0};
 // The probe was answered, so the unit is there: its identity gets a long wait and one resend.
 inline constexpr int kIdentityTimeoutMs = 5000;
 inline constexpr int kIdentityResends = 1;
+// Over the network the search gives a candidate 2 s, and at least the identity's timeout and half a
+// second more once its probe is answered: with 5 s, a unit that never identifies itself would hold the
+// search for more than twice as long. With this, an identity answer garbled once is asked for again and
+// answered in time, and one that never comes still has the search move on ("No Device found.") before
+// its two tries are reported lost ("Link Broken"). Only for that request: its answer puts the
+// identity's own timeout back in force.
+inline constexpr int kNetIdentityTimeoutMs = 1500;
 
 // Online (the unit took the identity check): the read-back and every edit from then on, until a
 // transfer sets its own.

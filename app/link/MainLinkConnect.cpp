@@ -120,13 +120,17 @@ bool TMainLink::OnProbeReply(const LCmd&) {
     SendCommand(CM_MCS_CMD(Id(), MCS_IDENTITY), true);
     SetKeepAliveSuspended(false);
     SetLinkRetryLimit(kIdentityResends);
-    SetLinkTimeout(kIdentityTimeoutMs);
+    SetLinkTimeout(LinkIs(LLink::Kind::Net) ? kNetIdentityTimeoutMs : kIdentityTimeoutMs);
+    view_.SearchProbeAnswered();
     return true;
 }
 
 bool TMainLink::OnIdentityReply(const LCmd& reply) {
     if (!connected_ || online_)
         return true;
+    // Answered: the network's shorter wait for it ends here (a refused unit's release goes with the
+    // identity's own).
+    SetLinkTimeout(kIdentityTimeoutMs);
     view_.SearchResult(true);
     std::string text;
     for (uint8_t b : reply.Payload())

@@ -52,6 +52,8 @@ public:
     // ---- the connection search ----
     // The candidate being tried: found (it answered as the unit) or not.
     virtual void SearchResult(bool found) = 0;
+    // The candidate answered the probe; its identity is asked, with the reply timeout now in force.
+    virtual void SearchProbeAnswered() {}
     // Whether the search found the unit the link is open to now.
     virtual bool SearchFoundUnit() const = 0;
     // Whether the search dialog is on screen.

@@ -278,6 +278,42 @@ TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
     }
 }
 
+// Neither prompt gives up before the request could have gone again once, a reply timeout after it went,
+// and been answered: with a long reply timeout in force they wait for that and half a second more, but
+// never more than twice their own 3.1 s. The time from OK to the message when no answer comes:
+TEST_F(ConnectionDialogsTest, PromptsWaitForOneReaskOfTheirRequestAtMostTwiceTheirOwnTime) {
+    struct Case {
+        uint32_t replyTimeoutMs;
+        int messageAtMs;
+    } cases[] = {{1000, 3100}, {2500, 3100}, {2600, 3200}, {5000, 5600}, {10000, 6200}};
+    for (const Case& c : cases)
+        for (bool unlocking : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.replyTimeoutMs) + (unlocking ? " ms, unlock" : " ms, lock"));
+            context.replyTimeoutMs = c.replyTimeoutMs;
+            context.transport = true;
+            context.drained = false;
+            context.queued.clear();
+            context.calls.clear();
+            boxes.clear();
+            int said = -1;
+            TForm* prompt = unlocking ? static_cast<TForm*>(Make<TfmLockPassWord>()) : Make<TfmLockSetup>();
+            WhileModal(*prompt, [&] {
+                Type(*prompt, "8052", Qt::Key_Return);
+                for (int ms = 100; ms <= 7000 && said < 0; ms += 100) {
+                    clock.Advance(100);
+                    if (!boxes.empty() || !context.calls.empty())
+                        said = ms;
+                }
+            });
+            EXPECT_EQ(said, c.messageAtMs);
+            if (unlocking) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"Check Time Out!"});
+            } else {
+                EXPECT_EQ(context.calls, (Calls{"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}));
+            }
+        }
+}
+
 // Cancel, or the window manager's close request: the unit stays locked, so the link is closed.
 TEST_F(ConnectionDialogsTest, UnlockCancelOrACloseRequestClosesTheLink) {
     auto* unlock = Make<TfmLockPassWord>();
@@ -390,6 +426,48 @@ TEST_F(NetworkSearchTest, AFoundUnitEndsTheSearchAndKeepsTheLink) {
     }));
     clock.Advance(30000);
     EXPECT_EQ(context.calls, (Calls{"ProbeNetworkAddress", "Connect(Usb)"}));
+}
+
+// Once a candidate answered the probe, its watchdog lets the identity go again once, a reply timeout after
+// it went, and be answered: a watchdog that would expire before that is given that long from the answer
+// on; one that lasts longer keeps its own time.
+TEST_F(NetworkSearchTest, AnAnsweredProbeGivesTheIdentityOneReaskBeforeTheCandidateIsLeft) {
+    struct Case {
+        const char* what;
+        bool usb;
+        int answeredAtMs;    // after the search began
+        uint32_t identityMs; // the identity's reply timeout
+        int movesOnAtMs;     // when the search leaves the candidate
+    } cases[] = {
+        {"network, answered at once", false, 100, 1500, 2100},
+        {"network, answered late", false, 1900, 1500, 3900},
+        {"USB, answered at once", true, 100, 5000, 6000},
+        {"USB, answered late", true, 800, 5000, 6300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.calls.clear();
+        context.usbDevice = c.usb;
+        context.deviceIp = 0x7F000004;
+        ports = {};
+        int movedOn = -1;
+        InSearch([&] {
+            Click(*network->btnOK);
+            for (int ms = 10; ms <= 8000 && movedOn < 0; ms += 10) {
+                clock.Advance(10);
+                if (ms == c.answeredAtMs) {
+                    // The window's link: the probe was answered, the identity asked with its timeout.
+                    context.transport = true;
+                    context.replyTimeoutMs = c.identityMs;
+                    network->OnProbeAnswered();
+                }
+                // The step after the watchdog frees the attempt.
+                if (Called("CloseLink"))
+                    movedOn = ms - 100;
+            }
+        });
+        EXPECT_EQ(movedOn, c.movesOnAtMs);
+    }
 }
 
 // A broken link gives the buttons back while the candidate's watchdog still runs; the demo button then

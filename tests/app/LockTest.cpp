@@ -20,8 +20,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -65,7 +68,7 @@ protected:
             actions.erase(actions.begin());
             action();
         } else {
-            Step();
+            Step(stepMs);
         }
         userBusy = false;
     }
@@ -79,6 +82,36 @@ protected:
 
     bool Connected() {
         return RunUntil([&] { return ReadBackDone(); }, 30000);
+    }
+
+    // The search's probe waits 100 ms for its answer: short steps until the identity has been asked,
+    // then steps of the prompts' checks while the reply timeouts run.
+    void LongStepsOnceIdentityAsked() {
+        onStep = [this] {
+            if (stepMs < 100 && !ReceivedOf(sim::code::Identity).empty())
+                stepMs = 100;
+        };
+    }
+    // The user at the unlock prompt takes a while: the idle link's keep-alive goes first, and its reply
+    // timeout is the one in force when the password goes.
+    void SubmitPasswordAfterAKeepAlive(const std::string& password) {
+        const size_t keepAlives = ReceivedOf(sim::code::KeepAlive).size();
+        ASSERT_TRUE(RunUntil([&] { return ReceivedOf(sim::code::KeepAlive).size() > keepAlives; }, 5000));
+        dialoginput::Type(*unlock, QString::fromStdString(password));
+        okAt = clock.Ms();
+        dialoginput::Click(unlock->btnOK);
+    }
+    // Lock on the menu bar (the main window shown), the password typed over the selected default, OK.
+    void LockFromTheMenuBar(const std::string& password, const std::function<void()>& beforeOk = {}) {
+        actions.push_back([this, password, beforeOk] {
+            if (beforeOk)
+                beforeOk();
+            dialoginput::Type(*lock, QString::fromStdString(password));
+            okAt = clock.Ms();
+            dialoginput::Click(lock->btnOK);
+        });
+        dialoginput::ClickMenuBarItem(*main, *main->Find<kv::TMenuItem>("Lock"));
+        EXPECT_TRUE(actions.empty()) << "the lock dialog never came up";
     }
 
     static BSTM Bytes(std::initializer_list<uint8_t> b) { return BSTM(b); }
@@ -158,73 +191,226 @@ INSTANTIATE_TEST_SUITE_P(Wires, LockWireTest, ::testing::Values(0, 1), [](const 
     return std::string(param.param == 0 ? "PseudoTerminal" : "TcpLoopback");
 });
 
-// One answer of the search, the unlock or the lock with one byte garbled on the line, or a unit whose
-// every answer carries a check byte of its own: the answer spoilt only in its check byte is asked for
-// again at once, well within what the search and the dialogs wait for it. On every wire the unit is
-// found, unlocked and read back, then locked, the link closed as after a clean lock, and nobody is told
-// of anything.
-struct SpoiltAnswer {
+// Which byte of an answer comes garbled on the line, once, the check byte left as the unit wrote it; or
+// a unit whose every answer carries a check byte of its own.
+enum class Hit { Code, DeviceId, Number, LengthUp, LengthDown, Payload, CheckByte, EveryCheckByte };
+
+// Where that byte is in the identity, the password's verdict and the acknowledgement, and the mask XORed
+// into it; none where the answer has no such byte (the identity has no number, an acknowledgement no
+// payload). Frames: 10 02 unit 00 length code payload 10 03 check.
+std::optional<std::pair<int, uint8_t>> GarbleOf(uint8_t answer, Hit hit) {
+    using G = std::pair<int, uint8_t>;
+    const bool identity = answer == sim::code::Identity, verdict = answer == sim::code::PassSubmit;
+    switch (hit) {
+    case Hit::Code: // 19 as 18, 45 as 44, 1 as 65
+        return G{5, answer == sim::code::Ack ? 0x40 : 0x01};
+    case Hit::DeviceId: // the unit's 1 as 3
+        return G{2, 0x02};
+    case Hit::Number: // the panel lock's 0 as lock 1
+        return verdict ? std::optional(G{6, 0x01}) : std::nullopt;
+    case Hit::LengthUp: // 12 as 13, 3 as 7, 1 as 3: the frame waits for bytes that are not its own
+        return G{4, identity ? 0x01 : verdict ? 0x04 : 0x02};
+    case Hit::LengthDown: // 12 as 8, 3 as 2, 1 as 0 (no frame at all)
+        return G{4, identity ? 0x04 : 0x01};
+    case Hit::Payload: // the identity's third letter, the verdict's "right" as "wrong"
+        return identity ? std::optional(G{8, 0x01}) : verdict ? std::optional(G{7, 0x01}) : std::nullopt;
+    case Hit::CheckByte:
+        return G{-1, 0x5A};
+    case Hit::EveryCheckByte:
+        break;
+    }
+    return std::nullopt;
+}
+
+struct GarbledAnswer {
     const char* name;
-    int wire;   // the fixture's Wire
-    int code;   // the answer garbled once; -1: every answer carries a check byte of its own
-    int offset; // the byte garbled, from the frame's start (-1: the check byte)
-    uint8_t mask;
+    int wire; // the fixture's Wire
+    Hit hit;
 };
 
-void PrintTo(const SpoiltAnswer& c, std::ostream* os) {
+void PrintTo(const GarbledAnswer& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SpoiltAnswerTest : public LockTest, public ::testing::WithParamInterface<SpoiltAnswer> {};
+class GarbledAnswerTest : public LockTest, public ::testing::WithParamInterface<GarbledAnswer> {};
 
-TEST_P(SpoiltAnswerTest, TheUnitIsFoundUnlockedReadBackAndLockedAsWithACleanUnit) {
-    const SpoiltAnswer c = GetParam();
+// The identity, the verdict and the lock's acknowledgement each come with one byte garbled, once. The
+// answer spoilt only in its check byte is asked again at once; one garbled in its code, device ID, number
+// or length is no answer and is asked again one reply timeout after it went, and the search and the
+// prompts wait for that. On every wire the unit is found, unlocked and read back, then locked and the
+// link closed as after a clean lock, and nobody is told of anything.
+TEST_P(GarbledAnswerTest, TheUnitIsFoundUnlockedReadBackAndLockedAsWithACleanUnit) {
+    const GarbledAnswer c = GetParam();
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
     unit.SetPanelLock(true, "AB12");
-    if (c.code < 0)
+    if (c.hit == Hit::EveryCheckByte)
         unit.GarbleReply(-1, 0x5A, -1, -1);
-    else if (c.code != sim::code::Ack)
-        unit.GarbleReply(c.offset, c.mask, 1, c.code);
+    for (uint8_t answer : {sim::code::Identity, sim::code::PassSubmit})
+        if (const auto g = GarbleOf(answer, c.hit))
+            unit.GarbleReply(g->first, g->second, 1, answer);
+    LongStepsOnceIdentityAsked();
     Attach(static_cast<Wire>(c.wire), "127.0.0.5");
-    actions.push_back([&] { Submit(unlock->edName, unlock->btnOK, "ab12"); });
-    ASSERT_TRUE(Connected());
+    actions.push_back([&] { SubmitPasswordAfterAKeepAlive("ab12"); });
+    ASSERT_TRUE(Connected()) << "search: " << network->Status() << ", prompt answered "
+                             << int(unlock->ReplyState());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    EXPECT_EQ(networkShows, 1);
     EXPECT_FALSE(unit.PanelLocked());
     EXPECT_EQ(unlock->ReplyState(), 1);
     const auto& image = main->UnitControl()->Image();
     const sim::Dump now = unit.Current();
     EXPECT_TRUE(std::equal(image.begin() + 2, image.end(), now.begin() + 2));
 
-    actions.push_back([&] {
-        if (c.code == sim::code::Ack)
-            unit.GarbleReply(c.offset, c.mask, 1, sim::code::Ack);
-        Submit(lock->edName, lock->btnOK, "9a7z");
+    LockFromTheMenuBar("9a7z", [&] {
+        if (const auto g = GarbleOf(sim::code::Ack, c.hit))
+            unit.GarbleReply(g->first, g->second, 1, sim::code::Ack);
     });
-    main->LockClick(nullptr);
     EXPECT_FALSE(lock->Visible());
     EXPECT_TRUE(unit.PanelLocked());
     EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
     EXPECT_EQ(main->MainLink().Link(), nullptr);
     EXPECT_FALSE(main->IsOnline());
     EXPECT_TRUE(messages.empty()) << messages.front();
+    // Each request whose answer came garbled went twice, every other once.
+    for (const auto& [request, answer] : {std::pair{sim::code::Identity, sim::code::Identity},
+                                          std::pair{sim::code::PassSubmit, sim::code::PassSubmit},
+                                          std::pair{sim::code::SetLock, sim::code::Ack}}) {
+        const bool garbled = c.hit == Hit::EveryCheckByte || GarbleOf(answer, c.hit);
+        EXPECT_EQ(ReceivedOf(request).size(), garbled ? 2u : 1u) << int(request);
+    }
 }
 
-// Wires: 0 serial, 1 network, 2 USB. The identity's third letter, the verdict (payload byte 1) and the
-// lock's acknowledgement (its check byte itself: it has no payload) come garbled once.
-INSTANTIATE_TEST_SUITE_P(Wires, SpoiltAnswerTest,
-                         ::testing::Values(SpoiltAnswer{"SerialIdentity", 0, sim::code::Identity, 8, 0x01},
-                                           SpoiltAnswer{"NetworkIdentity", 1, sim::code::Identity, 8, 0x01},
-                                           SpoiltAnswer{"UsbIdentity", 2, sim::code::Identity, 8, 0x01},
-                                           SpoiltAnswer{"SerialVerdict", 0, sim::code::PassSubmit, 7, 0x01},
-                                           SpoiltAnswer{"NetworkVerdict", 1, sim::code::PassSubmit, 7, 0x01},
-                                           SpoiltAnswer{"UsbVerdict", 2, sim::code::PassSubmit, 7, 0x01},
-                                           SpoiltAnswer{"SerialLockAck", 0, sim::code::Ack, -1, 0x5A},
-                                           SpoiltAnswer{"NetworkLockAck", 1, sim::code::Ack, -1, 0x5A},
-                                           SpoiltAnswer{"UsbLockAck", 2, sim::code::Ack, -1, 0x5A},
-                                           SpoiltAnswer{"SerialEveryAnswer", 0, -1, -1, 0x5A},
-                                           SpoiltAnswer{"NetworkEveryAnswer", 1, -1, -1, 0x5A},
-                                           SpoiltAnswer{"UsbEveryAnswer", 2, -1, -1, 0x5A}),
+// Wires: 0 serial, 1 network, 2 USB.
+INSTANTIATE_TEST_SUITE_P(
+    Wires, GarbledAnswerTest,
+    ::testing::Values(
+        GarbledAnswer{"SerialCode", 0, Hit::Code}, GarbledAnswer{"NetworkCode", 1, Hit::Code},
+        GarbledAnswer{"UsbCode", 2, Hit::Code}, GarbledAnswer{"SerialDeviceId", 0, Hit::DeviceId},
+        GarbledAnswer{"NetworkDeviceId", 1, Hit::DeviceId}, GarbledAnswer{"UsbDeviceId", 2, Hit::DeviceId},
+        GarbledAnswer{"SerialNumber", 0, Hit::Number}, GarbledAnswer{"NetworkNumber", 1, Hit::Number},
+        GarbledAnswer{"UsbNumber", 2, Hit::Number}, GarbledAnswer{"SerialLengthUp", 0, Hit::LengthUp},
+        GarbledAnswer{"NetworkLengthUp", 1, Hit::LengthUp}, GarbledAnswer{"UsbLengthUp", 2, Hit::LengthUp},
+        GarbledAnswer{"SerialLengthDown", 0, Hit::LengthDown},
+        GarbledAnswer{"NetworkLengthDown", 1, Hit::LengthDown},
+        GarbledAnswer{"UsbLengthDown", 2, Hit::LengthDown}, GarbledAnswer{"SerialPayload", 0, Hit::Payload},
+        GarbledAnswer{"NetworkPayload", 1, Hit::Payload}, GarbledAnswer{"UsbPayload", 2, Hit::Payload},
+        GarbledAnswer{"SerialCheckByte", 0, Hit::CheckByte},
+        GarbledAnswer{"NetworkCheckByte", 1, Hit::CheckByte},
+        GarbledAnswer{"UsbCheckByte", 2, Hit::CheckByte},
+        GarbledAnswer{"SerialEveryCheckByte", 0, Hit::EveryCheckByte},
+        GarbledAnswer{"NetworkEveryCheckByte", 1, Hit::EveryCheckByte},
+        GarbledAnswer{"UsbEveryCheckByte", 2, Hit::EveryCheckByte}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The identity, the verdict or the lock's acknowledgement never comes: the search, the unlock prompt and
+// the lock dialog each end with the message they give today, no sooner than today and in at most twice
+// today's time.
+struct NeverAnswered {
+    const char* name;
+    int wire;
+    uint8_t answer;
+    uint64_t todayMs;
+};
+
+void PrintTo(const NeverAnswered& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NeverAnsweredTest : public LockTest, public ::testing::WithParamInterface<NeverAnswered> {};
+
+TEST_P(NeverAnsweredTest, EachDialogEndsWithItsMessageAsTodayInAtMostTwiceItsTime) {
+    const NeverAnswered c = GetParam();
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    uint64_t from = 0, at = 0;
+    std::string said;
+    const char* what = "lock acknowledgement";
+    if (c.answer == sim::code::Identity) {
+        // From the search's start to its status.
+        what = "identity";
+        auto shown = network->OnShow;
+        network->OnShow = [&, shown](kv::TObject* sender) {
+            from = clock.Ms();
+            shown(sender);
+        };
+        unit.DropReplies(-1, sim::code::Identity);
+        onStep = [&] {
+            if (stepMs < 100 && !ReceivedOf(sim::code::Identity).empty()) {
+                stepMs = 100;
+                unitSilent = true; // nothing more comes
+            }
+            if (!at && network->Status() == "No Device found.")
+                at = clock.Ms();
+        };
+        Attach(static_cast<Wire>(c.wire), "127.0.0.6");
+        ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty(); }, 30000));
+        said = dialogStatuses.front();
+    } else if (c.answer == sim::code::PassSubmit) {
+        // From OK to the message.
+        what = "verdict";
+        unit.SetPanelLock(true, "8052");
+        unit.DropReplies(-1, sim::code::PassSubmit);
+        LongStepsOnceIdentityAsked();
+        Attach(static_cast<Wire>(c.wire), "127.0.0.6");
+        actions.push_back([&] {
+            SubmitPasswordAfterAKeepAlive("8052");
+            unitSilent = true;
+        });
+        ASSERT_TRUE(RunUntil([&] { return !boxes.empty() && !unlock->Visible() && !AnyModal(); }, 30000));
+        from = okAt;
+        at = boxTimes.front();
+        said = boxes.front();
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(ReceivedOf(sim::code::ReadParams).empty());
+    } else {
+        // From OK to the information window's message.
+        LongStepsOnceIdentityAsked();
+        Attach(static_cast<Wire>(c.wire), "127.0.0.6");
+        ASSERT_TRUE(Connected());
+        onStep = [&] {
+            if (!at && !messages.empty())
+                at = clock.Ms();
+        };
+        LockFromTheMenuBar("8052", [&] {
+            unit.DropReplies(-1, sim::code::Ack);
+            unitSilent = true;
+        });
+        from = okAt;
+        ASSERT_FALSE(messages.empty());
+        said = messages.front();
+        EXPECT_FALSE(lock->Visible());
+        EXPECT_FALSE(ReceivedOf(sim::code::SetLock).empty());
+    }
+    EXPECT_EQ(said, c.answer == sim::code::Identity     ? "No Device found."
+                    : c.answer == sim::code::PassSubmit ? "Check Time Out!"
+                                                        : "Lock Setting: Link Broken");
+    EXPECT_FALSE(main->IsOnline());
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    ASSERT_GT(at, 0u);
+    const char* const wires[] = {"serial", "network", "USB"};
+    std::printf("[ measured ] %s, the %s never answered: \"%s\" after %llu ms (today's wait %llu ms)\n",
+                wires[c.wire], what, said.c_str(), static_cast<unsigned long long>(at - from),
+                static_cast<unsigned long long>(c.todayMs));
+    EXPECT_GE(at - from, c.todayMs);
+    EXPECT_LE(at - from, 2 * c.todayMs);
+}
+
+// Today's times: the search's watchdog for its candidate (serial 10 s, USB 6 s, network 2 s); the
+// prompts' 31 checks, 100 ms apart, but for a lock on serial and network, whose two tries 1 s apart end
+// in a lost reply first.
+INSTANTIATE_TEST_SUITE_P(Wires, NeverAnsweredTest,
+                         ::testing::Values(NeverAnswered{"SerialIdentity", 0, sim::code::Identity, 10000},
+                                           NeverAnswered{"NetworkIdentity", 1, sim::code::Identity, 2000},
+                                           NeverAnswered{"UsbIdentity", 2, sim::code::Identity, 6000},
+                                           NeverAnswered{"SerialVerdict", 0, sim::code::PassSubmit, 3100},
+                                           NeverAnswered{"NetworkVerdict", 1, sim::code::PassSubmit, 3100},
+                                           NeverAnswered{"UsbVerdict", 2, sim::code::PassSubmit, 3100},
+                                           NeverAnswered{"SerialLockAck", 0, sim::code::Ack, 2100},
+                                           NeverAnswered{"NetworkLockAck", 1, sim::code::Ack, 2100},
+                                           NeverAnswered{"UsbLockAck", 2, sim::code::Ack, 3100}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LockTest, WrongPasswordIsReportedAndTheUserMayTryAgain) {

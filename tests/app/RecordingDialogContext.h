@@ -26,6 +26,7 @@ public:
     // The connection's state.
     bool online = false, transport = false, usbDevice = false, drained = true;
     std::set<uint8_t> queued; // command codes still waiting in the transport's queue
+    uint32_t replyTimeoutMs = 1000;
     uint32_t deviceIp = 0;
     bool storeAcknowledged = true;
 
@@ -89,6 +90,7 @@ public:
     bool HasUsbDevice() override { return usbDevice; }
     bool IsFrameQueued(uint8_t code) const override { return queued.count(code) != 0; }
     bool IsLinkDrained() const override { return drained; }
+    uint32_t ReplyTimeoutMs() const override { return transport ? replyTimeoutMs : 0; }
     void SetDeviceId(int id) override {
         send.deviceId = id;
         Record("SetDeviceId", id);
