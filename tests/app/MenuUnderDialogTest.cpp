@@ -411,6 +411,8 @@ enum class Answer { Download, Open, Store, Recall, Lock, FactoryDefault, Copy, L
 struct AnswerCase {
     const char* name;
     Answer answer;
+    const char* menu; // where the user opens it: a menu, "" for the bar itself, none for a button
+    const char* item;
     const char* message; // the key of the text the user reads, or none
 };
 
@@ -456,43 +458,16 @@ protected:
         return d->Modal() && d->ModalResult() == kv::mrNone;
     }
 
-    // The user's way to the dialog; returns once the handler that opened it has returned.
-    void OpenDialog(Answer a) {
-        const auto bar = [this](const char* item) {
-            clicked = BarAction(item);
-            ClickBar(item);
-        };
-        switch (a) {
-        case Answer::Download:
-            Choose("File", "Download");
-            break;
-        case Answer::Open:
-            Choose("File", "Open");
-            break;
-        case Answer::FactoryDefault:
-            Choose("File", "FactoryDefault");
-            break;
-        case Answer::Store:
-            Click(main->Find<kv::TControl>("bStore"));
-            break;
-        case Answer::Recall:
-            Click(main->Find<kv::TControl>("bRecall"));
-            break;
-        case Answer::Lock:
-            bar("Lock");
-            break;
-        case Answer::Copy:
-            bar("Copy");
-            break;
-        case Answer::Link:
-            bar("Link");
-            break;
-        case Answer::TestTone:
-            bar("TestTone");
-            break;
-        case Answer::EqReset:
-            Click(main->Find<kv::TControl>("ldbEqResetInA"));
-            break;
+    // The user's way to the dialog: an item of a menu, an item of the bar itself (no menu), or a button
+    // of the main window (no menu either). Returns once the handler that opened it has returned.
+    void OpenDialog(const AnswerCase& c) {
+        if (!c.menu) {
+            Click(main->Find<kv::TControl>(c.item));
+        } else if (*c.menu) {
+            Choose(c.menu, c.item);
+        } else {
+            clicked = BarAction(c.item);
+            ClickBar(c.item);
         }
     }
 
@@ -595,7 +570,7 @@ TEST_P(AnsweredAfterLossTest, DoesWhatItDoesOfflineOrSaysWhyNot) {
         }
         return true;
     });
-    OpenDialog(c.answer);
+    OpenDialog(c);
     EXPECT_FALSE(Up(c.answer));
     factoryItem->SetVisible(false);
     ASSERT_TRUE(RunUntil([&] { return !AnyModal(); }, 2000));
@@ -639,13 +614,17 @@ TEST_P(AnsweredAfterLossTest, DoesWhatItDoesOfflineOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, AnsweredAfterLossTest,
-    ::testing::Values(
-        AnswerCase{"Download", Answer::Download, "SID_INFO_CON_FIRST"},
-        AnswerCase{"OpenPresetFile", Answer::Open, nullptr}, AnswerCase{"StoreName", Answer::Store, nullptr},
-        AnswerCase{"RecallName", Answer::Recall, nullptr}, AnswerCase{"Lock", Answer::Lock, nullptr},
-        AnswerCase{"FactoryDefault", Answer::FactoryDefault, "SID_INFO_CON_FIRST"},
-        AnswerCase{"CopyGrid", Answer::Copy, nullptr}, AnswerCase{"LinkGrid", Answer::Link, nullptr},
-        AnswerCase{"TestSignal", Answer::TestTone, nullptr}, AnswerCase{"EqReset", Answer::EqReset, nullptr}),
+    ::testing::Values(AnswerCase{"Download", Answer::Download, "File", "Download", "SID_INFO_CON_FIRST"},
+                      AnswerCase{"OpenPresetFile", Answer::Open, "File", "Open", nullptr},
+                      AnswerCase{"StoreName", Answer::Store, nullptr, "bStore", nullptr},
+                      AnswerCase{"RecallName", Answer::Recall, nullptr, "bRecall", nullptr},
+                      AnswerCase{"Lock", Answer::Lock, "", "Lock", nullptr},
+                      AnswerCase{"FactoryDefault", Answer::FactoryDefault, "File", "FactoryDefault",
+                                 "SID_INFO_CON_FIRST"},
+                      AnswerCase{"CopyGrid", Answer::Copy, "", "Copy", nullptr},
+                      AnswerCase{"LinkGrid", Answer::Link, "", "Link", nullptr},
+                      AnswerCase{"TestSignal", Answer::TestTone, "", "TestTone", nullptr},
+                      AnswerCase{"EqReset", Answer::EqReset, nullptr, "ldbEqResetInA", nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
