@@ -289,7 +289,7 @@ protected:
 
     std::string File(const std::string& name) const { return (files.path() / name).string(); }
 
-    sim::SimUnit secondUnit; // it outlives the pseudo-terminal that serves it
+    sim::SimUnit secondUnit; // another unit; TearDown takes its wire down before it goes
     std::unique_ptr<RecordingView> view;
     std::unique_ptr<LUnitControl> model;
     std::unique_ptr<TMainLink> link;
