@@ -51,13 +51,22 @@ bool TFileMenu::SavePresetFile() {
     return written;
 }
 
+bool TFileMenu::ConnectedOrSaySo() {
+    if (send_.IsConnected())
+        return true;
+    windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
+    return false;
+}
+
 bool TFileMenu::DownloadUnitFile() {
-    if (!send_.IsConnected()) {
-        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
+    if (!ConnectedOrSaySo())
         return false;
-    }
     const auto path = windows_.RunFileDialog(FileDialog::OpenUnit);
     if (!path)
+        return false;
+    // The link may have gone while the dialog was open: nothing would ever answer the download, and
+    // its progress window would hold the disabled main window for good.
+    if (!ConnectedOrSaySo())
         return false;
     const auto bytes = kv::ReadFileBytes(*path, kUnitFileSize);
     UnitDownload& download = send_.DownloadBuffers();

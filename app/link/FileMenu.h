@@ -26,6 +26,9 @@ public:
     bool SaveUnitFile();
 
 private:
+    // A download needs a connected unit: false, with the user told so, when there is none.
+    bool ConnectedOrSaySo();
+
     LUnitControl& model_;
     LSendHost& send_;
     LWindowHost& windows_;

@@ -70,8 +70,12 @@ void TMainLink::RecallPresetFromDevice(int n) {
 }
 
 void TMainLink::SendFactoryReset() {
-    if (!connected_)
+    // The question was answered after the link went (the menu asks only while connected): the user
+    // learns why nothing happens, as from the menu offline.
+    if (!connected_) {
+        windows_.ShowInformation(windows_.GetLangText("SID_INFO_CON_FIRST"));
         return;
+    }
     transferState_ = tsFactoryReset;
     StopLevelPoll();
     windows_.ResetLevelMeters();

@@ -133,11 +133,18 @@ TEST_F(DialogsTest, InformationAndFactoryTakeTheirTextsWhenShown) {
     WhenModal([&] {
         texts = factory->Caption() + "|" + factory->lbMessage->Caption() + "|" + factory->btnOK->Caption() +
                 "|" + factory->bnCancel->Caption();
+        // No unit is connected: the answer says so.
+        WhenModal([&] {
+            message = info->lbMessage->Caption();
+            info->btnOK->Click();
+        });
         factory->btnOK->Click();
     });
     factory->ShowModal();
     EXPECT_EQ(texts, "讯息|确定要恢复机器出厂设置?|确定|取消");
+    EXPECT_EQ(message, "请先连接机台 !!");
     EXPECT_FALSE(factory->Visible());
+    EXPECT_FALSE(info->Visible());
 }
 
 TEST_F(DialogsTest, ProgressWindowResetsOnlyItsCaption) {

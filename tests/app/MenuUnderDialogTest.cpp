@@ -8,7 +8,9 @@
 #include "app/FCopy.h"
 #include "app/FLinkSel.h"
 #include "app/FLockSetup.h"
+#include "app/FPeqRst.h"
 #include "app/FTest.h"
+#include "link/LUnitControl.h"
 #include "platform/core/FileIO.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdLists.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menu_under_dialog_test {
@@ -50,6 +53,7 @@ protected:
         test = CreateDialogFor(*main, &TMainDialogs::test);
         copy = CreateDialogFor(*main, &TMainDialogs::copy);
         linkSel = CreateDialogFor(*main, &TMainDialogs::linkSel);
+        peqRst = CreateDialogFor(*main, &TMainDialogs::peqRst);
         // The toolkit's own file dialog and its loop, in a folder of the test's.
         kv::TOpenDialog::ExecuteHook = nullptr;
         for (const char* name : {"odOpenPreset", "sdSavePreset", "odOpenUnit", "sdSaveUnit"})
@@ -79,6 +83,7 @@ protected:
         script.stop();
         onStep = nullptr;
         main->Hide();
+        delete peqRst;
         delete linkSel;
         delete copy;
         delete test;
@@ -144,7 +149,6 @@ protected:
                 return false;
             barBefore = BarAction("File") ? BarAction("File")->menu() : nullptr;
             if (change == Unit::Swapped) {
-                fresh.UseRealTime();
                 Rewire(fresh, Wire::Serial);
                 scanAgain = true;
             } else {
@@ -227,6 +231,7 @@ protected:
     kv::TfmTest* test = nullptr;
     kv::TfmCopy* copy = nullptr;
     kv::TfmLinkSel* linkSel = nullptr;
+    kv::TfmPeqRst* peqRst = nullptr;
     QTimer script;
     bool scriptBusy = false;
     std::vector<std::function<bool()>> steps;
@@ -395,6 +400,232 @@ INSTANTIATE_TEST_SUITE_P(Presets, StoreNameTest, ::testing::Values(Unit::Lost, U
                          [](const auto& param) {
                              return param.param == Unit::Lost ? "UnitLost" : "UnitSwapped";
                          });
+
+// ---- a dialog answered after the unit was lost ----
+
+// Each action that a dialog's answer starts and that would send to the unit, answered with a real choice
+// once the unit has gone and "Link Broken" was closed by its close box: it does what it does offline, or
+// says why not, and never waits for a unit that is not there.
+enum class Answer { Download, Open, Store, Recall, Lock, FactoryDefault, Copy, Link, TestTone, EqReset };
+
+struct AnswerCase {
+    const char* name;
+    Answer answer;
+    const char* menu; // where the user opens it: a menu, "" for the bar itself, none for a button
+    const char* item;
+    const char* message; // the key of the text the user reads, or none
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnsweredAfterLossTest : public MenuUnderDialogTest, public ::testing::WithParamInterface<AnswerCase> {
+protected:
+    // The editor's own window that the row answers (the file dialogs are the toolkit's).
+    kv::TCustomForm* Dialog(Answer a) {
+        switch (a) {
+        case Answer::Store:
+        case Answer::Recall:
+            return storeName;
+        case Answer::Lock:
+            return lock;
+        case Answer::FactoryDefault:
+            return factory;
+        case Answer::Copy:
+            return copy;
+        case Answer::Link:
+            return linkSel;
+        case Answer::TestTone:
+            return test;
+        case Answer::EqReset:
+            return peqRst;
+        case Answer::Download:
+        case Answer::Open:
+            break;
+        }
+        return nullptr;
+    }
+
+    // The dialog waits for its answer.
+    bool Up(Answer a) {
+        kv::TCustomForm* d = Dialog(a);
+        if (!d)
+            return FileDialogUp() != nullptr;
+        // The name dialog is the preset list's own window, shown without a loop of its own.
+        if (d == storeName)
+            return d->Visible();
+        return d->Modal() && d->ModalResult() == kv::mrNone;
+    }
+
+    // The user's way to the dialog: an item of a menu, an item of the bar itself (no menu), or a button
+    // of the main window (no menu either). Returns once the handler that opened it has returned.
+    void OpenDialog(const AnswerCase& c) {
+        if (!c.menu) {
+            Click(main->Find<kv::TControl>(c.item));
+        } else if (*c.menu) {
+            Choose(c.menu, c.item);
+        } else {
+            clicked = BarAction(c.item);
+            ClickBar(c.item);
+        }
+    }
+
+    // The answer: a good file, a name, a choice and its button.
+    void Reply(Answer a) {
+        switch (a) {
+        case Answer::Download:
+            AnswerFileDialog(File("good.unt"));
+            break;
+        case Answer::Open:
+            AnswerFileDialog(File("good.prs"));
+            break;
+        case Answer::Store:
+            Click(storeName->edName);
+            QTest::keyClick(storeName->Widget()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            dialoginput::Type(*storeName, "Answered");
+            Click(storeName->btnOK);
+            break;
+        case Answer::Recall:
+            // Recalling shows the name only.
+            Click(storeName->btnOK);
+            break;
+        case Answer::Lock:
+            Click(lock->btnOK);
+            break;
+        case Answer::FactoryDefault:
+            Click(factory->btnOK);
+            break;
+        case Answer::Copy:
+            dialoginput::ChooseItem(copy->cbInSource, 0);
+            dialoginput::ChooseItem(copy->cbInDestination, 1);
+            Click(copy->bnInChCopy);
+            Click(copy->bnExit);
+            break;
+        case Answer::Link:
+            // InB follows InA.
+            Click(linkSel->LinkButton(1, 0));
+            Click(dynamic_cast<kv::TControl*>(linkSel->FindComponent("bnSet")));
+            break;
+        case Answer::TestTone:
+            Click(test->rbPinkNoise);
+            Click(test->bnExit);
+            break;
+        case Answer::EqReset:
+            Click(peqRst->btnOK);
+            break;
+        }
+    }
+
+    // The preset lists: the third row is picked first, which opens the name dialog the row answers.
+    void PickRowFirst(kv::TPresetListForm* list) {
+        steps.insert(steps.begin(), [list] {
+            if (!list->Modal() || list->ModalResult() != kv::mrNone)
+                return false;
+            auto* table =
+                list->vledPresetName ? qobject_cast<QTableWidget*>(list->vledPresetName->Widget()) : nullptr;
+            EXPECT_NE(table, nullptr);
+            if (table)
+                ClickAt(table->viewport(), table->visualRect(table->model()->index(2, 1)).center());
+            return true;
+        });
+    }
+};
+
+TEST_P(AnsweredAfterLossTest, DoesWhatItDoesOfflineOrSaysWhyNot) {
+    const AnswerCase c = GetParam();
+    // Settings the offline work shows on: InA and InB differ, and InA's first EQ band is off its default.
+    sim::Dump settings = Distinct("Before loss");
+    sim::PutWord(settings, sim::off::ChannelRecord(0) + sim::off::InPeq, 200);
+    unit.SetCurrent(settings);
+    const std::string preset = PresetFileOf(Distinct("Answered file"));
+    ASSERT_TRUE(kv::WriteFileAtomic(File("good.prs"), preset));
+    DressUnitWithPresets();
+    ASSERT_TRUE(kv::WriteFileAtomic(File("good.unt"), UnitFileOf(unit)));
+    // The layout hides the factory default's item; the user of this row has it on the File menu.
+    auto* factoryItem = main->Find<kv::TMenuItem>("FactoryDefault");
+    ASSERT_NE(factoryItem, nullptr);
+    factoryItem->SetVisible(c.answer == Answer::FactoryDefault);
+    Connect();
+    LUnitControl& model = *main->UnitControl();
+    ASSERT_NE(model.GetGain(0), model.GetGain(1));
+    ASSERT_NE(model.GetPeqBand(0, 0), LUnitControl::GetDefaultPeqBand(0, 0));
+    if (c.answer == Answer::EqReset)
+        Click(main->Find<kv::TControl>("pkbMenuInA"));
+    if (c.answer == Answer::Store)
+        PickRowFirst(store);
+    if (c.answer == Answer::Recall)
+        PickRowFirst(recall);
+
+    ChangeUnitWhen([&] { return Up(c.answer); }, Unit::Lost);
+    // A window that closes on its own timer (the lock waits for the unit's acknowledgement) is stepped
+    // until it has closed.
+    steps.push_back([&, replied = false]() mutable {
+        if (!std::exchange(replied, true))
+            Reply(c.answer);
+        kv::TCustomForm* d = Dialog(c.answer);
+        if (d && d->Visible()) {
+            Step(stepMs);
+            return false;
+        }
+        return true;
+    });
+    OpenDialog(c);
+    EXPECT_FALSE(Up(c.answer));
+    factoryItem->SetVisible(false);
+    ASSERT_TRUE(RunUntil([&] { return !AnyModal(); }, 2000));
+
+    // Nothing waits for the unit: no progress window, the main window takes input, no link to queue on
+    // and no transfer under way.
+    EXPECT_FALSE(process->Visible());
+    EXPECT_TRUE(main->Enabled());
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    EXPECT_FALSE(main->MainLink().TransferWatchdogRunning());
+    EXPECT_EQ(main->MainLink().DownloadRecord(), 0);
+    // As offline, a recall leaves only its state, which the next connection clears.
+    EXPECT_EQ(main->MainLink().GetTransferState(), c.answer == Answer::Recall ? tsRecall : tsIdle);
+    EXPECT_EQ(messages, c.message ? std::vector<std::string>{main->GetLangText(c.message)}
+                                  : std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorGoesOn(Unit::Lost));
+
+    // What the action does offline.
+    switch (c.answer) {
+    case Answer::Open:
+        EXPECT_EQ(std::string(model.Image().begin() + 2, model.Image().begin() + 712),
+                  preset.substr(16, 710));
+        break;
+    case Answer::Store:
+        EXPECT_EQ(store->PresetName(2), "Answered      ");
+        break;
+    case Answer::Copy:
+        EXPECT_EQ(model.GetGain(1), model.GetGain(0));
+        break;
+    case Answer::Link:
+        EXPECT_EQ(model.GetLinkMask(0), 0b11);
+        break;
+    case Answer::EqReset:
+        for (int band = 0; band < 8; ++band)
+            EXPECT_EQ(model.GetPeqBand(0, band), LUnitControl::GetDefaultPeqBand(0, band)) << band;
+        break;
+    default:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, AnsweredAfterLossTest,
+    ::testing::Values(AnswerCase{"Download", Answer::Download, "File", "Download", "SID_INFO_CON_FIRST"},
+                      AnswerCase{"OpenPresetFile", Answer::Open, "File", "Open", nullptr},
+                      AnswerCase{"StoreName", Answer::Store, nullptr, "bStore", nullptr},
+                      AnswerCase{"RecallName", Answer::Recall, nullptr, "bRecall", nullptr},
+                      AnswerCase{"Lock", Answer::Lock, "", "Lock", nullptr},
+                      AnswerCase{"FactoryDefault", Answer::FactoryDefault, "File", "FactoryDefault",
+                                 "SID_INFO_CON_FIRST"},
+                      AnswerCase{"CopyGrid", Answer::Copy, "", "Copy", nullptr},
+                      AnswerCase{"LinkGrid", Answer::Link, "", "Link", nullptr},
+                      AnswerCase{"TestSignal", Answer::TestTone, "", "TestTone", nullptr},
+                      AnswerCase{"EqReset", Answer::EqReset, nullptr, "ldbEqResetInA", nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace menu_under_dialog_test

@@ -72,17 +72,10 @@ protected:
     }
 
     // Puts `u` on a wire of its own that the next search finds: a fresh pseudo-terminal, or its own
-    // loopback address.
+    // loopback address. The steps wait for it from now on.
     void Rewire(sim::SimUnit& u, Wire wire) {
-        if (wire == Wire::Serial) {
-            pty = std::make_unique<sim::SimPty>(u);
-            ports = {pty->SlavePath()};
-            return;
-        }
-        const std::string address = kvtest::OwnLoopback("127.0.0.24");
-        tcp = std::make_unique<sim::SimTcp>(u, 9761, address);
-        main->MainLink().ClientSocket().Address = address;
-        main->MainLink().SetDeviceIp(Ipv4Word(address));
+        current = &u;
+        Attach(wire, "127.0.0.24");
     }
 
     // Current settings whose channels all differ from each other and from the unit's defaults.

@@ -74,7 +74,6 @@ TEST_P(TransfersWireTest, UploadToAUnitFileAndDownloadIntoAFreshUnitCopiesEveryP
 
     // Into a fresh unit on another wire.
     Disconnect();
-    fresh.UseRealTime();
     Rewire(fresh, wire);
     main->MainLink().pkbMenuLinkClick(nullptr);
     ASSERT_TRUE(RunUntil([&] { return ReadBackEnded(fresh); }, 30000));

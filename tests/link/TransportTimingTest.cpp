@@ -1,11 +1,10 @@
-// The transports against units that answer late, or right at the reply timeout, on real descriptors and
-// the real clock (a pseudo-terminal, a fake HID device behind the HID controller, loopback TCP), while
-// the window's thread is busy part of the time: a reply that has arrived is never timed out, and a link
-// event never reaches the window after the reply it is about.
+// The transports against units on real descriptors (a pseudo-terminal, a fake HID device behind the HID
+// controller, loopback TCP): a reply that has arrived is never timed out while the window's thread is
+// busy (on the virtual clock), and a link event never reaches the window after the reply it is about
+// (units that answer right at the reply timeout, on the real clock).
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -19,6 +18,8 @@
 #include "tests/hid/HidFixture.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -41,46 +42,21 @@ struct OrderOwner : FakeOwner {
     struct Seen {
         bool event;
         int tag;
-        Clock::time_point at;
     };
     std::vector<Seen> order;
     std::set<int> answered; // the tags of the replies that reached the window since each was queued
     void Dispatch(TMessage& msg) override {
         if (msg.Msg == WM_LINK_FRAME && msg.Data.size() > 3) {
-            order.push_back({false, msg.Data[3], Clock::now()});
+            order.push_back({false, msg.Data[3]});
             answered.insert(msg.Data[3]);
         } else if (msg.Msg == WM_LINK_EVENT && msg.WParam == LINK_NO_REPLY)
-            order.push_back({true, static_cast<int>(msg.LParam), Clock::now()});
+            order.push_back({true, static_cast<int>(msg.LParam)});
         FakeOwner::Dispatch(msg);
     }
 };
 
 // The owner window whose port write is the HID handlers' one.
 using HidOwner = WithHidWrite<OrderOwner>;
-
-// When the window queued each command and when the unit wrote its reply, by the command's tag.
-struct Timeline {
-    void Queued(int tag) { Mark(queued, tag); }
-    // How long after its command was queued something about tag happened.
-    Clock::duration SinceQueued(int tag, Clock::time_point at) {
-        std::lock_guard lock(m);
-        return queued.count(tag) ? at - queued[tag] : Clock::duration::zero();
-    }
-    void Replied(int tag) { Mark(replied, tag); }
-    // Whether the reply to tag was written within `within` of its command being queued.
-    bool RepliedWithin(int tag, Clock::duration within) {
-        std::lock_guard lock(m);
-        return queued.count(tag) && replied.count(tag) && replied[tag] - queued[tag] < within;
-    }
-
-private:
-    void Mark(std::map<int, Clock::time_point>& at, int tag) {
-        std::lock_guard lock(m);
-        at.emplace(tag, Clock::now()); // the first time only
-    }
-    std::mutex m;
-    std::map<int, Clock::time_point> queued, replied;
-};
 
 // One link with its unit, answering every command after `delay()`.
 struct Rig {
@@ -89,14 +65,16 @@ struct Rig {
     virtual void Queue(const BSTM& frame) = 0;
     virtual OrderOwner& Owner() = 0;
     virtual PeerThread& Unit() = 0;
+    // The reply to the command in flight is on its way to the window: in the transport's hands or
+    // unread in the port that the window's thread reads.
+    virtual bool ReplyArrived() = 0;
     int sent = 0;
-    Timeline timeline;
 };
 
 using Delay = std::function<Clock::duration()>;
 
-PeerThread::Answer LateAnswer(Delay delay, bool report, Timeline& timeline) {
-    return [delay, report, &timeline](int fd, const BSTM& f) {
+PeerThread::Answer LateAnswer(Delay delay, bool report) {
+    return [delay, report](int fd, const BSTM& f) {
         std::this_thread::sleep_for(delay());
         const BSTM r = TaggedReply(f);
         if (report) {
@@ -106,7 +84,6 @@ PeerThread::Answer LateAnswer(Delay delay, bool report, Timeline& timeline) {
         } else {
             WriteAllTo(fd, r);
         }
-        timeline.Replied(f[3]); // once it is on its way
     };
 }
 
@@ -116,7 +93,7 @@ struct SerialRig : Rig {
     LCommProc link{&owner};
     PeerThread unit;
     explicit SerialRig(const Delay& delay) {
-        unit.Start(pty.master, LateAnswer(delay, false, timeline));
+        unit.Start(pty.master, LateAnswer(delay, false));
         EXPECT_TRUE(link.Open(pty.path, 115200, 8, NOPARITY, ONESTOPBIT));
         link.SetKeepAliveSuspended(true);
     }
@@ -128,6 +105,8 @@ struct SerialRig : Rig {
     void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
     OrderOwner& Owner() override { return owner; }
     PeerThread& Unit() override { return unit; }
+    // The worker reads the port itself and hands the frame over, waiting for the window.
+    bool ReplyArrived() override { return TMessageBridge::PendingFrom(&link) > 0; }
 };
 
 // The unit's HID device on a fake device tree, held by the main window's HID handlers through the HID
@@ -150,7 +129,7 @@ struct UsbRig : Rig {
         main.SetLink(&link);
         EXPECT_TRUE(link.Open());
         link.SetKeepAliveSuspended(true);
-        unit.Start(tree.Peer(0), LateAnswer(delay, true, timeline), true);
+        unit.Start(tree.Peer(0), LateAnswer(delay, true), true);
     }
     ~UsbRig() override {
         link.Close();
@@ -162,6 +141,8 @@ struct UsbRig : Rig {
     void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
     OrderOwner& Owner() override { return owner; }
     PeerThread& Unit() override { return unit; }
+    // The reader thread passes the report to the worker, which hands the frame over.
+    bool ReplyArrived() override { return TMessageBridge::PendingFrom(&link) > 0; }
 };
 
 struct NetRig : Rig {
@@ -175,7 +156,7 @@ struct NetRig : Rig {
         owner.net = &net;
         conn = ConnectedLoopbackPeer(net, listener);
         EXPECT_GE(conn, 0);
-        unit.Start(conn, LateAnswer(delay, false, timeline));
+        unit.Start(conn, LateAnswer(delay, false));
         net.SetLink(&link);
         EXPECT_TRUE(link.Open());
         link.SetKeepAliveSuspended(true);
@@ -192,17 +173,16 @@ struct NetRig : Rig {
     void Queue(const BSTM& f) override { link.QueueFrame(f, false); }
     OrderOwner& Owner() override { return owner; }
     PeerThread& Unit() override { return unit; }
+    // The window's thread reads the socket: a busy one leaves the reply there.
+    bool ReplyArrived() override { return net.Socket.UnreadLength() > 0; }
 };
 
 // The window's thread: queues each rig's next command once the last one's reply has arrived, until each
-// has made `exchanges`; `busy` says for how long it is busy (handles nothing) from a moment on. It looks
-// for the reply by its tag, not by the count of frames: a reply that came twice (to a resend) would let
-// the next command go while the one before still waits in the send queue, which rightly replaces it
-// (both are the same gain command of the same channel).
-void Exchange(std::vector<Rig*> rigs, int exchanges,
-              const std::function<Clock::duration(Clock::duration)>& busy) {
-    const auto start = Clock::now();
-    const auto end = start + 120s; // only a fault takes this long
+// has made `exchanges`. It looks for the reply by its tag, not by the count of frames: a reply that came
+// twice (to a resend) would let the next command go while the one before still waits in the send queue,
+// which rightly replaces it (both are the same gain command of the same channel).
+void Exchange(std::vector<Rig*> rigs, int exchanges) {
+    const auto end = Clock::now() + 120s; // only a fault takes this long
     const auto lastAnswered = [](Rig* r) {
         return r->sent == 0 || r->Owner().answered.contains(Tagged(r->sent - 1)[3]);
     };
@@ -211,7 +191,6 @@ void Exchange(std::vector<Rig*> rigs, int exchanges,
         for (Rig* r : rigs) {
             if (r->sent < exchanges && lastAnswered(r)) {
                 const BSTM f = Tagged(r->sent++);
-                r->timeline.Queued(f[3]);
                 r->Owner().answered.erase(f[3]); // tags come round again after 250 exchanges
                 r->Queue(f);
             }
@@ -219,11 +198,6 @@ void Exchange(std::vector<Rig*> rigs, int exchanges,
         }
         if (done || Clock::now() > end)
             return;
-        const Clock::duration b = busy(Clock::now() - start);
-        if (b > Clock::duration::zero()) {
-            std::this_thread::sleep_for(b);
-            continue;
-        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         TMessageBridge::ServePending();
         TMessageBridge::WaitForPending(1);
@@ -232,62 +206,61 @@ void Exchange(std::vector<Rig*> rigs, int exchanges,
 
 } // namespace
 
-// The window's thread busy 150 ms of every 300 ms, a 100 ms reply timeout, replies 20 ms after each
-// command: every reply is taken as it arrives, none is timed out, none resent.
+// The window's thread busy whenever a reply has arrived: the reply is on its way to the window (handed
+// over by the serial and USB workers, which wait for the window; unread on the TCP socket, which the
+// window's thread reads) while the window handles nothing for 150 ms of the virtual clock, past the
+// 100 ms reply timeout. Every reply is taken once the window gets to it: none is timed out, none resent.
+// What has arrived is told from where the reply is, never from how long a thread took to run.
 TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
     EnsureApp();
-    const Delay late = [] { return Clock::duration(20ms); };
-    SerialRig serial(late);
-    UsbRig usb(late);
-    NetRig tcp(late);
-    // As while searching: serial and TCP give up at the first timeout; USB resends three times first.
-    serial.link.SetTimeout(100);
-    serial.link.SetRetryLimit(0);
-    usb.link.SetTimeout(100);
-    usb.link.SetRetryLimit(3);
-    tcp.link.SetTimeout(100);
-    tcp.link.SetRetryLimit(0);
-    constexpr int kExchanges = 200;
-    Exchange({&serial, &usb, &tcp}, kExchanges, [](Clock::duration t) {
-        const auto phase = t % Clock::duration(300ms);
-        return phase < Clock::duration(150ms) ? Clock::duration(150ms) - phase : Clock::duration::zero();
-    });
-    // The machine may be slow enough to make a reply really late; a reply the unit wrote within 70 ms
-    // of its command being queued had reached the port well before the command's 100 ms ran out.
-    constexpr auto kArrivedInTime = 70ms;
-    for (Rig* r : std::vector<Rig*>{&serial, &usb, &tcp}) {
-        SCOPED_TRACE(r->Name());
-        int next = 0, timedOut = 0, heldByTheWindow = 0;
-        for (const OrderOwner::Seen& s : r->Owner().order) {
-            const int tag = Tagged(next)[3];
-            // The answer to a resend of the last command (a really late reply, on a slow machine).
-            if (!s.event && next > 0 && s.tag == Tagged(next - 1)[3])
-                continue;
-            if (s.tag != tag) {
-                ADD_FAILURE() << "a reply or event out of turn: tag " << s.tag << " where " << tag
-                              << " was due";
-                break;
+    TVirtualClock clock;
+    TScheduler::SetDefault(&clock);
+    {
+        const Delay atOnce = [] { return Clock::duration::zero(); };
+        SerialRig serial(atOnce);
+        UsbRig usb(atOnce);
+        NetRig tcp(atOnce);
+        // As while searching: serial and TCP give up at the first timeout; USB resends three times first.
+        serial.link.SetTimeout(100);
+        serial.link.SetRetryLimit(0);
+        usb.link.SetTimeout(100);
+        usb.link.SetRetryLimit(3);
+        tcp.link.SetTimeout(100);
+        tcp.link.SetRetryLimit(0);
+        clock.Settle();
+        constexpr int kExchanges = 200;
+        constexpr uint64_t kBusyMs = 150;
+        for (Rig* r : std::vector<Rig*>{&serial, &usb, &tcp}) {
+            SCOPED_TRACE(r->Name());
+            r->Owner().clock = &clock;
+            for (int n = 0; n < kExchanges; ++n) {
+                SCOPED_TRACE(n);
+                const int tag = Tagged(n)[3];
+                r->Owner().answered.erase(tag); // tags come round again after 250 exchanges
+                const uint64_t queued = clock.Ms();
+                r->Queue(Tagged(n));
+                ASSERT_TRUE(kvtest::WaitUntil([&] { return r->ReplyArrived(); })) << "no reply came";
+                clock.PassBusy(kBusyMs);
+                ASSERT_TRUE(kvtest::WaitUntil([&] {
+                    clock.Settle();
+                    return r->Owner().answered.contains(tag);
+                }));
+                // Taken when the window got to it, after its timeout had run out.
+                ASSERT_FALSE(r->Owner().frames.empty());
+                EXPECT_GE(r->Owner().frames.back().at - queued, kBusyMs);
             }
-            const bool inTime = r->timeline.RepliedWithin(tag, kArrivedInTime);
-            if (s.event) {
-                timedOut += inTime ? 1 : 0;
-                continue;
+            int next = 0;
+            for (const OrderOwner::Seen& s : r->Owner().order) {
+                ASSERT_FALSE(s.event) << "a reply that had arrived was timed out: tag " << s.tag;
+                ASSERT_EQ(s.tag, Tagged(next)[3]) << "a reply out of turn";
+                ++next;
             }
-            ++next;
-            if (inTime && r->timeline.SinceQueued(tag, s.at) > Clock::duration(100ms))
-                ++heldByTheWindow;
+            EXPECT_EQ(next, kExchanges);
+            // The unit read each command before it answered it: one more is a resend.
+            EXPECT_EQ(r->Unit().Received().size(), static_cast<size_t>(kExchanges)) << "a command was resent";
         }
-        EXPECT_EQ(next, kExchanges);
-        // The busy window did hold replies past the timeout.
-        EXPECT_GT(heldByTheWindow, 0);
-        std::map<int, int> received;
-        for (const BSTM& f : r->Unit().Received())
-            ++received[f[3]];
-        for (const auto& [tag, times] : received)
-            if (times > 1 && r->timeline.RepliedWithin(tag, kArrivedInTime))
-                ++timedOut;
-        EXPECT_EQ(timedOut, 0) << "replies that had arrived were timed out (a link event or a resend)";
     }
+    TScheduler::SetDefault(nullptr);
 }
 
 // Replies that land within a millisecond either side of the reply timeout: whichever comes first, the
@@ -323,7 +296,7 @@ TEST(TransportTiming, ALinkEventNeverFollowsTheReplyItIsAbout) {
         link->SetRetryLimit(0);
         all.push_back(rigs.back().get());
     }
-    Exchange(all, kExchanges, [](Clock::duration) { return Clock::duration::zero(); });
+    Exchange(all, kExchanges);
     int events = 0;
     for (Rig* r : all) {
         SCOPED_TRACE(r->Name());

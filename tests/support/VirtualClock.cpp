@@ -276,6 +276,49 @@ void TVirtualClock::Advance(uint64_t ms) {
     Settle();
 }
 
+void TVirtualClock::PassBusy(uint64_t ms) {
+    const int64_t target = Counter() + static_cast<int64_t>(ms) * 1000;
+    for (;;) {
+        std::vector<std::pair<Waiter*, uint64_t>> woken;
+        const size_t pending = TMessageBridge::PendingCount();
+        {
+            std::lock_guard lock(m_);
+            int64_t due = kNever;
+            for (Waiter* w : waiters_)
+                if (w->inWait)
+                    due = std::min(due, w->deadlineUs);
+            if (due > target) {
+                nowUs_ = std::max(nowUs_, target);
+                return;
+            }
+            nowUs_ = std::max(nowUs_, due);
+            for (Waiter* w : waiters_) {
+                if (w->inWait && w->deadlineUs <= nowUs_) {
+                    w->deadlineUs = kNever;
+                    const uint64_t one = 1;
+                    [[maybe_unused]] ssize_t n = write(w->wakeFd, &one, sizeof one);
+                    woken.emplace_back(w, w->generation);
+                }
+            }
+        }
+        // A hand-over or a post that the woken worker made stays pending, as nothing is served.
+        const bool decided = kvtest::WaitUntil([&] {
+            if (TMessageBridge::PendingCount() > pending)
+                return true;
+            std::lock_guard lock(m_);
+            for (auto& [w, gen] : woken)
+                if (std::find(waiters_.begin(), waiters_.end(), w) != waiters_.end() &&
+                    !(w->inWait && w->generation != gen))
+                    return false;
+            return true;
+        });
+        if (!decided) {
+            std::fprintf(stderr, "TVirtualClock::PassBusy: a worker did not wait again\n");
+            std::abort();
+        }
+    }
+}
+
 void TVirtualClock::Skip(uint64_t ms) {
     std::lock_guard lock(m_);
     nowUs_ += static_cast<int64_t>(ms) * 1000;

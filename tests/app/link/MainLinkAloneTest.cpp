@@ -10,12 +10,9 @@
 #include "platform/core/FileIO.h"
 #include "platform/sys/Serial.h"
 #include "tests/app/UnitFileOf.h"
+#include "tests/app/link/LinkUnitFixture.h"
 #include "tests/sim/SimImage.h"
-#include "tests/sim/SimPty.h"
-#include "tests/sim/SimUnit.h"
 #include "tests/support/GuiThread.h"
-#include "tests/support/TempFiles.h"
-#include "tests/support/VirtualClock.h"
 #include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +221,7 @@ private:
     bool found_ = false;
 };
 
-class MainLinkAloneTest : public ::testing::Test {
+class MainLinkAloneTest : public linktest::LinkUnitFixture {
 protected:
     void SetUp() override {
         EnsureApp();
@@ -238,20 +235,20 @@ protected:
 
     void TearDown() override {
         link->CloseForExit();
-        pty.reset();
+        TakeWiresDown();
         clock.Settle();
         TMessageBridge::ServePending();
     }
 
-    // The unit on a fresh pseudo-terminal, the link's serial candidate.
+    TMainLink& Link() override { return *link; }
+    // The link's serial candidate.
+    void OfferSerialPort(const std::string& path) override { link->SetComPortName(path); }
+
+    // `u` on a fresh pseudo-terminal.
     void Attach(sim::SimUnit& u, bool onVirtualClock = false) {
-        if (onVirtualClock)
-            u.SetClock([this] { return static_cast<std::int64_t>(clock.Ms()); });
-        else
-            u.UseRealTime();
         current = &u;
-        pty = std::make_unique<sim::SimPty>(u);
-        link->SetComPortName(pty->SlavePath());
+        unitOnVirtualClock = onVirtualClock;
+        LinkUnitFixture::Attach(Wire::Serial);
     }
 
     // Connects to the attached unit and runs the read-back to its end.
@@ -264,46 +261,12 @@ protected:
         current->ClearReceived();
     }
 
-    uint8_t LastCode() const {
-        const auto codes = current->ReceivedCodes();
+    uint8_t LastCode() {
+        const auto codes = OnWire().ReceivedCodes();
         return codes.empty() ? 0 : codes.back();
     }
 
-    // The unit answers in real time (or holds a late reply for the virtual clock): it has answered what
-    // the link sent (or had it and said nothing) before virtual time goes on.
-    void WaitForUnit() {
-        sim::UnitAtRest rest(current ? *current : unit, {pty.get()});
-        if (!kvtest::WaitUntil([&] {
-                QCoreApplication::processEvents();
-                TMessageBridge::ServePending();
-                clock.Settle();
-                const uint8_t last = current ? LastCode() : 0;
-                LCommProc* const com = link->ComLink();
-                const bool awaiting = com && com->IsAwaiting() && !com->AnsweredWithNoAnswer() && current &&
-                                      !unitSilent && last != sim::code::Release &&
-                                      last != sim::code::McuReset &&
-                                      !(current->HasPending() && !current->HasDue());
-                return !awaiting || rest.Look();
-            }))
-            ADD_FAILURE() << "the link still waits for the unit's answer";
-    }
-
-    void Step(uint64_t ms = 10) {
-        clock.Advance(ms);
-        WaitForUnit();
-    }
-
-    bool RunUntil(const std::function<bool()>& cond, uint64_t limitMs) {
-        const uint64_t end = clock.Ms() + limitMs;
-        while (!cond()) {
-            if (clock.Ms() >= end)
-                return false;
-            Step();
-        }
-        return true;
-    }
-
-    std::vector<uint8_t> CodesWithoutLevels() const {
+    std::vector<uint8_t> CodesWithoutLevels() {
         std::vector<uint8_t> codes = current->ReceivedCodes();
         codes.erase(std::remove(codes.begin(), codes.end(), sim::code::Levels), codes.end());
         return codes;
@@ -326,16 +289,11 @@ protected:
 
     std::string File(const std::string& name) const { return (files.path() / name).string(); }
 
-    TVirtualClock clock;
-    sim::SimUnit unit;
-    sim::SimUnit secondUnit; // it outlives the pseudo-terminal that serves it
-    sim::SimUnit* current = nullptr;
-    std::unique_ptr<sim::SimPty> pty;
+    sim::SimUnit secondUnit; // another unit; TearDown takes its wire down before it goes
     std::unique_ptr<RecordingView> view;
     std::unique_ptr<LUnitControl> model;
     std::unique_ptr<TMainLink> link;
     kvtest::TempDir files;
-    bool unitSilent = false;
 };
 
 TEST_F(MainLinkAloneTest, ReadBackAsksInOrderAndFillsTheModel) {
