@@ -308,7 +308,10 @@ void LLink::Notify(int code, intptr_t parameter) {
 }
 
 void LLink::SetTimeout(uint32_t ms) {
-    timeout_ = ms;
+    // A wait already begun was timed with the old value: the worker wakes and times it afresh (a
+    // request just written may be waited for with the timeout set right after it went out).
+    if (timeout_.exchange(ms) != ms && IsOpen())
+        writeEvent_.Set();
 }
 
 void LLink::SetRetryLimit(int n) {

@@ -88,7 +88,7 @@ public:
     virtual void OnByte(uint8_t byte);
     // Posts a link event to the owner window.
     virtual void Notify(int code, intptr_t parameter);
-    // Reply timeout in ms; the worker uses it from its next wait on.
+    // Reply timeout in ms; a wait of the worker already under way is timed afresh with it.
     virtual void SetTimeout(uint32_t ms);
     void SetRetryLimit(int n);
 

@@ -581,6 +581,22 @@ TEST(TransportQueue, AUsbReportThatBeginsAFrameEndsOneLeftIncomplete) {
     EXPECT_EQ(h.Writes().size(), 1u);
 }
 
+// A reply timeout set right after a request went out (the identity, sent before its timeout is set) times
+// the wait already under way: the request goes again at the new timeout, not at the old one.
+TEST(TransportQueue, ATimeoutSetWhileTheWorkerWaitsTimesThatWait) {
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        Prepare(h);
+        h.link->SetTimeout(4000);
+        const uint64_t start = h.clock.NowMs();
+        h.Queue(Gain(2, 1));
+        h.link->SetTimeout(1500);
+        h.Advance(1600, 50);
+        EXPECT_EQ(Times(h.Writes()), (std::vector<uint64_t>{start, start + 1500}));
+    }
+}
+
 TEST(TransportQueue, AnIdleLinkResendsNothingAndRaisesNothing) {
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         TransportHarness h(kind);
