@@ -222,20 +222,7 @@ TEST_P(SlowAnswerTest, EveryStepCompletesWithEachBlockAskedAtMostTwice) {
         ExpectUnitIsImage();
         break;
     case Step::Download: {
-        fresh.SetStored(3, StoredPreset(3, "Atrium"));
-        fresh.SetStored(9, StoredPreset(9, "Gallery"));
-        ASSERT_TRUE(kv::WriteFileAtomic(File("slow.unt"), UnitFileOf(fresh)));
-        chosenFile = File("slow.unt");
-        main->MainLink().DownloadClick(nullptr);
-        ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, longest));
-        EXPECT_EQ(unit.ResetCount(), 1);
-        for (int p = 1; p <= 20; ++p) {
-            SCOPED_TRACE(p);
-            ASSERT_EQ(unit.SlotUsed(p), fresh.SlotUsed(p));
-            const sim::Dump want = fresh.Stored(p), got = unit.Stored(p);
-            if (fresh.SlotUsed(p))
-                EXPECT_TRUE(std::equal(want.begin(), want.begin() + 721, got.begin()));
-        }
+        DownloadFreshUnitFile(longest);
         std::map<std::pair<int, int>, int> written;
         for (const sim::Command& c : ReceivedOf(sim::code::Download))
             if (c.payload.size() > 1)
@@ -243,7 +230,6 @@ TEST_P(SlowAnswerTest, EveryStepCompletesWithEachBlockAskedAtMostTwice) {
         ASSERT_FALSE(written.empty());
         for (const auto& [block, n] : written)
             EXPECT_LE(n, 2) << "block " << block.second << " of preset " << block.first;
-        EXPECT_TRUE(main->Enabled());
         break;
     }
     }

@@ -9,6 +9,7 @@
 
 #include "link/PresetFiles.h"
 #include "link/UnitImage.h"
+#include "platform/core/FileIO.h"
 #include "platform/gui/Menus.h"
 #include "styled/StTrackBar.h"
 
@@ -64,6 +65,26 @@ protected:
         }
         codes.push_back(sim::code::KeepAlive);
         return codes;
+    }
+
+    // A unit file of a fresh unit holding presets 3 and 9, downloaded: the link ends with the unit's
+    // reset, and the unit then holds those presets and no others.
+    void DownloadFreshUnitFile(uint64_t limitMs) {
+        fresh.SetStored(3, StoredPreset(3, "Atrium"));
+        fresh.SetStored(9, StoredPreset(9, "Gallery"));
+        ASSERT_TRUE(kv::WriteFileAtomic(File("fresh.unt"), UnitFileOf(fresh)));
+        chosenFile = File("fresh.unt");
+        main->MainLink().DownloadClick(nullptr);
+        ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, limitMs));
+        EXPECT_EQ(unit.ResetCount(), 1);
+        for (int p = 1; p <= 20; ++p) {
+            SCOPED_TRACE(p);
+            ASSERT_EQ(unit.SlotUsed(p), fresh.SlotUsed(p));
+            const sim::Dump want = fresh.Stored(p), got = unit.Stored(p);
+            if (fresh.SlotUsed(p))
+                EXPECT_TRUE(std::equal(want.begin(), want.begin() + 721, got.begin()));
+        }
+        EXPECT_TRUE(main->Enabled());
     }
 
     void Disconnect() {

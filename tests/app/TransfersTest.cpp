@@ -487,25 +487,9 @@ TEST_P(SlowUnitTest, EveryTransferCompletesAndTheUnitEqualsTheEditor) {
         EXPECT_EQ(ReceivedOf(sim::code::Peq).size(), 8u + 8u + 4u * 9u);
         break;
     }
-    case Transfer::Download: {
-        fresh.SetStored(3, StoredPreset(3, "Atrium"));
-        fresh.SetStored(9, StoredPreset(9, "Gallery"));
-        ASSERT_TRUE(kv::WriteFileAtomic(File("slow.unt"), UnitFileOf(fresh)));
-        chosenFile = File("slow.unt");
-        main->MainLink().DownloadClick(nullptr);
-        ASSERT_TRUE(RunUntil([&] { return !main->MainLink().Link() && !AnyModal(); }, longest));
-        EXPECT_EQ(unit.ResetCount(), 1);
-        for (int p = 1; p <= 20; ++p) {
-            SCOPED_TRACE(p);
-            ASSERT_EQ(unit.SlotUsed(p), fresh.SlotUsed(p));
-            if (p == 3 || p == 9) {
-                const sim::Dump want = fresh.Stored(p), got = unit.Stored(p);
-                EXPECT_TRUE(std::equal(want.begin(), want.begin() + 721, got.begin()));
-            }
-        }
-        EXPECT_TRUE(main->Enabled());
+    case Transfer::Download:
+        DownloadFreshUnitFile(longest);
         break;
-    }
     case Transfer::Upload:
         chosenFile = File("slow");
         main->MainLink().UploadClick(nullptr);
