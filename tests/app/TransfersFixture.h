@@ -95,7 +95,7 @@ protected:
     // Puts `u` on a wire of its own that the next search finds: a fresh pseudo-terminal, or its own
     // loopback address. The steps wait for it from now on.
     void Rewire(sim::SimUnit& u, Wire wire) {
-        current = &u;
+        wiredUnit = &u;
         Attach(wire, "127.0.0.24");
     }
 

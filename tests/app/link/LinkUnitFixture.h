@@ -50,7 +50,7 @@ protected:
     virtual void OfferSerialPort(const std::string& path) = 0;
 
     // The unit on the wire: `unit` unless a test put another there.
-    sim::SimUnit& OnWire() { return current ? *current : unit; }
+    sim::SimUnit& OnWire() { return wiredUnit ? *wiredUnit : unit; }
 
     // The unit on a wire. Serial: a pseudo-terminal the link is offered; network: its own loopback
     // address, which becomes the network candidate; USB: the fake HID device, plugged in before the
@@ -180,7 +180,7 @@ protected:
     kvtest::TempDir hidDir;
     TVirtualClock clock;
     sim::SimUnit unit;
-    sim::SimUnit* current = nullptr; // another unit a test put on the wire
+    sim::SimUnit* wiredUnit = nullptr; // another unit a test put on the wire
     std::unique_ptr<sim::SimPty> pty;
     std::unique_ptr<sim::SimTcp> tcp;
     std::unique_ptr<sim::SimHid> hid;

@@ -246,7 +246,7 @@ protected:
 
     // `u` on a fresh pseudo-terminal.
     void Attach(sim::SimUnit& u, bool onVirtualClock = false) {
-        current = &u;
+        wiredUnit = &u;
         unitOnVirtualClock = onVirtualClock;
         LinkUnitFixture::Attach(Wire::Serial);
     }
@@ -258,7 +258,7 @@ protected:
         ASSERT_TRUE(RunUntil(
             [&] { return view->readBacksDone > before && LastCode() == sim::code::KeepAlive; }, 20000));
         Step(50);
-        current->ClearReceived();
+        wiredUnit->ClearReceived();
     }
 
     uint8_t LastCode() {
@@ -267,7 +267,7 @@ protected:
     }
 
     std::vector<uint8_t> CodesWithoutLevels() {
-        std::vector<uint8_t> codes = current->ReceivedCodes();
+        std::vector<uint8_t> codes = wiredUnit->ReceivedCodes();
         codes.erase(std::remove(codes.begin(), codes.end(), sim::code::Levels), codes.end());
         return codes;
     }
@@ -375,7 +375,7 @@ TEST_F(MainLinkAloneTest, StoreAndRecallGoThroughTheUnitsAcknowledgements) {
     // Recall of another preset: the unit takes it, and its settings are read back block by block.
     const sim::Dump other = Stored("Arena", 60);
     unit.SetStored(2, other);
-    current->ClearReceived();
+    wiredUnit->ClearReceived();
     link->RecallPresetFromDevice(2);
     std::vector<uint8_t> expected = {sim::code::Recall};
     expected.insert(expected.end(), 15, sim::code::ReadParamBlock);
@@ -403,7 +403,7 @@ TEST_F(MainLinkAloneTest, KeepAliveWaitsForABlockAskedAgainAndGoesOutAgainAfter)
     expected.insert(expected.end(), 8, sim::code::ReadParamBlock);
     expected.push_back(sim::code::KeepAlive);
     ASSERT_EQ(CodesWithoutLevels(), expected);
-    const std::vector<sim::Command> got = current->Received();
+    const std::vector<sim::Command> got = wiredUnit->Received();
     EXPECT_EQ(got[9].payload, sim::Bytes{7});
     EXPECT_GE(got[9].atMs - got[8].atMs, kReadBackTimeoutMs);
     ExpectModelIs(unit.Stored(2));
@@ -411,10 +411,10 @@ TEST_F(MainLinkAloneTest, KeepAliveWaitsForABlockAskedAgainAndGoesOutAgainAfter)
     // Idle, with the level poll off: the keep-alive goes out at its period, again and again.
     link->StopLevelPoll();
     Step(50);
-    current->ClearReceived();
-    ASSERT_TRUE(RunUntil([&] { return current->ReceivedCodes().size() >= 2; }, 5000));
-    const std::vector<sim::Command> idle = current->Received();
-    EXPECT_EQ(current->ReceivedCodes(), (std::vector<uint8_t>{sim::code::KeepAlive, sim::code::KeepAlive}));
+    wiredUnit->ClearReceived();
+    ASSERT_TRUE(RunUntil([&] { return wiredUnit->ReceivedCodes().size() >= 2; }, 5000));
+    const std::vector<sim::Command> idle = wiredUnit->Received();
+    EXPECT_EQ(wiredUnit->ReceivedCodes(), (std::vector<uint8_t>{sim::code::KeepAlive, sim::code::KeepAlive}));
     EXPECT_GE(idle[1].atMs - idle[0].atMs, 2000);
 }
 
@@ -566,12 +566,12 @@ TEST_F(MainLinkAloneTest, AnswersOfAnotherSizeAreNoAnswers) {
         if (c.exact)
             sizes.push_back(c.size + 1);
         for (size_t size : sizes) {
-            current->ClearReceived();
+            wiredUnit->ClearReceived();
             // Numbered answers name the number asked (3); the rest is filler.
             sim::Bytes payload(size, 0x03);
             EXPECT_FALSE(link->OnLinkFrame(sim::BuildFrame(1, 0, c.code, payload), LCmd::ToFrame(c.request)));
             Step(50);
-            EXPECT_TRUE(current->ReceivedCodes().empty());
+            EXPECT_TRUE(wiredUnit->ReceivedCodes().empty());
             EXPECT_EQ(link->GetTransferState(), tsIdle);
             EXPECT_EQ(link->CurrentPreset(), 0);
             EXPECT_TRUE(model->Image() == image);
