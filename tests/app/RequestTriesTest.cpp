@@ -18,6 +18,8 @@
 #include <ostream>
 
 namespace {
+// Apart from the names of the files compiled in the same batch.
+namespace tries {
 
 using namespace linktest;
 
@@ -101,10 +103,11 @@ TEST_P(LostEditTest, TheUnitReceivesItResendLimitPlusOneTimesThenLinkBroken) {
     const auto lastTry = static_cast<uint64_t>(gains.back().atMs);
     EXPECT_GE(lostAt + stepMs, lastTry + after);
     EXPECT_LE(lostAt, lastTry + after + 2 * stepMs);
-    if (comes == Comes::OtherCheckByteEachTime)
+    if (comes == Comes::OtherCheckByteEachTime) {
         EXPECT_LE(lastTry - editAt, 3 * stepMs) << "a spoilt answer is asked again at once";
-    else
+    } else {
         EXPECT_GE(lastTry - editAt + stepMs, timeout);
+    }
     ASSERT_FALSE(dialogStatuses.empty());
     EXPECT_EQ(dialogStatuses.back(), "Link Broken");
     EXPECT_TRUE(GainsFor(3).empty());
@@ -120,7 +123,7 @@ std::vector<BudgetCase> BudgetCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tries, LostEditTest, ::testing::ValuesIn(BudgetCases()),
-                         [](const auto& info) { return ::testing::PrintToString(info.param); });
+                         [](const auto& param) { return ::testing::PrintToString(param.param); });
 
 // ---- answers slower than their timeout ----
 
@@ -165,8 +168,9 @@ protected:
                 ++asked[{preset, c.payload[0]}];
         }
         ASSERT_FALSE(asked.empty());
-        for (const auto& [block, n] : asked)
+        for (const auto& [block, n] : asked) {
             EXPECT_LE(n, 2) << "block " << block.second << " of preset " << block.first;
+        }
     }
 };
 
@@ -228,8 +232,9 @@ TEST_P(SlowAnswerTest, EveryStepCompletesWithEachBlockAskedAtMostTwice) {
             if (c.payload.size() > 1)
                 ++written[{c.payload[1], c.payload[0]}];
         ASSERT_FALSE(written.empty());
-        for (const auto& [block, n] : written)
+        for (const auto& [block, n] : written) {
             EXPECT_LE(n, 2) << "block " << block.second << " of preset " << block.first;
+        }
         break;
     }
     }
@@ -248,7 +253,7 @@ std::vector<SlowCase> SlowCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slow, SlowAnswerTest, ::testing::ValuesIn(SlowCases()),
-                         [](const auto& info) { return ::testing::PrintToString(info.param); });
+                         [](const auto& param) { return ::testing::PrintToString(param.param); });
 
 // ---- a spoilt answer and its clean copy ----
 
@@ -280,6 +285,7 @@ TEST_P(SpoiltAndCleanTest, NothingIsAskedAgainAndTheUnitNeverHoldsTwoCommands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, SpoiltAndCleanTest, ::testing::Values(0, 2, 1),
-                         [](const auto& info) { return std::string(kWireNames[info.param]); });
+                         [](const auto& param) { return std::string(kWireNames[param.param]); });
 
+} // namespace tries
 } // namespace

@@ -81,8 +81,9 @@ protected:
             SCOPED_TRACE(p);
             ASSERT_EQ(unit.SlotUsed(p), fresh.SlotUsed(p));
             const sim::Dump want = fresh.Stored(p), got = unit.Stored(p);
-            if (fresh.SlotUsed(p))
+            if (fresh.SlotUsed(p)) {
                 EXPECT_TRUE(std::equal(want.begin(), want.begin() + 721, got.begin()));
+            }
         }
         EXPECT_TRUE(main->Enabled());
     }

@@ -454,10 +454,11 @@ TEST(TransportQueue, ARequestIsWrittenAtMostResendLimitPlusOneTimesWhateverComes
             const uint64_t after = kTimeout * (kind == Kind::Usb ? 5 : 1);
             EXPECT_GE(h.owner.eventTimes[0] + 10, w.back().at + after);
             EXPECT_LE(h.owner.eventTimes[0], w.back().at + after + 20);
-            if (row.comes != Comes::OtherCheckByteEachTime)
+            if (row.comes != Comes::OtherCheckByteEachTime) {
                 EXPECT_EQ(Times(w), (std::vector<uint64_t>{start, start + kTimeout, start + 2 * kTimeout}));
-            else
+            } else {
                 EXPECT_LT(w.back().at - start, kTimeout); // each spoilt answer asked again at once
+            }
             EXPECT_EQ(h.Queued(), (std::deque<BSTM>{Gain(5, 1)}));
             // Nothing more goes out for it.
             h.Advance(1000, 50);
