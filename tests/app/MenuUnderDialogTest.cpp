@@ -559,16 +559,15 @@ TEST_P(AnsweredAfterLossTest, DoesWhatItDoesOfflineOrSaysWhyNot) {
 
     ChangeUnitWhen([&] { return Up(c.answer); }, Unit::Lost);
     // A window that closes on its own timer (the lock waits for the unit's acknowledgement) is stepped
-    // until it has closed.
+    // until it closes; a modal one with its result set is closing, its loop ends once this step returns.
     steps.push_back([&, replied = false]() mutable {
         if (!std::exchange(replied, true))
             Reply(c.answer);
         kv::TCustomForm* d = Dialog(c.answer);
-        if (d && d->Visible()) {
+        const auto open = [d] { return d && d->Visible() && d->ModalResult() == kv::mrNone; };
+        if (open())
             Step(stepMs);
-            return false;
-        }
-        return true;
+        return !open();
     });
     OpenDialog(c);
     EXPECT_FALSE(Up(c.answer));

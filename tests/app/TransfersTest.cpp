@@ -661,7 +661,8 @@ TEST_P(GarbledAckTest, EndsCompleteUnlessTheUnitFallsSilent) {
     const size_t garbled = static_cast<size_t>(c.record - 1);
     EXPECT_EQ(records[garbled + 1].code, records[garbled].code);
     EXPECT_EQ(records[garbled + 1].payload, records[garbled].payload);
-    EXPECT_GE(static_cast<uint64_t>(records[garbled + 1].atMs - records[garbled].atMs),
+    // The unit stamps a record when it reads it, on the test's clock: the first stamp may be a step late.
+    EXPECT_GE(static_cast<uint64_t>(records[garbled + 1].atMs - records[garbled].atMs) + stepMs,
               static_cast<uint64_t>(main->MainLink().Link()->Timeout()));
     ExpectUnitAndImageHoldFile(file);
     // Nothing is left to close the link: for longer than the watchdog would wait, it stays up.
