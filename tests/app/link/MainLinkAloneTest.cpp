@@ -405,7 +405,8 @@ TEST_F(MainLinkAloneTest, KeepAliveWaitsForABlockAskedAgainAndGoesOutAgainAfter)
     ASSERT_EQ(CodesWithoutLevels(), expected);
     const std::vector<sim::Command> got = wiredUnit->Received();
     EXPECT_EQ(got[9].payload, sim::Bytes{7});
-    EXPECT_GE(got[9].atMs - got[8].atMs, kReadBackTimeoutMs);
+    // The unit stamps a command when its own thread reads it: the first try's stamp may be a step late.
+    EXPECT_GE(got[9].atMs - got[8].atMs + static_cast<int64_t>(stepMs), kReadBackTimeoutMs);
     ExpectModelIs(unit.Stored(2));
 
     // Idle, with the level poll off: the keep-alive goes out at its period, again and again.
@@ -415,7 +416,7 @@ TEST_F(MainLinkAloneTest, KeepAliveWaitsForABlockAskedAgainAndGoesOutAgainAfter)
     ASSERT_TRUE(RunUntil([&] { return wiredUnit->ReceivedCodes().size() >= 2; }, 5000));
     const std::vector<sim::Command> idle = wiredUnit->Received();
     EXPECT_EQ(wiredUnit->ReceivedCodes(), (std::vector<uint8_t>{sim::code::KeepAlive, sim::code::KeepAlive}));
-    EXPECT_GE(idle[1].atMs - idle[0].atMs, 2000);
+    EXPECT_GE(idle[1].atMs - idle[0].atMs + static_cast<int64_t>(stepMs), 2000);
 }
 
 TEST_F(MainLinkAloneTest, StoreToAUnitThatStallsChangesNothingAndClosesTheLink) {
