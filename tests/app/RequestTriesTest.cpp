@@ -178,9 +178,9 @@ TEST_P(SlowAnswerTest, EveryStepCompletesWithEachBlockAskedAtMostTwice) {
     const auto [wireIndex, step] = GetParam();
     const auto wire = static_cast<Wire>(wireIndex);
     unitOnVirtualClock = true;
-    // A frame held incomplete has the fixture wait on the unit at every step: over USB, whose lost reply
-    // takes 35 s, fewer and longer ones.
-    stepMs = wire == Wire::Usb && step == Step::RaisedForGood ? 100 : 20;
+    // Steps well inside the times that matter: the serial probe's 100 ms and the pieces' 130 ms; over USB
+    // the 5000 ms timeout (a frame held incomplete also has the fixture wait on the unit at every step).
+    stepMs = wire == Wire::Usb ? 100 : 40;
     DressUnitWithPresets();
     unit.SetCurrent(Distinct("Slow unit"));
     MakeUnitSlow(wire);
@@ -193,7 +193,11 @@ TEST_P(SlowAnswerTest, EveryStepCompletesWithEachBlockAskedAtMostTwice) {
     Attach(wire, "127.0.0.34");
     const uint64_t longest = 1200000;
     if (step == Step::RaisedForGood) {
+        // Once block 0 is asked for, no frame the link could take completes: nothing to wait for from the
+        // unit at each step.
+        onStep = [&] { unitSilent = unitSilent || !ReceivedOf(sim::code::ReadParamBlock).empty(); };
         ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty() && !main->MainLink().Link(); }, 120000));
+        onStep = nullptr;
         EXPECT_EQ(dialogStatuses.back(), "Link Broken");
         EXPECT_FALSE(main->IsOnline());
         return;
