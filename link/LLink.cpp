@@ -455,17 +455,17 @@ void LLink::RunInputStep() {
     }
     // Frames read ahead of a write that a handler asks for join the ones still to hand over.
     for (;;) {
-        std::vector<std::pair<BSTM, uint64_t>> frames;
+        std::vector<Completed> frames;
         {
             std::lock_guard lock(cs_);
             frames.swap(completed_);
         }
         if (frames.empty() || stopping_)
             break;
-        for (const auto& [frame, arrival] : frames) {
+        for (const Completed& c : frames) {
             if (stopping_)
                 break;
-            OnFrameComplete(frame, arrival);
+            OnFrameComplete(c.frame, c.arrival, c.earlier);
         }
     }
     {

@@ -30,7 +30,10 @@
 // partly received when a new frame goes out is dropped: it began before the write, so it answers
 // nothing. When the same request goes again, a frame part way in is kept while it can still become the
 // answer (a unit slower than the timeout), and dropped when it cannot (a length byte garbled upwards
-// would otherwise swallow the answer that follows).
+// would otherwise swallow the answer that follows). Kept, it may still turn out not to be the answer (its
+// header goes on otherwise, or it ends not whole, one of its bytes lost): what it took in since is then
+// searched again for the next frame start, so the answer to the new try, whose start it swallowed, is
+// taken. A frame begun before the request last went asks nothing again: the new try's answer is due.
 //
 // Owners close a transport before destroying it; the destructor closes as a last resort. Closing
 // ends the worker within its own bounded steps: a port write that waits for room gives up when the
@@ -151,10 +154,12 @@ protected:
     // Resends only while this is true (state lock held).
     virtual bool ReplyAwaitedLocked() { return true; }
     // A complete frame, outside every lock: on the worker thread, or on the GUI thread for input handled
-    // there. `arrival` is the count of new frames written when its last byte arrived.
-    virtual void OnFrameComplete(const BSTM& frame, uint64_t arrival) {
+    // there. `arrival` is the count of new frames written when its last byte arrived; `earlier`: it began
+    // before its request last went again.
+    virtual void OnFrameComplete(const BSTM& frame, uint64_t arrival, bool earlier) {
         (void)frame;
         (void)arrival;
+        (void)earlier;
     }
 
     // Port specifics.
@@ -241,7 +246,9 @@ protected:
     void ReturnInputLocked(const uint8_t* bytes, size_t length, uint64_t arrival);
     bool OnWorker() const { return std::this_thread::get_id() == workerId_.load(); }
     // Frames the assembler completed during an input step, handed over after it.
-    void FrameCompleted(const BSTM& frame) { completed_.push_back({frame, rxArrival_}); }
+    void FrameCompleted(const BSTM& frame, bool earlier) {
+        completed_.push_back({frame, rxArrival_, earlier});
+    }
     // State lock held: new frames written so far (a delivery of input is stamped with it).
     uint64_t WritesLocked() const { return writeSeq_; }
     // State lock held: the frame in the send buffer went out whole before input stamped `arrival` came,
@@ -312,5 +319,10 @@ private:
     std::deque<Delivery> input_; // under the state lock
     size_t inputSize_ = 0;
     uint64_t rxArrival_ = 0; // worker (or the GUI thread handing input over): stamp of the bytes fed
-    std::vector<std::pair<BSTM, uint64_t>> completed_; // under the critical section
+    struct Completed {
+        BSTM frame;
+        uint64_t arrival;
+        bool earlier;
+    };
+    std::vector<Completed> completed_; // under the critical section
 };

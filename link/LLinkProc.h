@@ -11,10 +11,12 @@
 // sees a frame, the exchange judges its check byte: one that does not match is handed over as not to be
 // believed, and logged, unless it is the same frame again after the request went again.
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "link/LExchange.h"
 #include "link/LLink.h"
@@ -24,44 +26,42 @@
 // never replaced.
 bool SameTarget(const BSTM& queued, const BSTM& newer);
 
-// Cuts received bytes into frames: waits for DLE STX, takes length byte + 8 bytes, drops a frame whose
-// length byte is 0 and looks for the next DLE STX. Before the link switches to framed mode it cuts
-// fixed blocks of 64 bytes instead.
+// Cuts received bytes into frames: waits for DLE STX and takes length byte + 8 bytes. Before the link
+// switches to framed mode it cuts fixed blocks of 64 bytes instead.
+//
+// Nothing inside a frame is escaped, so a byte lost, added or changed on the line makes the length byte
+// swallow bytes that belong to the next frame. A frame that turns out not whole (a length byte of 0, its
+// end delimiters or its check byte wrong) therefore gives back what it swallowed: the bytes after its
+// start are searched again for the next DLE STX, so the frame that follows it is still found. Each frame
+// ends with at least its first byte gone for good, so every byte is searched again at most once for each
+// frame that began before it: the work stays bounded by the input times the longest frame.
 class LFrameAssembler {
 public:
-    // True when this byte completed a frame (or block); Frame() holds it until the next Push.
-    bool Push(uint8_t b, bool framed) {
-        // A mode switch in the middle of a block or frame starts afresh: the half-filled buffer of
-        // the other mode would otherwise never complete and keep growing.
-        if (done_ || framed != framed_) {
-            buf_.clear();
-            done_ = false;
+    // Feeds one byte. `take(frame, earlier)` gets every frame (or block) it completes, in order: a frame
+    // that is not whole too (its owner judges it), before what is found in the bytes it gives back.
+    // `earlier`: the frame began before the request last went again (see BeganBeforeLastTry).
+    template <class Take> void Push(uint8_t b, bool framed, Take&& take) {
+        // A mode switch in the middle of a block or frame starts afresh: the half-filled buffer of the
+        // other mode would otherwise never complete and keep growing.
+        if (framed != framed_) {
+            Reset();
             framed_ = framed;
         }
         if (!framed) {
             buf_.push_back(b);
-            return done_ = buf_.size() == 64;
+            if (buf_.size() == 64) {
+                take(buf_, false);
+                buf_.clear();
+            }
+            return;
         }
-        if (buf_.empty() && b != kFrameDle)
-            return false;
-        if (buf_.size() == 1 && b != kFrameStx)
-            return false;
-        buf_.push_back(b);
-        if (buf_.size() < 5)
-            return false;
-        const size_t len = buf_[4];
-        if (len == 0) {
-            // No command code: not a frame.
-            buf_.clear();
-            return false;
-        }
-        return done_ = buf_.size() == len + kFrameOverhead;
+        if (Step(b))
+            Ended(take);
     }
-    const BSTM& Frame() const { return buf_; }
     // The frame part way in (framed mode); empty when none is.
     const BSTM& Partial() const {
         static const BSTM none;
-        return framed_ && !done_ ? buf_ : none;
+        return framed_ ? buf_ : none;
     }
     // A frame goes out: a frame begun before it answers nothing, and one whose length byte was garbled
     // upwards would swallow the answer. Raw blocks have no start to find again and keep their count.
@@ -69,14 +69,76 @@ public:
         if (framed_)
             Reset();
     }
+    // The same request goes again while a frame that can still become its answer is part way in: kept,
+    // and remembered as begun before this try.
+    void KeepAcrossTry() { earlier_ = buf_.size(); }
+    // The frame part way in began before its request last went again.
+    bool BeganBeforeLastTry() const { return framed_ && earlier_ > 0 && !buf_.empty(); }
+    // The frame part way in turned out not to be what it was kept for: its bytes after its start are
+    // searched again, as for a frame that turned out not whole.
+    template <class Take> void GiveBack(Take&& take) {
+        if (framed_ && !buf_.empty())
+            Ended(take, false);
+    }
     void Reset() {
         buf_.clear();
-        done_ = false;
+        earlier_ = 0;
     }
 
 private:
+    // One byte of the stream that starts at buf_; true when buf_ is then a frame, or can no longer be one
+    // (length byte 0: no command code).
+    bool Step(uint8_t b) {
+        if (buf_.empty() && b != kFrameDle) {
+            earlier_ -= earlier_ > 0 ? 1 : 0;
+            return false;
+        }
+        if (buf_.size() == 1 && b != kFrameStx) {
+            // Another DLE takes the place of the one before it (the same bytes, begun later); anything
+            // else is dropped and the DLE stays.
+            earlier_ -= earlier_ > (b == kFrameDle ? 0 : 1) ? 1 : 0;
+            return false;
+        }
+        buf_.push_back(b);
+        return buf_.size() >= 5 && (buf_[4] == 0 || buf_.size() == buf_[4] + kFrameOverhead);
+    }
+    // Its end delimiters and check byte where its length byte puts them.
+    static bool Whole(const BSTM& f) {
+        const size_t n = f.size();
+        return f[4] != 0 && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx && CheckByteMatches(f);
+    }
+    // buf_ is complete (`handOver`: a frame for the owner, unless its length byte is 0) or given back.
+    // Given-back bytes are searched in a loop, not by recursion: a frame found among them may itself give
+    // back again.
+    template <class Take> void Ended(Take& take, bool handOver = true) {
+        std::vector<uint8_t> back;
+        size_t at = 0;
+        for (;;) {
+            const bool earlier = earlier_ > 0;
+            if (handOver && buf_[4] != 0)
+                take(buf_, earlier);
+            if (handOver && Whole(buf_)) {
+                earlier_ -= std::min(earlier_, buf_.size());
+            } else {
+                back.erase(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(at));
+                back.insert(back.begin(), buf_.begin() + 1, buf_.end());
+                at = 0;
+                earlier_ -= earlier ? 1 : 0;
+            }
+            buf_.clear();
+            handOver = true;
+            while (at < back.size() && !Step(back[at]))
+                ++at;
+            if (at == back.size())
+                return;
+            ++at;
+        }
+    }
+
     BSTM buf_;
-    bool done_ = false;
+    // How many bytes at the front of buf_ and of the bytes still to be searched again came before the
+    // request last went again.
+    size_t earlier_ = 0;
     bool framed_ = true;
 };
 
@@ -143,8 +205,7 @@ public:
 
     // Frame assembler (worker thread under the critical section, or the GUI thread handing input over).
     void OnByte(uint8_t b) override {
-        if (rx_.Push(b, framed_.load()))
-            this->FrameCompleted(rx_.Frame());
+        Assemble(b, [this](const BSTM& frame, bool earlier) { this->FrameCompleted(frame, earlier); });
     }
 
     void SetKeepAliveSuspended(bool on) {
@@ -194,6 +255,8 @@ protected:
     void DropPartialFrameLocked(bool again) override {
         if (!again || !inFlight_.MayBecomeAnswer(rx_.Partial()))
             rx_.DropPartialFrame();
+        else
+            rx_.KeepAcrossTry();
     }
     // The unit sends each frame in a report of its own, from the report's start: a report that begins a
     // frame ends one left incomplete (a length byte garbled upwards would have it swallow this one).
@@ -208,7 +271,7 @@ protected:
         return partial.size() >= kAnswerHeader && inFlight_.MayBecomeAnswer(partial);
     }
 
-    void OnFrameComplete(const BSTM& frame, uint64_t arrival) override {
+    void OnFrameComplete(const BSTM& frame, uint64_t arrival, bool earlier) override {
         int64_t start, frequency;
         bool awaited;
         const bool matches = CheckByteMatches(frame) || !IsWholeFrame(frame);
@@ -227,7 +290,7 @@ protected:
             if (awaited) {
                 if (!matches)
                     checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
-                spoilt = !checked && inFlight_.Answers(frame);
+                spoilt = !checked && !earlier && inFlight_.Answers(frame);
                 request = inFlight_.Request();
                 askedAgain = inFlight_.AskedAgain();
             }
@@ -256,10 +319,13 @@ protected:
         // owner found to be no answer leaves the request in flight, to go again at its timeout as for a
         // lost reply, unless nobody asks it again; the answer spoilt only in its check byte goes again at
         // once: the unit has answered, and the dialogs that wait for it should not wait out a timeout.
+        // A frame begun before the request last went is neither: the answer to that try is still due.
         if (!awaited)
             return;
         if (msg.Result != LINK_FRAME_NO_ANSWER || !askedAgain)
             SendNext();
+        else if (earlier)
+            return;
         else if (spoilt)
             this->AskAgainNow();
         else
@@ -287,23 +353,28 @@ protected:
         // alone, and its port writes (under the critical section, perhaps stalled) are not waited for.
         const std::shared_ptr<bool> alive = this->alive_;
         uint32_t at = 0;
+        std::vector<std::pair<BSTM, bool>> frames; // completed by one byte
+        const auto take = [&frames](const BSTM& frame, bool earlier) { frames.emplace_back(frame, earlier); };
         while (at < length) {
-            bool complete = false;
-            while (at < length && !complete)
-                complete = rx_.Push(bytes[at++], framed_.load());
-            if (!complete)
-                break;
-            const BSTM frame = rx_.Frame();
-            OnFrameComplete(frame, arrival);
-            if (!*alive)
-                return true; // destroyed by the handler
-            if (this->stopping_ || !this->IsOpen()) {
+            frames.clear();
+            while (at < length && frames.empty())
+                Assemble(bytes[at++], take);
+            bool closed = false;
+            for (const auto& [frame, earlier] : frames) {
+                OnFrameComplete(frame, arrival, earlier);
+                if (!*alive)
+                    return true; // destroyed by the handler
+                closed = this->stopping_ || !this->IsOpen();
+                if (closed)
+                    break;
+            }
+            if (closed) {
                 at = length; // closed by the handler: the rest is not for this connection
                 break;
             }
             std::lock_guard lock(this->state_);
             // The next frame waits for the worker's write: what follows in the input is the worker's.
-            if (this->WritePendingLocked())
+            if (frames.empty() || this->WritePendingLocked())
                 break;
         }
         bool wake, posts;
@@ -360,6 +431,21 @@ private:
             this->LogSend(frame.data(), static_cast<uint32_t>(frame.size()));
             // The worker writes it: the GUI thread never waits on a port.
             this->writeEvent_.Set();
+        }
+    }
+
+    // Feeds the assembler one byte. A frame begun before its request last went is kept only while it can
+    // still become the answer: once its header says otherwise (an answer cut short, then the next try's
+    // answer), what it took in goes back to be searched for the next frame start.
+    template <class Take> void Assemble(uint8_t b, Take&& take) {
+        rx_.Push(b, framed_.load(), take);
+        while (rx_.BeganBeforeLastTry()) {
+            {
+                std::lock_guard lock(this->state_);
+                if (inFlight_.MayBecomeAnswer(rx_.Partial()))
+                    return;
+            }
+            rx_.GiveBack(take);
         }
     }
 

@@ -71,21 +71,37 @@ inline void Assembler(const uint8_t* data, size_t size) {
     if (size == 0)
         return;
     const size_t switchAt = 1 + static_cast<size_t>(data[0] % 4) * 64;
+    // With bit 2 of the first byte set, 0xA5 stands for the request going again with the frame part way
+    // in kept, and 0x5A for that frame turning out not to be its answer (given back).
+    const bool tries = (data[0] & 4) != 0;
     LFrameAssembler rx;
-    for (size_t i = 1; i < size; ++i) {
-        const bool framed = data[0] % 4 == 0 || i >= switchAt;
-        if (!rx.Push(data[i], framed))
-            continue;
-        const BSTM& f = rx.Frame();
+    size_t pushed = 0, frames = 0;
+    bool framed = false;
+    const auto take = [&](const BSTM& f, bool) {
+        // Every frame keeps at least its first byte for good: re-searching what it gave back never
+        // makes more frames than bytes came in.
+        if (++frames > pushed)
+            __builtin_trap();
         if (!framed) {
             if (f.size() != 64)
                 __builtin_trap();
-            continue;
+            return;
         }
-        if (f.size() < 5 || f[0] != 0x10 || f[1] != 0x02 || f[4] == 0 || f.size() != f[4] + kFrameOverhead)
+        if (f.size() < 9 || f[0] != 0x10 || f[1] != 0x02 || f[4] == 0 || f.size() != f[4] + kFrameOverhead)
             __builtin_trap();
         LCmd reply(f);
         if (reply.Payload().size() > f.size())
+            __builtin_trap();
+    };
+    for (size_t i = 1; i < size; ++i) {
+        framed = data[0] % 4 == 0 || i >= switchAt;
+        ++pushed;
+        rx.Push(data[i], framed, take);
+        if (tries && data[i] == 0xA5)
+            rx.KeepAcrossTry();
+        if (tries && data[i] == 0x5A && rx.BeganBeforeLastTry())
+            rx.GiveBack(take);
+        if (framed && rx.Partial().size() > kMaxFrame)
             __builtin_trap();
     }
 }

@@ -28,6 +28,11 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
     const BSTM zeroLen = {0x10, 0x02, 0x00, 0x01, 0x00, 0x10, 0x03, 0x00};
     const BSTM r2 = Reply(2);
     const BSTM big = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10, 0x02)); // start bytes inside the payload
+    // A frame that turns out not whole gives back what it swallowed, and the frames there are found.
+    BSTM short1 = Reply(1);
+    short1.erase(short1.begin() + 6);                                            // one payload byte lost
+    const BSTM cutBlock = {0x10, 0x02, 0x01, 0x00, 52, 36, 7, 0x20, 0x20, 0x20}; // wants 60 bytes
+    const BSTM fiveReplies = Cat({Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)});
     const struct {
         const char* what;
         std::vector<BSTM> reads;
@@ -47,6 +52,13 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
          {Cat({BSTM(zeroLen.begin(), zeroLen.begin() + 5), Reply(6)})},
          {Reply(6)}},
         {"start bytes inside a payload are data", {big}, {big}},
+        {"a frame one byte short: the start of the next, which it swallowed, found again",
+         {Cat({short1, Reply(2)})},
+         {Cat({short1, {0x10}}), Reply(2)}},
+        {"a frame cut short: every frame among what it swallowed found",
+         {Cat({cutBlock, fiveReplies})},
+         {Cat({cutBlock, fiveReplies}), Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)}},
+        {"a frame cut right after its start", {Cat({{0x10, 0x02}, Reply(5)})}, {Reply(5)}},
     };
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         for (const auto& c : cases) {
@@ -143,24 +155,62 @@ TEST(Assembler, ArbitraryInputOnlyEverYieldsWellFormedFrames) {
 TEST(Assembler, ModeSwitchInsideABlockStartsAfresh) {
     // Half a 64-byte block, then the link turns framed: the frames after it are still found.
     LFrameAssembler a;
+    std::vector<BSTM> got;
+    const auto take = [&got](const BSTM& f, bool) { got.push_back(f); };
     for (int i = 0; i < 30; ++i)
-        EXPECT_FALSE(a.Push(1, false));
+        a.Push(1, false, take);
+    EXPECT_TRUE(got.empty());
     const BSTM r = Reply(7);
-    int frames = 0;
     for (int n = 0; n < 3; ++n)
         for (uint8_t b : r)
-            if (a.Push(b, true)) {
-                ++frames;
-                EXPECT_EQ(a.Frame(), r);
-            }
-    EXPECT_EQ(frames, 3);
+            a.Push(b, true, take);
+    EXPECT_EQ(got, std::vector<BSTM>(3, r));
 
     // Reset drops a partial frame of an earlier connection.
+    got.clear();
     for (size_t i = 0; i < 5; ++i)
-        a.Push(r[i], true);
+        a.Push(r[i], true, take);
     a.Reset();
-    int after = 0;
     for (uint8_t b : r)
-        after += a.Push(b, true) ? 1 : 0;
-    EXPECT_EQ(after, 1);
+        a.Push(b, true, take);
+    EXPECT_EQ(got, std::vector<BSTM>{r});
+}
+
+// A frame kept across a try (it could still become the answer) that turns out not whole: the answer to the
+// try, whose start it swallowed, is found, and only the frame begun before the try is marked so.
+TEST(Assembler, AFrameKeptAcrossATryGivesBackTheNextAnswer) {
+    BSTM block = {0x10, 0x02, 0x01, 0x00, 52, 36, 7};
+    block.resize(57, 0x20);
+    block.insert(block.end(), {0x10, 0x03, 0});
+    block.back() = FrameCheckByte(block.data(), block.size() - 1);
+    BSTM lost = block;
+    lost.erase(lost.begin() + 30);
+    LFrameAssembler a;
+    std::vector<std::pair<BSTM, bool>> got;
+    const auto take = [&got](const BSTM& f, bool earlier) { got.emplace_back(f, earlier); };
+    for (uint8_t b : lost)
+        a.Push(b, true, take);
+    a.KeepAcrossTry();
+    EXPECT_TRUE(a.BeganBeforeLastTry());
+    for (uint8_t b : block)
+        a.Push(b, true, take);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, Cat({lost, {0x10}}));
+    EXPECT_TRUE(got[0].second);
+    EXPECT_EQ(got[1].first, block);
+    EXPECT_FALSE(got[1].second);
+    EXPECT_FALSE(a.BeganBeforeLastTry());
+
+    // Given back part way in (its header says it is not the answer): the frame it swallowed is found.
+    got.clear();
+    for (size_t i = 0; i < 4; ++i)
+        a.Push(block[i], true, take);
+    a.KeepAcrossTry();
+    for (uint8_t b : Reply(3))
+        a.Push(b, true, take);
+    EXPECT_TRUE(got.empty());
+    a.GiveBack(take);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, Reply(3));
+    EXPECT_FALSE(got[0].second);
 }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -561,6 +562,118 @@ TEST(TransportQueue, AnAnswerSlowerThanItsTimeoutIsTaken) {
         EXPECT_FALSE(h.Awaiting());
         EXPECT_TRUE(h.owner.events.empty());
         EXPECT_EQ(h.Writes().size(), 7u);
+    }
+}
+
+// One byte lost, added or changed anywhere in an answer, or the answer cut short, costs one try of the
+// request's budget, never the link: what a frame that turned out not whole swallowed is searched again for
+// the next frame start, so the answer to the next try is taken, also when part of the spoilt answer was
+// kept across that try as it could still have become the answer.
+TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
+    const uint8_t password[4] = {1, 2, 3, 4};
+    // An answer as unit 1 sends it.
+    const auto unitFrame = [](uint8_t code, const BSTM& payload) {
+        BSTM f{kFrameDle, kFrameStx, 1, 0, static_cast<uint8_t>(payload.size() + 1), code};
+        f.insert(f.end(), payload.begin(), payload.end());
+        f.insert(f.end(), {kFrameDle, kFrameEtx, 0});
+        f.back() = FrameCheckByte(f.data(), f.size() - 1);
+        return f;
+    };
+    const std::string identity = "Tirnel V010";
+    // Block 7 of the settings: its number and 50 bytes, start bytes among them (nothing is escaped).
+    BSTM block{7};
+    for (uint8_t i = 0; i < 50; ++i)
+        block.push_back(static_cast<uint8_t>(i * 37 + 5));
+    block[20] = kFrameDle;
+    block[21] = kFrameStx;
+    const struct {
+        const char* name;
+        BSTM request;
+        BSTM answer;
+    } exchanges[] = {
+        {"identity", LCmd::ToFrame(CM_MCS_CMD(1, MCS_IDENTITY)),
+         unitFrame(MCS_IDENTITY, BSTM(identity.begin(), identity.end()))},
+        {"password verdict", LCmd::ToFrame(CM_MCS_PASS_SUBMIT(1, 0, password)),
+         unitFrame(MCS_PASS_SUBMIT, {0, 1})},
+        {"lock", LCmd::ToFrame(CM_MCS_SET_LOCK(1, password)), UnitAck()},
+        {"block", LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 7)), unitFrame(MCS_PARAM_BLOCK, block)},
+        {"acknowledgement", Gain(2, 1), UnitAck()},
+    };
+    struct Spoil {
+        std::string name;
+        std::function<BSTM(BSTM)> apply;
+    };
+    const auto lose = [](size_t at) {
+        return [at](BSTM f) {
+            f.erase(f.begin() + static_cast<long>(at));
+            return f;
+        };
+    };
+    for (const auto& x : exchanges) {
+        ASSERT_TRUE(LExchange(x.request).Answers(x.answer)) << x.name;
+        const size_t n = x.answer.size();
+        const size_t payload = n - kFrameOverhead - 1;
+        std::vector<Spoil> spoils;
+        for (size_t i = 0; i < 6; ++i)
+            spoils.push_back({"header byte " + std::to_string(i) + " lost", lose(i)});
+        if (payload > 0)
+            spoils.push_back({"a payload byte lost", lose(6 + payload / 2)});
+        spoils.push_back({"the end's DLE lost", lose(n - 3)});
+        spoils.push_back({"the end's ETX lost", lose(n - 2)});
+        spoils.push_back({"the check byte lost", lose(n - 1)});
+        spoils.push_back({"a DLE added", [payload](BSTM f) {
+                              f.insert(f.begin() + 6 + static_cast<long>(payload / 2), kFrameDle);
+                              return f;
+                          }});
+        spoils.push_back({"the length byte one lower", [](BSTM f) {
+                              --f[4];
+                              return f;
+                          }});
+        spoils.push_back({"cut short", [](BSTM f) {
+                              f.resize(std::min<size_t>(30, f.size() / 2));
+                              return f;
+                          }});
+        for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+            for (const Spoil& spoil : spoils) {
+                SCOPED_TRACE(std::string(x.name) + ", " + spoil.name + " on " +
+                             std::to_string(static_cast<int>(kind)));
+                TransportHarness h(kind);
+                // A try left after the second: a frame that asked again needlessly would show.
+                Prepare(h, 2);
+                // As the main window judges: only the whole answer to the request, its check byte believed.
+                std::vector<BSTM> taken;
+                h.owner.judge = [&](const BSTM& frame, const BSTM& request) {
+                    if (!h.owner.frames.back().checked || request.empty() ||
+                        !LExchange(request).Answers(frame))
+                        return intptr_t{LINK_FRAME_NO_ANSWER};
+                    taken.push_back(frame);
+                    return intptr_t{LINK_FRAME_ANSWER};
+                };
+                h.Queue(x.request);
+                h.Queue(Gain(3, 1));
+                // The unit answers each write 10 ms after it sees it: the first spoilt, the next cleanly, its
+                // first byte on its own (a serial line delivers bytes as they come; over USB each report
+                // holds a frame).
+                size_t seen = 0;
+                while (h.clock.NowMs() < 400 && (seen < 3 || h.Awaiting())) {
+                    h.Advance(10);
+                    for (const size_t writes = h.Writes().size(); seen < writes; ++seen) {
+                        if (seen == 1 && kind != Kind::Usb) {
+                            h.Receive(BSTM(x.answer.begin(), x.answer.begin() + 1));
+                            h.Advance(2, 2);
+                            h.Receive(BSTM(x.answer.begin() + 1, x.answer.end()));
+                        } else {
+                            h.Receive(seen == 0 ? spoil.apply(x.answer) : seen == 1 ? x.answer : UnitAck());
+                        }
+                    }
+                }
+                h.Advance(300, 100);
+                EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{x.request, x.request, Gain(3, 1)}));
+                EXPECT_EQ(taken, (std::vector<BSTM>{x.answer, UnitAck()}));
+                EXPECT_TRUE(h.owner.events.empty());
+                EXPECT_FALSE(h.Awaiting());
+            }
+        }
     }
 }
 
