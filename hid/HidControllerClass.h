@@ -210,6 +210,13 @@ public:
     void SetReportTap(THidReportTap tap);
     // Reader thread: offers one report to the tap; true when it took it.
     bool TapReport(const uint8_t* report, uint32_t length);
+    // Any thread: an input report is on its way to the reader's consumer: the device has one to read, or
+    // the reader holds one it has not handed over. Looked at in that order, so a report moving on
+    // between the looks is still seen; the consumer looks at what it was handed after this.
+    bool ReportOnItsWay() const;
+    // The report the reader held has been handed over (the tap calls it once the report is where its
+    // consumer looks; the reader calls it after every report in any case).
+    void ReportHandedOver() { FReportInHand = false; }
     void StartThread();
     void StopThread();
     int ThreadSleepTime() const { return FThreadSleepTime.load(); }
@@ -353,6 +360,8 @@ private:
     THidPlugEvent FUnplug;
     std::mutex FTapLock;
     THidReportTap FTap;
+    // Set by the reader once the device has a report for it, before it reads it; cleared once handed over.
+    std::atomic<bool> FReportInHand{false};
     uint64_t FDataId = 0, FDataErrorId = 0, FUnplugId = 0;
     std::atomic<bool> FHasReadWriteAccess{false};
     std::unique_ptr<THidDeviceReadThread> FDataThread;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 
 #include "hid/Hid.h"
 #include "hid/HidControllerInternal.h"
@@ -278,6 +279,16 @@ int THidDevice::ReadDescriptor() const {
         return -1;
     const auto file = kv::sys::hid::LookupFile(FHidOverlappedRead);
     return file ? file->fd : -1;
+}
+
+bool THidDevice::ReportOnItsWay() const {
+    const int fd = ReadDescriptor();
+    if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0)
+            return true;
+    }
+    return FReportInHand.load();
 }
 
 uint32_t THidDevice::HidOverlappedReadResult() {

@@ -84,6 +84,9 @@ void THidDeviceReadThread::Execute() {
                 sched.Wait(items, watchPort ? 2 : 1, static_cast<uint32_t>(Device->ThreadSleepTime()));
             if (r.kind == TWaitResult::Hangup || r.kind == TWaitResult::Failed)
                 watchPort = false;
+            // Held from before it leaves the device until it has been handed over.
+            if (r.kind == TWaitResult::Ready && r.index == 1)
+                Device->FReportInHand = true;
             if (Terminated())
                 break;
             last = SleepEx(0, TRUE);
@@ -97,7 +100,9 @@ void THidDeviceReadThread::Execute() {
             msg.Data.assign(Report.begin(), Report.begin() + NumBytesRead);
             HandOver(msg);
         }
+        Device->ReportHandedOver();
     }
+    Device->ReportHandedOver();
     // Stopped during the wait: the read is still pending; nothing is written into Report after this.
     if (last != kWaitIoCompletion)
         Device->CancelIO(THidOpenExMode::omhRead);

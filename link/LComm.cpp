@@ -20,7 +20,8 @@ bool LComm::Open(const std::string& port, uint32_t baudRate, int byteSize, int p
             CloseHandles();
             return false;
         }
-        port_.Purge();
+        // Nothing read before this connection belongs to it.
+        port_.DropInput();
         baudRate_ = port_.BaudRate();
     }
     if (!StartWorker()) {
@@ -54,7 +55,9 @@ bool LComm::WriteOut(const uint8_t* bytes, uint32_t length) {
 
 void LComm::CloseHandles() {
     if (port_.IsOpen()) {
-        port_.Purge();
+        // A frame written right before the close (a release, the last resend of a lost request) still
+        // goes out: only what waits to be read is dropped.
+        port_.DropInput();
         port_.Close();
     }
 }

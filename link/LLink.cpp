@@ -207,7 +207,9 @@ void LLink::AskAgainNow() {
 }
 
 bool LLink::InputArrived() {
-    return InputWaiting() || PortHoldsInput() || OwnerHoldsInput();
+    // In the order input moves on (the port, then the owner's thread, then the deliveries): input that
+    // moves on between two looks is seen by the later one.
+    return PortHoldsInput() || InputOnItsWay() || OwnerHoldsInput() || InputWaiting();
 }
 
 void LLink::AskAgainStep() {

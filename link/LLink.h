@@ -170,6 +170,9 @@ protected:
     // Whether the owner holds input that it has not handed over yet (network: bytes in the socket, or a
     // read in progress, on the GUI thread); a timeout is decided only once it has been handed over.
     virtual bool OwnerHoldsInput() { return false; }
+    // Whether input is on its way from the port to the worker on a thread of the owner's (USB: the HID
+    // reader); the at-once re-ask waits for it, and its hand-over wakes the worker.
+    virtual bool InputOnItsWay() { return false; }
     // Reads what arrived and passes it to OnByte (called with the critical section held).
     virtual void InputStep() = 0;
     // Writes to the port (called with the critical section held); false when the bytes did not go out
@@ -293,8 +296,8 @@ private:
     void TimeoutStep();
     // Worker thread: the re-ask that AskAgainNow asked for, once what arrived with it has been handed over.
     void AskAgainStep();
-    // Worker thread: input that has arrived and not yet been handed over (the port's, the deliveries', or a
-    // read the GUI thread holds).
+    // Worker thread: input that has arrived and not yet been handed over (the port's, a report the HID
+    // reader has for it, a read the GUI thread holds, or the deliveries').
     bool InputArrived();
     // Worker thread: the reply's time has run out (a reply is awaited and its timeout has passed).
     bool ReplyTimeRunOut();

@@ -30,7 +30,8 @@ void LNetSocket::SetLink(LNetProc* link) {
         link->SetInputProbe([this] {
             LNet::SocketInput in;
             in.connected = Socket.Connected();
-            in.unread = reading_.load() > 0 || Socket.UnreadLength() > 0;
+            // The socket first: bytes a read takes between the two looks count as that read's.
+            in.unread = Socket.UnreadLength() > 0 || reading_.load() > 0;
             in.reads = reads_.load();
             return in;
         });

@@ -8,6 +8,8 @@
 #include "link/LLinkProc.h"
 #include "link/LPacketLink.h"
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 // The unit's USB identity.
@@ -33,15 +35,34 @@ public:
     virtual bool Open() { return OpenWorkerOnly(); }
     // Received data (any thread); appended to what the worker has not taken yet.
     virtual void DeliverInput(const uint8_t* bytes, uint32_t length) { AppendInput(bytes, length); }
+    // How the worker learns whether a report is on its way from the device to DeliverInput (the HID
+    // reader holds one, or the device has one to read); none: never.
+    void SetReportProbe(std::function<bool()> probe) {
+        std::lock_guard lock(probeLock_);
+        probe_ = std::move(probe);
+    }
+    // A report the probe told of has been handed over, or dropped (any thread): wakes a worker that
+    // waits for it.
+    void ReportHandedOver() { WakeForInput(); }
 
 protected:
     TWaitItem FirstWaitItem() override { return TWaitItem::Of(inputEvent_); }
+    // A report is on its way: the at-once re-ask waits until it has been handed over (ReportHandedOver
+    // wakes the worker then).
+    bool InputOnItsWay() override {
+        std::lock_guard lock(probeLock_);
+        return probe_ && probe_();
+    }
     void InputStep() override { FeedInput(); }
     bool WriteOut(const uint8_t* bytes, uint32_t length) override {
         owner_->HidWrite(bytes, length);
         return true; // the reply timeout tells a write that the device did not take
     }
     int SilentTimeouts() const override { return kSilentTimeouts; }
+
+private:
+    std::mutex probeLock_;
+    std::function<bool()> probe_;
 };
 
 class LUsbProc : public LPacketLinkOf<LLinkProc<LUsb>> {

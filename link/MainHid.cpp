@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 LMainHid::LMainHid(LinkOwner* owner, LHidHost* host) : owner_(owner), host_(host) {}
@@ -23,8 +24,21 @@ void LMainHid::Bind(THidDeviceController* controller) {
 }
 
 void LMainHid::SetLink(LUsbProc* link) {
-    std::lock_guard lock(deviceLock_);
-    link_ = link;
+    LUsbProc* old;
+    {
+        std::lock_guard lock(deviceLock_);
+        old = std::exchange(link_, link);
+    }
+    // Outside the device lock, which the probe takes under the transport's own.
+    if (old && old != link)
+        old->SetReportProbe(nullptr);
+    if (link)
+        link->SetReportProbe([this] {
+            // Under the lock that a hand-over holds until the report is in the transport: a report is
+            // seen on its way or handed over, never neither.
+            std::lock_guard lock(deviceLock_);
+            return hidDevice_ && hidDevice_->ReportOnItsWay();
+        });
 }
 
 THidDevice* LMainHid::HidDevice() {
@@ -93,6 +107,9 @@ bool LMainHid::ReaderData(THidDevice* device, uint8_t reportId, const uint8_t* d
     if (device != hidDevice_ || !link_)
         return false;
     Deliver(link_, reportId, data, size);
+    device->ReportHandedOver();
+    // Also for a report too short to deliver: a worker that waited for it looks again.
+    link_->ReportHandedOver();
     return true;
 }
 

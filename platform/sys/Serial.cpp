@@ -114,9 +114,9 @@ uint32_t TSerialPort::BaudRate() const {
     return 0;
 }
 
-void TSerialPort::Purge() {
+void TSerialPort::DropInput() {
     if (fd_ >= 0)
-        tcflush(fd_, TCIOFLUSH);
+        tcflush(fd_, TCIFLUSH);
 }
 
 void TSerialPort::Close() {

@@ -23,8 +23,9 @@ public:
     bool Configure(uint32_t baudRate, int byteSize, int parity, int stopBits);
     // Current baud rate; 0 when unknown.
     uint32_t BaudRate() const;
-    // Drops whatever waits to be sent or read.
-    void Purge();
+    // Drops what waits to be read. What waits to be sent still goes out: on a pseudo-terminal, dropping
+    // it would also take back what the far side has not read yet.
+    void DropInput();
     void Close();
 
     bool IsOpen() const { return fd_ >= 0; }

@@ -3,8 +3,9 @@
 //   the unit receives the edit exactly resend limit + 1 times, then "Link Broken".
 // - A unit that sends every answer in pieces, so slowly that a 60-byte block takes longer than the
 //   reply timeout: connect, read-back, upload and download complete, each block asked at most twice.
-// - The answer spoilt in its check byte and a clean copy of it in one read: nothing is asked again, and
-//   the unit never holds two commands it has not answered.
+// - The answer spoilt in its check byte and a clean copy of it in one write of the unit's (over USB two
+//   reports), both on the wire before the spoilt one is judged: nothing is asked again, and the unit
+//   never holds two commands it has not answered.
 
 #include "app/link/LinkTimeouts.h"
 #include "app/link/MainLink.h"
@@ -276,6 +277,11 @@ TEST_P(SpoiltAndCleanTest, NothingIsAskedAgainAndTheUnitNeverHoldsTwoCommands) {
     unit.RepeatCleanReply(sim::code::Ack);
     main->MainLink().SendCommand(CM_MCS_GAIN(1, 2, 100), false);
     main->MainLink().SendCommand(CM_MCS_GAIN(1, 3, 100), false);
+    // The unit's whole answer is on its wire before the link judges the spoilt copy: that is decided on
+    // this thread, which serves nothing until then (over USB the clean copy's report is then delivered,
+    // or held by the HID reader, or still in the device).
+    ASSERT_TRUE(kvtest::WaitUntil(
+        [&] { return !ReceivedOf(sim::code::Gain).empty() && UnitHasReadAll() && !unit.HasDue(); }));
     ASSERT_TRUE(RunUntil([&] { return ReceivedOf(sim::code::Gain).size() >= 2 && LinkIdle(); }, 20000));
     Step(3 * OnlineTimeoutMs(wire == Wire::Usb));
     const std::vector<sim::Command> gains = ReceivedOf(sim::code::Gain);

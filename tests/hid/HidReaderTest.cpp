@@ -1,6 +1,6 @@
-// The report reader: reports reach the GUI thread one at a time and in order, and stopping a reader
-// never deadlocks, also while its hand-over waits to be served. The readers wait on a test clock,
-// so nothing here sleeps.
+// The report reader: reports reach the GUI thread one at a time and in order, each one counts as on its
+// way until it has been handed over, and stopping a reader never deadlocks, also while its hand-over
+// waits to be served. The readers wait on a test clock, so nothing here sleeps.
 
 #include <atomic>
 
@@ -41,6 +41,15 @@ struct ReaderRig {
     bool inHandler = false;
 };
 
+// Lets earlier device-change broadcasts (from the watcher's own thread) pass, so that the one thing
+// pending after this is a reader's hand-over.
+void LetBroadcastsPass() {
+    for (int quiet = 0, i = 0; quiet < 5 && i < 500; ++i) {
+        TMessageBridge::WaitForWake(10);
+        quiet = TMessageBridge::ServePending() ? 0 : quiet + 1;
+    }
+}
+
 TEST(HidReader, ReportsReachTheGuiThreadOneAtATimeInOrder) {
     FakeTree tree;
     ReaderRig rig(tree);
@@ -67,12 +76,7 @@ TEST(HidReader, ReportsReachTheGuiThreadOneAtATimeInOrder) {
 TEST(HidReader, StopWhileAHandOverIsPendingServesItAndEnds) {
     FakeTree tree;
     ReaderRig rig(tree);
-    // Let earlier device-change broadcasts (from the watcher's own thread) pass, so that the one thing
-    // pending below is the hand-over.
-    for (int quiet = 0, i = 0; quiet < 5 && i < 500; ++i) {
-        TMessageBridge::WaitForWake(10);
-        quiet = TMessageBridge::ServePending() ? 0 : quiet + 1;
-    }
+    LetBroadcastsPass();
     tree.Send(0, {0x10, 0x02, 0x01});
     // The reader now waits in its hand-over, which nobody has served yet.
     ASSERT_TRUE(PendingArrives());
@@ -82,6 +86,24 @@ TEST(HidReader, StopWhileAHandOverIsPendingServesItAndEnds) {
     EXPECT_EQ(rig.got[0].data, (std::vector<uint8_t>{0x10, 0x02, 0x01}));
     ExpectCounts(rig.ctl, 1, 0, 0);
     EXPECT_FALSE(rig.ctl.Devices()[0]->HasReader());
+}
+
+// A report is on its way from the moment the device has it until the reader has handed it over: in the
+// device, then in the reader's hand while its hand-over waits.
+TEST(HidReader, AReportIsOnItsWayUntilItHasBeenHandedOver) {
+    FakeTree tree;
+    ReaderRig rig(tree);
+    LetBroadcastsPass();
+    EXPECT_FALSE(rig.device->ReportOnItsWay());
+    tree.Send(0, {0x10, 0x02, 0x01});
+    EXPECT_TRUE(rig.device->ReportOnItsWay());
+    // Read from the device; its hand-over waits, as nobody serves it yet.
+    ASSERT_TRUE(PendingArrives());
+    EXPECT_TRUE(rig.device->ReportOnItsWay());
+    rig.clock.Settle();
+    ASSERT_EQ(rig.got.size(), 1u);
+    EXPECT_FALSE(rig.device->ReportOnItsWay());
+    rig.ctl.CheckIn(rig.device);
 }
 
 TEST(HidReader, StopWithoutTrafficEndsWithoutWaitingForTheSleepPeriod) {

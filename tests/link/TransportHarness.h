@@ -122,12 +122,27 @@ public:
                 pollfd p{slave_, POLLIN, 0};
                 return poll(&p, 1, 0) == 0;
             });
+        } else {
+            Arrive(bytes);
+        }
+        clock.Settle();
+    }
+
+    // Bytes from the unit that reach the port (serial) or the transport's input, without waiting for the
+    // worker to take them: a frame handler calls it while the worker waits for the handler.
+    void Arrive(const BSTM& bytes) {
+        if (kind_ == Kind::Serial) {
+            [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+            // Readable at the port side once the terminal has passed them on.
+            kvtest::WaitUntil([&] {
+                pollfd p{slave_, POLLIN, 0};
+                return poll(&p, 1, 0) > 0;
+            });
         } else if (usb) {
             usb->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
         } else {
             net->DeliverInput(bytes.data(), static_cast<uint32_t>(bytes.size()));
         }
-        clock.Settle();
     }
 
     // Frames written so far, with the virtual time at which they were seen.

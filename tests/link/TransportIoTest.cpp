@@ -2,6 +2,7 @@
 // device standing on a socket pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "link/LUsb.h"
 #include "tests/link/TransportFixtures.h"
 #include "tests/link/TransportPeers.h"
+#include "tests/support/Waits.h"
 
 TEST(TransportIo, SerialProbeAnsweredOverAPseudoTerminal) {
     EnsureApp();
@@ -38,6 +40,47 @@ TEST(TransportIo, SerialProbeAnsweredOverAPseudoTerminal) {
     EXPECT_FALSE(owner.offGuiThread);
     link.Close();
     unit.Stop();
+}
+
+// A frame written just before the port closes still reaches the line, also when the far side has not
+// yet taken in what came before it: closing drops only what waits to be read.
+TEST(TransportIo, AFrameWrittenRightBeforeTheSerialPortClosesStillGoesOut) {
+    EnsureApp();
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    FakeOwner owner;
+    LCommProc link(&owner);
+    ASSERT_TRUE(link.Open(pty.path, 115200, 8, NOPARITY, ONESTOPBIT));
+    link.SetKeepAliveSuspended(true);
+    link.SetTimeout(100);
+    link.SetRetryLimit(0);
+    // More than the far side's terminal takes in before it reads: the rest waits on the line.
+    fcntl(pty.slave, F_SETFL, O_NONBLOCK);
+    const std::vector<uint8_t> filler(6000, 0x55);
+    const ssize_t wrote = write(pty.slave, filler.data(), filler.size());
+    ASSERT_GT(wrote, 4096);
+    const std::vector<uint8_t> before(filler.begin(), filler.begin() + wrote);
+    link.QueueFrame(Probe(), true);
+    // Its lost reply tells that it has been written.
+    ASSERT_TRUE(PumpUntil([&] { return !owner.events.empty(); }));
+    link.Close();
+    // What the line carries after the close ends the reading.
+    const std::vector<uint8_t> mark(8, 0xAA);
+    ASSERT_EQ(write(pty.slave, mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+    fcntl(pty.master, F_SETFL, O_NONBLOCK);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(kvtest::WaitUntil([&] {
+        uint8_t buf[4096];
+        for (ssize_t n; (n = read(pty.master, buf, sizeof buf)) > 0;)
+            got.insert(got.end(), buf, buf + n);
+        return got.size() >= mark.size() && std::equal(mark.begin(), mark.end(), got.end() - 8);
+    }));
+    got.resize(got.size() - mark.size());
+    BSTM want(before.begin(), before.end());
+    const BSTM probe = Probe();
+    want.insert(want.end(), probe.begin(), probe.end());
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
 }
 
 TEST(TransportIo, SerialAtAnotherBaudRateAndAPortThatGoesAway) {

@@ -2,6 +2,7 @@
 // keep-alive, hand-over of replies, closing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -494,6 +495,77 @@ TEST(TransportQueue, ASpoiltAnswerAndItsCleanCopyInOneReadAskNothingAgain) {
         EXPECT_EQ(h.Writes().size(), 2u);
         EXPECT_FALSE(h.Awaiting());
         EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
+// The answer spoilt in its check byte, and its clean copy arriving in the next read while the owner still
+// judges the spoilt one (over USB: the next report, delivered or still on its way from the HID reader):
+// the clean copy ends the request, which is not asked again, and the next request goes only then.
+TEST(TransportQueue, ACleanCopyArrivingWhileTheSpoiltAnswerIsJudgedAsksNothingAgain) {
+    BSTM spoilt = UnitAck();
+    spoilt.back() ^= 0x5A;
+    const struct {
+        Kind kind;
+        bool onItsWay; // USB: the clean copy's report is still with the reader when the spoilt one is judged
+    } rows[] = {{Kind::Serial, false}, {Kind::Usb, false}, {Kind::Usb, true}, {Kind::Net, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(row.kind)) + (row.onItsWay ? " on its way" : ""));
+        TransportHarness h(row.kind);
+        Prepare(h);
+        std::atomic<bool> held{false};
+        if (h.usb)
+            h.usb->SetReportProbe([&] { return held.load(); });
+        h.owner.onFrame = [&](const BSTM& frame) {
+            if (frame != spoilt)
+                return;
+            if (row.onItsWay)
+                held = true;
+            else
+                h.Arrive(UnitAck());
+        };
+        h.Queue(Gain(2, 1));
+        h.Queue(Gain(3, 1));
+        h.Advance(20);
+        h.Receive(spoilt);
+        if (row.onItsWay) {
+            EXPECT_EQ(Frames(h.Writes()), std::vector<BSTM>{Gain(2, 1)});
+            // The reader hands the report over.
+            h.usb->DeliverInput(UnitAck().data(), static_cast<uint32_t>(UnitAck().size()));
+            held = false;
+            h.usb->ReportHandedOver();
+            h.clock.Settle();
+        }
+        h.Advance(30);
+        ASSERT_EQ(h.owner.frames.size(), 2u);
+        EXPECT_FALSE(h.owner.frames[0].checked);
+        EXPECT_TRUE(h.owner.frames[1].checked);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{Gain(2, 1), Gain(3, 1)}));
+        EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
+// A lost reply is reported again every resend limit + 1 timeouts (USB: limit + 5) while nothing new is
+// written, and nothing is written for it after the loss.
+TEST(TransportQueue, ALostReplyIsReportedAgainEveryLimitPlusOneTimeoutsWithNothingWritten) {
+    const struct {
+        Kind kind;
+        std::vector<uint64_t> events;
+    } rows[] = {
+        {Kind::Serial, {300, 600, 900, 1200}},
+        {Kind::Usb, {700, 1400}}, // three tries and four silent timeouts, then every seven
+        {Kind::Net, {300, 600, 900, 1200}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        TransportHarness h(row.kind);
+        Prepare(h, 2);
+        h.Queue(Gain(2, 1));
+        h.Advance(1450);
+        EXPECT_EQ(h.owner.eventTimes, row.events);
+        for (const auto& e : h.owner.events)
+            EXPECT_EQ(e, std::make_pair(static_cast<int>(LINK_NO_REPLY), intptr_t{1}));
+        EXPECT_EQ(Times(h.Writes()), (std::vector<uint64_t>{0, 100, 200}));
+        EXPECT_TRUE(h.Awaiting());
     }
 }
 

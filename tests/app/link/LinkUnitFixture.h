@@ -124,8 +124,10 @@ protected:
     bool Awaiting() {
         if (tcp && Link().ClientSocket().Active() && !Link().ClientSocket().Connected())
             return true;
+        // A silent unit answers nothing, but it stamps each command as it reads it: time goes on once
+        // it has read what was written.
         if (unitSilent)
-            return false;
+            return !UnitHasReadAll();
         sim::SimUnit& u = OnWire();
         LPacketLink* l = Link().Transport();
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
@@ -184,7 +186,7 @@ protected:
     std::unique_ptr<sim::SimPty> pty;
     std::unique_ptr<sim::SimTcp> tcp;
     std::unique_ptr<sim::SimHid> hid;
-    bool unitSilent = false;
+    bool unitSilent = false; // nothing the link could take comes: only the unit's reading is waited for
     // Set before Attach: the unit's replies leave by the test's virtual clock, so that a delay fault
     // holds them back in virtual time, as a slow unit would.
     bool unitOnVirtualClock = false;
