@@ -309,9 +309,10 @@ void TfmMain::ShowInformation(const std::string& text) {
         dialogs.information->ShowMessage(text);
 }
 
-// A progress window already up (a download shows it without blocking) is not shown a second time.
+// A progress window already up (a download shows it without blocking) is not shown a second time; one
+// still closing in its loop (beneath the connection dialog that a lost link opened) stays in it.
 void TfmMain::ShowProgressModal() {
-    if (dialogs.process && !dialogs.process->Visible())
+    if (dialogs.process && !dialogs.process->ReopenModal() && !dialogs.process->Visible())
         dialogs.process->ShowModal();
 }
 

@@ -286,12 +286,10 @@ void TfmNetwork::CloseDialog() {
 }
 
 void TfmNetwork::ShowDialog() {
-    if (Modal()) {
-        // Still in its loop, closing: it stays open instead.
-        SetModalResult(mrNone);
-        Show();
+    // Still in its loop, closing (asked to, or its close already answered and the loop not yet
+    // returned, a progress window's whole loop run meanwhile): it stays open in that loop instead.
+    if (ReopenModal())
         return;
-    }
     if (!Visible())
         ShowModal();
 }

@@ -548,6 +548,16 @@ void TCustomForm::SetModalResult(TModalResult v) {
     FModalResult = v;
 }
 
+bool TCustomForm::ReopenModal() {
+    if (!FModal)
+        return false;
+    FModalResult = mrNone;
+    // A close already answered is taken back: the loop goes on once its pass ends.
+    FModalClosing = false;
+    Show();
+    return true;
+}
+
 bool TCustomForm::CloseQuery() {
     bool canClose = true;
     if (OnCloseQuery)
@@ -663,10 +673,13 @@ TModalResult TCustomForm::ShowModal() {
             close = action != TCloseAction::caNone;
         }
         answering = false;
-        if (close)
+        if (close) {
             closedWith = FModalResult;
-        else
+            // A handler of the closing may have asked for the window again (ReopenModal).
+            FModalClosing = closedWith != mrNone;
+        } else {
             FModalResult = mrNone;
+        }
     };
     gModalLoops.push_back(&loop);
     while (closedWith == mrNone) {
@@ -678,8 +691,13 @@ TModalResult TCustomForm::ShowModal() {
                 closedWith = mrCancel;
             break;
         }
+        // The rest of the closing pass (a nested window's whole loop included) asked for the window
+        // again: it goes on, shown, instead of vanishing as the loop returns.
+        if (!FModalClosing)
+            closedWith = mrNone;
     }
     gModalLoops.pop_back();
+    FModalClosing = false;
     // What the rest of the closing pass set is no answer.
     FModalResult = closedWith;
     FModal = false;

@@ -101,6 +101,12 @@ public:
     bool Modal() const { return FModal; }
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult v);
+    // Its modal loop has taken its answer and returns once the message pass it answered in ends.
+    bool ModalClosing() const { return FModalClosing; }
+    // A window whose modal loop still runs (asked to close, or closing in this very pass) stays open in
+    // that loop instead: its ModalResult is none again and it is shown on top. False when no modal loop
+    // of it runs.
+    bool ReopenModal();
 
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -184,6 +190,7 @@ private:
     TMainMenu* FMenu = nullptr;
     TModalResult FModalResult = mrNone;
     bool FModal = false;
+    bool FModalClosing = false;
     bool FCreated = false;
     bool FShownOnce = false;
     std::vector<std::string> FLayoutErrors;

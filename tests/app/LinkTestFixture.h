@@ -101,6 +101,8 @@ protected:
         const int modal = ModalCount();
         if (stopDriving || modal == 0 || modal <= drivingDepth)
             return;
+        if (holdDriver && holdDriver())
+            return;
         const int outer = drivingDepth;
         drivingDepth = modal;
         if (information->Modal() && information->ModalResult() == kv::mrNone) {
@@ -111,7 +113,7 @@ protected:
             // its loop has ended.
         } else if (network->Modal() && network->ModalResult() == kv::mrNone &&
                    !(process->Modal() && process->ModalResult() == kv::mrNone) && SearchIdle() &&
-                   !network->Status().empty()) {
+                   !network->Status().empty() && !keepSearchOpen) {
             dialogStatuses.push_back(network->Status());
             network->CloseDialog();
         } else {
@@ -138,6 +140,10 @@ protected:
     int drivingDepth = 0; // modal windows open when the driver last stepped
     bool stopDriving = false;
     int networkShows = 0;
+    // The user leaves an idle search open (else the driver closes it and notes its status).
+    bool keepSearchOpen = false;
+    // While it holds, the driver steps nothing: a test makes a moment of the modal loops itself.
+    std::function<bool()> holdDriver;
     std::vector<std::string> messages;
     std::vector<std::string> dialogStatuses;
 };

@@ -1,7 +1,8 @@
 // The main window's link end to end against the simulated unit: the search finds it on each wire, the
 // handshake checks its identity, the lock status is asked, and the read-back fills the model with the
-// unit's image; a wrong identity is refused, a unit that falls silent ends in "Link Broken", an
-// unplugged USB unit closes the link; and the reply dispatch's rules on foreign, short and unexpected
+// unit's image; a wrong identity is refused, a unit that falls silent ends in "Link Broken" (the
+// connection dialog shown again whatever moment of its closing the loss meets), an unplugged USB unit
+// closes the link; and the reply dispatch's rules on foreign, short and unexpected
 // replies, stale link events and transfer states.
 
 #include "app/link/MainLink.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/Menus.h"
 #include "tests/support/Loopback.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QWindow>
 
@@ -244,6 +246,143 @@ TEST_F(MainLinkTest, UnitFallingSilentMidReadBackEndsInLinkBrokenWithinTheWatchd
     EXPECT_TRUE(link->Enabled());
     EXPECT_EQ(main->MainLink().GetTransferState(), tsIdle);
 }
+
+// A unit that falls silent in a connect brings the connection dialog back, shown, modal and on top, with
+// "Link Broken", whatever moment of the dialog's own closing the loss or the read-back's progress window
+// meets; the editor is offline, and Scaning pressed there finds the unit answering again and reads it
+// back. The moments are made one message at a time on the virtual clock, not hoped for.
+enum class LossMoment {
+    // The dialog's close and the progress window in one message: its loop has not answered yet.
+    Together,
+    // The dialog's loop has returned before the progress window opens: the loss opens it over that.
+    DialogGone,
+    // The progress window opens, and the read-back runs to the loss, in the pass whose message closed
+    // the dialog (its loop has answered and not yet returned).
+    ProgressInClosingPass,
+    // The lock status is never answered, and the loss is served in the pass that closed the dialog.
+    LossInClosingPass,
+};
+
+struct ConnectLossRow {
+    int wire;
+    LossMoment moment;
+};
+
+std::string ConnectLossRowName(const ConnectLossRow& row) {
+    static const char* const moments[] = {"Together", "DialogGone", "ProgressInClosingPass",
+                                          "LossInClosingPass"};
+    return std::string(row.wire == 0 ? "Serial" : "Tcp") + moments[static_cast<int>(row.moment)];
+}
+
+class ConnectLossTest : public MainLinkTest, public ::testing::WithParamInterface<ConnectLossRow> {};
+
+TEST_P(ConnectLossTest, BringsTheDialogBackShownWithLinkBrokenAndAScaningThereGoesOnline) {
+    const LossMoment moment = GetParam().moment;
+    const bool inHandshake = moment == LossMoment::LossInClosingPass;
+    const bool closingPass = inHandshake || moment == LossMoment::ProgressInClosingPass;
+    unitOnVirtualClock = true;
+    Attach(static_cast<Wire>(GetParam().wire), "127.0.0.3");
+    DressUnit();
+    // Probe and identity; or those, the lock status, flags, current preset, 20 names and blocks 0-4.
+    unit.SilenceAfter(inHandshake ? 2 : 3 + 2 + 20 + 5);
+    // The progress window opens well after the dialog's close.
+    if (moment == LossMoment::DialogGone || moment == LossMoment::ProgressInClosingPass)
+        unit.DelayReplies(300, 1, sim::code::ReadParams);
+    if (moment == LossMoment::DialogGone)
+        holdDriver = [&] { return network->ModalClosing(); };
+    keepSearchOpen = true;
+
+    const uint8_t unanswered = inHandshake ? sim::code::LockStatus : sim::code::ReadParamBlock;
+    bool posted = false, closingMet = false, lost = false, shown = false, rescanned = false;
+    const auto closeThenLose = [&] {
+        posted = true;
+        holdDriver = [] { return true; };
+        // One message: the clock up to the dialog's close, with nothing queued behind it served inside.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                clock.SetServesToolkitEvents(false);
+                for (int ms = 0; ms < 200 && network->ModalResult() == kv::mrNone; ++ms)
+                    clock.Advance(1);
+                clock.SetServesToolkitEvents(true);
+            },
+            Qt::QueuedConnection);
+        // The next message of the same pass: the loop has taken the close and returns once it ends.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                closingMet = network->Modal() && network->ModalClosing();
+                holdDriver = nullptr;
+                RunUntil([&] { return lost; }, 20000);
+            },
+            Qt::QueuedConnection);
+    };
+    // The new connection's read-back holds the editor under its progress window as the first did.
+    int progressAfterRescan = 0;
+    const auto processShow = process->OnShow;
+    process->OnShow = [&](kv::TObject* sender) {
+        progressAfterRescan += rescanned && process->Modal() ? 1 : 0;
+        if (processShow)
+            processShow(sender);
+    };
+    onStep = [&] {
+        // The first request the unit leaves unanswered has reached it.
+        if (!rescanned && !unitSilent && ReceivedOf(unanswered).size() >= (inHandshake ? 1u : 6u))
+            unitSilent = true;
+        if (unitSilent && !lost && !main->MainLink().Link())
+            lost = true;
+        if (closingPass && !posted && main->IsOnline() && network->Modal() &&
+            network->ModalResult() == kv::mrNone)
+            closeThenLose();
+        if (!lost || shown || !SearchIdle() || network->Status() != "Link Broken")
+            return;
+        shown = true;
+        QWidget* window = network->Widget();
+        EXPECT_TRUE(network->Visible());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowHandle() && window->windowHandle()->isVisible());
+        EXPECT_TRUE(network->Modal());
+        EXPECT_EQ(QApplication::activeModalWidget(), window);
+        EXPECT_FALSE(process->Visible());
+        EXPECT_FALSE(main->IsOnline());
+        EXPECT_EQ(Caption("pkbMenuLink"), "OffLine");
+        if (!network->Visible())
+            return;
+        // The unit answers again, its blocks slow enough for the progress window to show; the user
+        // presses Scaning.
+        unit.SetSilent(false);
+        unit.ClearFaults();
+        unit.DelayReplies(40, 15, sim::code::ParamBlockReply);
+        unit.ClearReceived();
+        unitSilent = false;
+        rescanned = true;
+        dialoginput::Click(network->btnOK);
+    };
+    ASSERT_TRUE(RunUntil([&] { return shown && (!rescanned || ReadBackDone()); }, 60000))
+        << "lost " << lost << " shown " << shown << " visible " << network->Visible() << " modal "
+        << network->Modal() << " status " << network->Status() << " link " << Caption("pkbMenuLink");
+    onStep = nullptr;
+    holdDriver = nullptr;
+    process->OnShow = processShow;
+    if (closingPass)
+        EXPECT_TRUE(closingMet) << "the moment was not the dialog's closing pass";
+    ASSERT_TRUE(rescanned) << "the dialog was not shown again";
+    ExpectReadBackMatchesUnit();
+    EXPECT_EQ(progressAfterRescan, 1);
+    EXPECT_EQ(Caption("pkbMenuLink"), "OnLine");
+    EXPECT_FALSE(network->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ConnectLossTest,
+                         ::testing::Values(ConnectLossRow{0, LossMoment::Together},
+                                           ConnectLossRow{1, LossMoment::Together},
+                                           ConnectLossRow{0, LossMoment::DialogGone},
+                                           ConnectLossRow{1, LossMoment::DialogGone},
+                                           ConnectLossRow{0, LossMoment::ProgressInClosingPass},
+                                           ConnectLossRow{1, LossMoment::ProgressInClosingPass},
+                                           ConnectLossRow{0, LossMoment::LossInClosingPass},
+                                           ConnectLossRow{1, LossMoment::LossInClosingPass}),
+                         [](const auto& param) { return ConnectLossRowName(param.param); });
 
 // A unit on TCP that keeps its connection open but stops reading, while it keeps asking for repeats and
 // sending acknowledgements nobody asked for, never holds the window: an edit that cannot go out ends in

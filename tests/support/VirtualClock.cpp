@@ -192,7 +192,7 @@ void TVirtualClock::Settle() {
     int quietRounds = 0;
     for (;;) {
         const bool served = TMessageBridge::ServePending();
-        if (QCoreApplication::instance())
+        if (toolkitEvents_ && QCoreApplication::instance())
             QCoreApplication::processEvents();
         if (!served && Quiet()) {
             // Twice in a row, so that a worker that just posted and went back to waiting is seen.

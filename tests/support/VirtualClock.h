@@ -38,6 +38,10 @@ public:
     // GUI thread: serves hand-overs and posted messages until every worker waits with nothing ready.
     // Fails the process after kvtest::kHangLimit of real time, which only a hang would take.
     void Settle();
+    // Whether settling also handles the toolkit's pending events (on by default). Off, a step of the
+    // clock is one message of its own: a timer fires, the workers' hand-overs are served, and nothing
+    // queued behind it runs inside it.
+    void SetServesToolkitEvents(bool on) { toolkitEvents_ = on; }
 
     uint64_t Ms() const;
 
@@ -55,4 +59,5 @@ private:
     std::vector<Waiter*> waiters_;
     std::map<int, Timer*> timers_;
     int nextTimer_ = 1;
+    bool toolkitEvents_ = true;
 };
