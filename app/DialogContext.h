@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class LCmd;
 class LSendHost;
 
 enum class ConnectKind { Usb, Net, Com };
@@ -38,12 +39,19 @@ public:
     // transport awaits no reply and holds nothing queued.
     virtual bool IsFrameQueued(uint8_t code) const = 0;
     virtual bool IsLinkDrained() const = 0;
-    // The reply timeout in force on the open transport (ms); 0 without one.
-    virtual uint32_t ReplyTimeoutMs() const = 0;
-    // How long a dialog waits for an answer that may come garbled once: the transport asks again one
-    // reply timeout after the request went, and the unit's answer to that comes well within this margin.
+    // Sends a request of the panel-lock dialogs (the new lock, the unlock password), forced, with the
+    // reply timeout of an online edit, whatever an earlier step (a store, an idle keep-alive) left in
+    // force; that one is back once the request is answered. Returns the request's timeout (ms); 0, and
+    // nothing sent, without a transport.
+    virtual uint32_t SendPanelLockRequest(const LCmd& cmd) = 0;
+    // Whether the open link's unit asked for its panel password and the read-back has not begun: only
+    // then may the unlock prompt answer it.
+    virtual bool UnitAsksForPassword() const = 0;
+    // How long a dialog waits for the answer to a request that goes with `timeoutMs`, an answer that may
+    // come garbled once: the transport asks again one reply timeout after the request went, and the
+    // unit's answer to that comes well within this margin.
     static constexpr uint32_t kReaskAnswerMs = 500;
-    uint32_t ReaskWaitMs() const { return ReplyTimeoutMs() + kReaskAnswerMs; }
+    static constexpr uint32_t ReaskWaitMs(uint32_t timeoutMs) { return timeoutMs + kReaskAnswerMs; }
 
     // The unit's device ID (1..254) and network address; the address the socket goes to next.
     virtual void SetDeviceId(int id) = 0;

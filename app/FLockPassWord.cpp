@@ -49,14 +49,17 @@ void TfmLockPassWord::FormShow(TObject*) {
 }
 
 void TfmLockPassWord::PkBmpButton1Click(TObject*) {
+    TDialogContext* const c = Context();
+    // A prompt left open from a link that broke answers nobody until a unit asks for its password.
+    if (c && !c->Connection().UnitAsksForPassword())
+        return;
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
-    if (auto* c = Context()) {
-        LSendHost& host = c->SendHost();
-        host.SendCommand(
-            CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(host.GetDeviceId()), 0, password.data()), true);
-    }
+    std::uint32_t timeoutMs = 0;
+    if (c)
+        timeoutMs = c->Connection().SendPanelLockRequest(
+            CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(c->SendHost().GetDeviceId()), 0, password.data()));
     checkCount = 0;
-    checkLimit = AnswerChecks();
+    checkLimit = AnswerChecks(timeoutMs);
     replyState = kWaiting;
     StartTimer(tmCheck);
 }
@@ -99,9 +102,33 @@ void TfmLockPassWord::bnCancelClick(TObject*) {
     StopTimer(tmCheck);
     StopTimer(tmCmd);
     ended = true;
-    if (auto* c = Context())
+    // The locked unit's link is not left up; a link whose unit asked for nothing is not this prompt's.
+    if (auto* c = Context(); c && c->Connection().UnitAsksForPassword())
         c->Connection().CloseLink();
     Close();
+}
+
+void TfmLockPassWord::Dismiss() {
+    if (!Modal())
+        return;
+    StopTimer(tmCheck);
+    StopTimer(tmCmd);
+    ended = true;
+    Close();
+    // Gone at once: its loop may end only after a window opened above it (the search) has closed.
+    Hide();
+}
+
+void TfmLockPassWord::ServeLink() {
+    if (!Modal()) {
+        ShowModal();
+        return;
+    }
+    // Still in its loop: up again, or still up, for this link's unit.
+    if (!Visible()) {
+        SetModalResult(mrNone);
+        Show();
+    }
 }
 
 void TfmLockPassWord::FormClose(TObject*, TCloseAction&) {

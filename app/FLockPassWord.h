@@ -25,6 +25,12 @@ public:
     void tmCheckTimer(TObject* sender);
     void tmCmdTimer(TObject* sender);
 
+    // Shown for the link whose unit asks for its password; a prompt still open from a link that broke
+    // under it serves this one (a form is never made modal twice).
+    void ServeLink();
+    // The link's unit asks for no password: the prompt goes, sending nothing and closing no link.
+    void Dismiss();
+
     // The verdict byte of reply 45: 1 accepted, 0 wrong.
     void SetReplyState(std::uint8_t state) { replyState = state; }
     std::uint8_t ReplyState() const { return replyState; }

@@ -69,11 +69,10 @@ void TPanelLockForm::ShowTexts(const char* captionKey, const char* labelKey, TPk
     }
 }
 
-int TPanelLockForm::AnswerChecks() const {
-    const TDialogContext* c = Context();
-    const int reask = c ? static_cast<int>((c->Connection().ReaskWaitMs() + 99) / 100) : 0;
-    // The last check comes at (limit + 1) x 100 ms.
-    return std::clamp(reask, kMaxChecks, 2 * (kMaxChecks + 1) - 1);
+int TPanelLockForm::AnswerChecks(std::uint32_t timeoutMs) {
+    // The last check comes at (limit + 1) x 100 ms, after the wait.
+    const int reask = static_cast<int>((TConnection::ReaskWaitMs(timeoutMs) + 99) / 100);
+    return std::max(reask, kMaxChecks);
 }
 
 TfmLockSetup::TfmLockSetup(TComponent* owner) : TPanelLockForm(owner) {}
@@ -97,13 +96,12 @@ void TfmLockSetup::PkBmpButton1Click(TObject*) {
         return;
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
     if (auto* c = Context(); c && c->Connection().HasTransport()) {
-        LSendHost& host = c->SendHost();
-        host.SendCommand(CM_MCS_SET_LOCK(static_cast<std::uint8_t>(host.GetDeviceId()), password.data()),
-                         true);
+        const std::uint32_t timeoutMs = c->Connection().SendPanelLockRequest(
+            CM_MCS_SET_LOCK(static_cast<std::uint8_t>(c->SendHost().GetDeviceId()), password.data()));
         waiting = true;
         acked = false;
         checks = 0;
-        checkLimit = AnswerChecks();
+        checkLimit = AnswerChecks(timeoutMs);
         // The lock is under way: nothing to cancel any more.
         SetButtonsEnabled(false);
     }

@@ -48,11 +48,10 @@ protected:
     // Sets the texts of the label and the buttons; the box shows `text`, focused and selected.
     void ShowTexts(const char* captionKey, const char* labelKey, TPkBmpButton* cancel,
                    const std::string& text);
-    // The checks to make for the answer to the command sent now: kMaxChecks, or more when the reply
-    // timeout in force is longer, so that an answer garbled once is asked for again and that answer
-    // seen; the last check comes at most twice as late as after kMaxChecks, so that a unit that answers
-    // nothing is not waited for much longer.
-    int AnswerChecks() const;
+    // The checks to make for the answer to a request that goes with `timeoutMs`: kMaxChecks, or more
+    // when that timeout is longer, so that an answer garbled once is asked for again and that answer
+    // seen.
+    static int AnswerChecks(std::uint32_t timeoutMs);
 };
 
 class TfmLockSetup : public TPanelLockForm {

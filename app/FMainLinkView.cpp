@@ -89,9 +89,9 @@ public:
         if (dialogs.network)
             dialogs.network->OnScanResult(found ? 1 : 0);
     }
-    void SearchProbeAnswered() override {
+    void SearchProbeAnswered(uint32_t identityTimeoutMs) override {
         if (dialogs.network)
-            dialogs.network->OnProbeAnswered();
+            dialogs.network->OnProbeAnswered(identityTimeoutMs);
     }
     bool SearchFoundUnit() const override { return dialogs.network && dialogs.network->SearchResult() == 1; }
     bool SearchShown() const override { return dialogs.network && dialogs.network->Visible(); }
@@ -192,10 +192,12 @@ public:
             dialogs.lockPassWord->SetReplyState(verdict);
     }
     void ShowLockPrompt() override {
-        // A dialog still open from a link that broke under it serves the new one: a form is never made
-        // modal twice.
-        if (dialogs.lockPassWord && !dialogs.lockPassWord->Modal())
-            dialogs.lockPassWord->ShowModal();
+        if (dialogs.lockPassWord)
+            dialogs.lockPassWord->ServeLink();
+    }
+    void DismissLockPrompt() override {
+        if (dialogs.lockPassWord)
+            dialogs.lockPassWord->Dismiss();
     }
     void FrameLogLine(const std::string& line) override {
         if (dialogs.hidData)

@@ -126,10 +126,8 @@ public:
     bool HasUsbDevice() override { return w.MainLink().HidDevice() != nullptr; }
     bool IsFrameQueued(uint8_t code) const override { return w.MainLink().IsFrameQueued(code); }
     bool IsLinkDrained() const override { return w.MainLink().IsLinkDrained(); }
-    uint32_t ReplyTimeoutMs() const override {
-        const LLink* link = w.MainLink().Link();
-        return link ? link->Timeout() : 0;
-    }
+    uint32_t SendPanelLockRequest(const LCmd& cmd) override { return w.MainLink().SendPanelLockRequest(cmd); }
+    bool UnitAsksForPassword() const override { return w.MainLink().UnitAsksForPassword(); }
     void SetDeviceId(int id) override { w.MainLink().SetDeviceId(id); }
     uint32_t DeviceIp() const override { return w.MainLink().DeviceIp(); }
     void SetDeviceIp(uint32_t ip) override { w.MainLink().SetDeviceIp(ip); }

@@ -197,12 +197,11 @@ void TfmNetwork::OnLinkBroken() {
         c->CloseProgressWindow();
 }
 
-void TfmNetwork::OnProbeAnswered() {
-    TDialogContext* const c = Context();
-    if (!c || !tmWatchDog || !tmWatchDog->Enabled())
+void TfmNetwork::OnProbeAnswered(uint32_t identityTimeoutMs) {
+    if (!tmWatchDog || !tmWatchDog->Enabled())
         return;
     // Only lengthened: a candidate whose own time covers that keeps it.
-    const uint64_t wait = c->Connection().ReaskWaitMs();
+    const uint64_t wait = TConnection::ReaskWaitMs(identityTimeoutMs);
     if (TScheduler::Or(nullptr).NowMs() + wait > watchdogDueMs)
         ArmWatchdog(static_cast<int>(wait));
 }

@@ -34,9 +34,10 @@ public:
     // The link broke (or a serial port could not be opened): "Link Broken" shortly after, and the
     // progress window closes.
     void OnLinkBroken();
-    // The candidate answered the probe and its identity is asked: the candidate's watchdog gives that
-    // request time to go again once and be answered, however little of its own time is left.
-    void OnProbeAnswered();
+    // The candidate answered the probe and its identity is asked, with that reply timeout: the
+    // candidate's watchdog gives the identity time to go again once and be answered, however little of
+    // its own time is left.
+    void OnProbeAnswered(uint32_t identityTimeoutMs);
 
     // 1 when the last candidate was found; it stays 1 until the link breaks or a new search starts.
     int SearchResult() const { return searchResult; }

@@ -134,6 +134,13 @@ public:
 
     // ---- lock status and read-back (MainLinkReadBack.cpp) ----
     void tmLockPromptTimer(kv::TObject* sender);
+    // A request of the panel-lock dialogs (the new lock, the unlock password), sent forced with the
+    // online reply timeout, which the last step may have left at another value (a store's 10000 ms);
+    // that value is back in force once the request has its answer. The request's timeout (ms); 0, and
+    // nothing sent, without a transport.
+    uint32_t SendPanelLockRequest(const LCmd& cmd);
+    // The open link's unit said its panel is locked, and the read-back has not begun.
+    bool UnitAsksForPassword() const { return Link() && online_ && transferState_ == tsUnlockWait; }
     // The unit's current preset (0 factory, 1..20 user); the read-back goes on with the preset names.
     // False for a number that is no preset's: no answer.
     bool OnCurrentPresetReply(uint8_t preset);
@@ -224,6 +231,8 @@ private:
     void AskParamBlock(int block);
     // The lock status is asked again only after the prompt has been answered.
     void ShowLockPrompt();
+    // The reply timeout of an online edit on the open link's kind.
+    int OnlineTimeoutMs() const;
     // The store's acknowledgement: the new number and name take effect.
     void ApplyStoredPreset();
     // The level poll on again at the end of a transfer.
@@ -276,6 +285,9 @@ private:
     std::unique_ptr<UnitDownload> downloadUnitInfo_;
     std::unique_ptr<TFileMenu> fileMenu_;
     uint8_t lockPromptShown_ = 0;
+    // The reply timeout in force before a panel-lock request set the online one, until it is answered;
+    // 0 when none is under way.
+    uint32_t timeoutBeforeLockRequest_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;
     // A store under way: the preset number (1..20, 0 = none) and the 14 name bytes it stores, and

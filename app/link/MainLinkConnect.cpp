@@ -57,6 +57,7 @@ void TMainLink::ResetTransfers() {
     uploadPreset_ = 0;
     downloadRecord_ = 0;
     lockPromptShown_ = 0;
+    timeoutBeforeLockRequest_ = 0;
     storePreset_ = 0;
 }
 
@@ -120,8 +121,9 @@ bool TMainLink::OnProbeReply(const LCmd&) {
     SendCommand(CM_MCS_CMD(Id(), MCS_IDENTITY), true);
     SetKeepAliveSuspended(false);
     SetLinkRetryLimit(kIdentityResends);
-    SetLinkTimeout(LinkIs(LLink::Kind::Net) ? kNetIdentityTimeoutMs : kIdentityTimeoutMs);
-    view_.SearchProbeAnswered();
+    const int identityMs = LinkIs(LLink::Kind::Net) ? kNetIdentityTimeoutMs : kIdentityTimeoutMs;
+    SetLinkTimeout(identityMs);
+    view_.SearchProbeAnswered(static_cast<uint32_t>(identityMs));
     return true;
 }
 
@@ -157,11 +159,15 @@ bool TMainLink::OnIdentityReply(const LCmd& reply) {
                      : LinkIs(LLink::Kind::Usb)  ? "USB"
                                                  : "NET");
     online_ = 1;
-    SetLinkTimeout(LinkIs(LLink::Kind::Usb) ? kOnlineTimeoutUsbMs : kOnlineTimeoutSerialNetMs);
+    SetLinkTimeout(OnlineTimeoutMs());
     // The read-back starts here; the watchdog sees that it keeps moving.
     KickTransferWatchdog();
     SendCommand(CM_MCS_CMD(Id(), MCS_LOCK_STATUS), true);
     return true;
+}
+
+int TMainLink::OnlineTimeoutMs() const {
+    return LinkIs(LLink::Kind::Usb) ? kOnlineTimeoutUsbMs : kOnlineTimeoutSerialNetMs;
 }
 
 void TMainLink::pkbMenuLinkClick(kv::TObject*) {

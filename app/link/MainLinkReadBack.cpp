@@ -14,6 +14,8 @@ bool TMainLink::OnLockStatusReply(const LCmd& reply) {
         view_.StartLinkTimer(LinkTimer::LockPrompt);
         return true;
     }
+    // A prompt still open from a link that broke under it was for a unit that is not this one.
+    view_.DismissLockPrompt();
     SendCommand(CM_MCS_CMD(Id(), MCS_READ_PARAMS), false);
     return true;
 }
@@ -33,6 +35,19 @@ void TMainLink::ShowLockPrompt() {
     // The dialog sends the read-params request when the password is right and closes the link when
     // the user cancels.
     view_.ShowLockPrompt();
+}
+
+uint32_t TMainLink::SendPanelLockRequest(const LCmd& cmd) {
+    LLink* const link = Link();
+    if (!link)
+        return 0;
+    // A second try before the first was answered keeps what was in force before the first.
+    if (!timeoutBeforeLockRequest_)
+        timeoutBeforeLockRequest_ = link->Timeout();
+    const int ms = OnlineTimeoutMs();
+    SetLinkTimeout(ms);
+    SendCommand(cmd, true);
+    return static_cast<uint32_t>(ms);
 }
 
 bool TMainLink::OnReadParamsReply(const LCmd& reply) {

@@ -52,8 +52,8 @@ public:
     // ---- the connection search ----
     // The candidate being tried: found (it answered as the unit) or not.
     virtual void SearchResult(bool found) = 0;
-    // The candidate answered the probe; its identity is asked, with the reply timeout now in force.
-    virtual void SearchProbeAnswered() {}
+    // The candidate answered the probe; its identity is asked, with this reply timeout.
+    virtual void SearchProbeAnswered(uint32_t identityTimeoutMs) { (void)identityTimeoutMs; }
     // Whether the search found the unit the link is open to now.
     virtual bool SearchFoundUnit() const = 0;
     // Whether the search dialog is on screen.
@@ -92,6 +92,9 @@ public:
     virtual void PasswordVerdict(uint8_t verdict) = 0;
     // The unlock dialog, modally; it sends the read-back's request or closes the link.
     virtual void ShowLockPrompt() = 0;
+    // The unit of the link open now asks for no password: an unlock dialog still open from an earlier
+    // link goes, and touches nothing.
+    virtual void DismissLockPrompt() = 0;
     // One line of the frame log.
     virtual void FrameLogLine(const std::string& line) = 0;
 };

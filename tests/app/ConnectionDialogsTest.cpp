@@ -251,6 +251,7 @@ TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
         SCOPED_TRACE(c.what);
         context.send.sent.clear();
         context.calls.clear();
+        context.transport = true;
         boxes.clear();
         auto* unlock = Make<TfmLockPassWord>();
         std::string boxAfter;
@@ -278,18 +279,18 @@ TEST_F(ConnectionDialogsTest, UnlockSubmitsThePasswordAndFollowsTheVerdict) {
     }
 }
 
-// Neither prompt gives up before the request could have gone again once, a reply timeout after it went,
-// and been answered: with a long reply timeout in force they wait for that and half a second more, but
-// never more than twice their own 3.1 s. The time from OK to the message when no answer comes:
-TEST_F(ConnectionDialogsTest, PromptsWaitForOneReaskOfTheirRequestAtMostTwiceTheirOwnTime) {
+// Neither prompt gives up before its request could have gone again once, a reply timeout after it went,
+// and been answered: at the reply timeout that request goes with, they wait for that and half a second
+// more, and never less than their own 3.1 s. The time from OK to the message when no answer comes:
+TEST_F(ConnectionDialogsTest, PromptsWaitForOneReaskOfTheirRequestAtTheTimeoutItGoesWith) {
     struct Case {
-        uint32_t replyTimeoutMs;
+        uint32_t requestTimeoutMs;
         int messageAtMs;
-    } cases[] = {{1000, 3100}, {2500, 3100}, {2600, 3200}, {5000, 5600}, {10000, 6200}};
+    } cases[] = {{1000, 3100}, {2500, 3100}, {2600, 3200}, {5000, 5600}, {10000, 10600}};
     for (const Case& c : cases)
         for (bool unlocking : {true, false}) {
-            SCOPED_TRACE(std::to_string(c.replyTimeoutMs) + (unlocking ? " ms, unlock" : " ms, lock"));
-            context.replyTimeoutMs = c.replyTimeoutMs;
+            SCOPED_TRACE(std::to_string(c.requestTimeoutMs) + (unlocking ? " ms, unlock" : " ms, lock"));
+            context.requestTimeoutMs = c.requestTimeoutMs;
             context.transport = true;
             context.drained = false;
             context.queued.clear();
@@ -299,7 +300,7 @@ TEST_F(ConnectionDialogsTest, PromptsWaitForOneReaskOfTheirRequestAtMostTwiceThe
             TForm* prompt = unlocking ? static_cast<TForm*>(Make<TfmLockPassWord>()) : Make<TfmLockSetup>();
             WhileModal(*prompt, [&] {
                 Type(*prompt, "8052", Qt::Key_Return);
-                for (int ms = 100; ms <= 7000 && said < 0; ms += 100) {
+                for (int ms = 100; ms <= 12000 && said < 0; ms += 100) {
                     clock.Advance(100);
                     if (!boxes.empty() || !context.calls.empty())
                         said = ms;
@@ -329,6 +330,46 @@ TEST_F(ConnectionDialogsTest, UnlockCancelOrACloseRequestClosesTheLink) {
         EXPECT_EQ(context.calls, Calls{"CloseLink"});
     }
     EXPECT_TRUE(Sent().empty());
+}
+
+// A prompt left open from a link that broke, over a link whose unit asked for no password: OK sends
+// nothing, and Cancel or a close request close the prompt but not that link. Once the link's unit says it
+// is not locked the prompt goes, also while it waits for a verdict, and nothing of it follows: no
+// time-out, no link closed.
+TEST_F(ConnectionDialogsTest, UnlockAnswersOnlyALinkWhoseUnitAskedForAPassword) {
+    auto* unlock = Make<TfmLockPassWord>();
+    context.passwordAsked = false;
+    for (const char* way : {"OK", "Cancel", "close request"}) {
+        SCOPED_TRACE(way);
+        context.calls.clear();
+        const bool ended = WhileModal(*unlock, [&] {
+            if (way == std::string("OK"))
+                Type(*unlock, "ab12", Qt::Key_Return);
+            else if (way == std::string("Cancel"))
+                Click(*unlock->bnCancel);
+            else
+                CloseRequest(*unlock);
+            clock.Advance(5000);
+        });
+        EXPECT_EQ(ended, way != std::string("OK"));
+        EXPECT_TRUE(context.calls.empty());
+    }
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(boxes.empty());
+
+    context.passwordAsked = true;
+    EXPECT_TRUE(WhileModal(*unlock, [&] {
+        Type(*unlock, "ab12", Qt::Key_Return);
+        clock.Advance(300);
+        // The link broke, and the next one's unit is not locked.
+        context.passwordAsked = false;
+        unlock->Dismiss();
+        EXPECT_FALSE(unlock->Visible());
+        clock.Advance(5000);
+    }));
+    EXPECT_EQ(Sent(), Calls{"45/9: 00 41 42 31 32 !"});
+    EXPECT_TRUE(context.calls.empty());
+    EXPECT_TRUE(boxes.empty());
 }
 
 // ---- the connection search ----
@@ -458,8 +499,7 @@ TEST_F(NetworkSearchTest, AnAnsweredProbeGivesTheIdentityOneReaskBeforeTheCandid
                 if (ms == c.answeredAtMs) {
                     // The window's link: the probe was answered, the identity asked with its timeout.
                     context.transport = true;
-                    context.replyTimeoutMs = c.identityMs;
-                    network->OnProbeAnswered();
+                    network->OnProbeAnswered(c.identityMs);
                 }
                 // The step after the watchdog frees the attempt.
                 if (Called("CloseLink"))

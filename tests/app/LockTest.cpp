@@ -8,6 +8,8 @@
 
 #include "app/FLockPassWord.h"
 #include "app/FLockSetup.h"
+#include "app/FStoreName.h"
+#include "app/FStorePreset.h"
 #include "app/FTest.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
@@ -17,6 +19,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTableWidget>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,10 +61,13 @@ protected:
         LinkFixture::TearDown();
     }
 
+    // The dialogs whose loops the user drives.
+    virtual bool AtUsersDialog() const { return unlock->Modal() || lock->Modal(); }
+
     // The user at the lock dialogs: the next action when one is due, else time goes on. Only while
     // none of the fixture's windows is open above them.
     void DriveUser() {
-        if (userBusy || stopDriving || !(unlock->Modal() || lock->Modal()) || AnyModal())
+        if (userBusy || stopDriving || !AtUsersDialog() || AnyModal())
             return;
         userBusy = true;
         if (!actions.empty()) {
@@ -260,6 +267,9 @@ TEST_P(GarbledAnswerTest, TheUnitIsFoundUnlockedReadBackAndLockedAsWithACleanUni
     EXPECT_EQ(networkShows, 1);
     EXPECT_FALSE(unit.PanelLocked());
     EXPECT_EQ(unlock->ReplyState(), 1);
+    // The password went with the online reply timeout for itself only: the read-back after it kept the
+    // one the keep-alive had left in force.
+    EXPECT_EQ(main->MainLink().Link()->Timeout(), c.wire == 0 ? 2000u : 5000u);
     const auto& image = main->UnitControl()->Image();
     const sim::Dump now = unit.Current();
     EXPECT_TRUE(std::equal(image.begin() + 2, image.end(), now.begin() + 2));
@@ -542,6 +552,159 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     EXPECT_EQ(ReceivedOf(sim::code::LockStatus).size(), 2u);
     EXPECT_FALSE(unit.PanelLocked());
 }
+
+// ---- a prompt left from a unit that went ----
+
+class StalePromptTest : public LockTest, public ::testing::WithParamInterface<int> {
+protected:
+    sim::SimUnit fresh; // its panel unlocked
+};
+
+// The unlock prompt is up for a locked unit when that unit goes away: "Link Broken" comes over the
+// prompt, an unlocked unit answers where it was, and the search the user starts again finds it and reads
+// it back. The prompt was for the unit that went: it is gone once the new unit said it is not locked, and
+// nothing of it reaches the new link: the link stays up, the new unit never hears of a password, and the
+// user is told of none.
+TEST_P(StalePromptTest, APromptLeftFromAUnitThatWentGoesAndLeavesTheNextLinkAlone) {
+    const Wire wire = static_cast<Wire>(GetParam());
+    unit.SetPanelLock(true, "AB12");
+    Attach(wire, "127.0.0.9");
+    bool scanned = false, promptUpAtLoss = false, promptUpOnline = false;
+    uint32_t generation = 0;
+    // The user at the connection dialog once it says "Link Broken": Scan.
+    onStep = [&] {
+        if (!scanned && wiredUnit == &fresh && network->Modal() && network->ModalResult() == kv::mrNone &&
+            SearchIdle() && network->Status() == "Link Broken") {
+            scanned = true;
+            unitSilent = false;
+            promptUpAtLoss = unlock->Visible();
+            dialoginput::Click(*network->btnOK);
+        }
+    };
+    actions.push_back([&] {
+        // At the prompt: the unit goes away, an unlocked one takes its place. Nothing answers the link
+        // until the search is started again.
+        generation = main->MainLink().LinkGeneration();
+        pty.reset();
+        tcp.reset();
+        unitSilent = true;
+        wiredUnit = &fresh;
+        Attach(wire, "127.0.0.9");
+        ASSERT_TRUE(RunUntil(
+            [&] { return scanned && ReadBackDone() && main->MainLink().LinkGeneration() != generation; },
+            30000));
+        // The user turns to the prompt if it is still there: the password of the unit that went, then
+        // Cancel.
+        promptUpOnline = unlock->Visible();
+        if (promptUpOnline) {
+            dialoginput::Type(*unlock, "ab12", Qt::Key_Return);
+            RunUntil([&] { return !boxes.empty() || !unlock->Visible(); }, 1000);
+            if (unlock->Visible())
+                dialoginput::Click(unlock->bnCancel);
+        }
+    });
+    ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 60000));
+    EXPECT_TRUE(promptUpAtLoss) << "the link broke with the prompt down";
+    EXPECT_FALSE(promptUpOnline) << "the prompt was still up over the new unit's editor";
+    EXPECT_FALSE(unlock->Visible());
+    EXPECT_TRUE(ReceivedOf(sim::code::PassSubmit).empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The new link goes on: online, and its level polls answered.
+    const size_t polls = ReceivedOf(sim::code::Levels).size();
+    EXPECT_TRUE(RunUntil([&] { return ReceivedOf(sim::code::Levels).size() >= polls + 3; }, 3000));
+    EXPECT_TRUE(main->IsOnline());
+    EXPECT_NE(main->MainLink().Link(), nullptr);
+    EXPECT_NE(main->MainLink().LinkGeneration(), generation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, StalePromptTest, ::testing::Values(0, 1), [](const auto& param) {
+    return std::string(param.param == 0 ? "PseudoTerminal" : "TcpLoopback");
+});
+
+// ---- a lock right after a store ----
+
+// The preset store's list and name dialog beside the lock dialogs.
+class LockAfterStoreTest : public LockTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        LockTest::SetUp();
+        store = CreateDialogFor(*main, &TMainDialogs::storePreset);
+        storeName = CreateDialogFor(*main, &TMainDialogs::storeName);
+        HandPresetDialogs(store, nullptr, storeName);
+    }
+    void TearDown() override {
+        userTimer.stop();
+        delete storeName;
+        delete store;
+        LockTest::TearDown();
+    }
+    bool AtUsersDialog() const override { return LockTest::AtUsersDialog() || store->Modal(); }
+
+    // The Store button, the third preset's row, a name typed over the row's and OK; returns once the
+    // store list has closed.
+    void StoreThroughItsDialogs(const QString& name) {
+        actions.push_back([this] {
+            auto* table = qobject_cast<QTableWidget*>(store->vledPresetName->Widget());
+            ASSERT_NE(table, nullptr);
+            dialoginput::ClickAt(table->viewport(), table->visualRect(table->model()->index(2, 1)).center());
+        });
+        actions.push_back([this, name] {
+            ASSERT_TRUE(storeName->Visible());
+            dialoginput::Click(storeName->edName);
+            QTest::keyClick(storeName->Widget()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            dialoginput::Type(*storeName, name);
+            dialoginput::Click(storeName->btnOK);
+        });
+        dialoginput::Click(main->Find<kv::TControl>("bStore"));
+        EXPECT_TRUE(actions.empty()) << "the store list never came up";
+    }
+
+    kv::TfmStorePreset* store = nullptr;
+    kv::TfmStoreName* storeName = nullptr;
+};
+
+// A preset stored through its list and name dialog, then Lock with a password, whose acknowledgement
+// comes garbled once in its header (its code). The store's long reply timeout is still in force (the
+// level polls keep the link busy, so no keep-alive ends it), but the lock goes with the online one: it is
+// asked again a reply timeout later and the dialog waits for that answer. The unit ends locked, nobody
+// is told anything, and the lock went exactly twice.
+TEST_P(LockAfterStoreTest, ALockAnsweredGarbledOnceAfterAStoreIsAskedAgainAndTaken) {
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    Attach(static_cast<Wire>(GetParam()), "127.0.0.8");
+    ASSERT_TRUE(Connected());
+    StoreThroughItsDialogs("Front");
+    ASSERT_TRUE(
+        RunUntil([&] { return !AnyModal() && main->MainLink().GetTransferState() == tsIdle; }, 30000));
+    ASSERT_TRUE(unit.SlotUsed(3));
+    uint32_t inForce = 0;
+    unit.SetClock([this] { return static_cast<int64_t>(clock.Ms()); });
+    LockFromTheMenuBar("9a7z", [&] {
+        inForce = main->MainLink().Link()->Timeout();
+        unit.GarbleReply(5, 0x40, 1, sim::code::Ack); // 1 as 65, a code the editor takes no action on
+    });
+    const uint64_t closedAfter = clock.Ms() - okAt;
+    EXPECT_EQ(inForce, 10000u) << "the store's reply timeout was not the one in force";
+    EXPECT_FALSE(lock->Visible());
+    EXPECT_TRUE(unit.PanelLocked());
+    EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(main->MainLink().Link(), nullptr);
+    EXPECT_FALSE(main->IsOnline());
+    const auto locks = ReceivedOf(sim::code::SetLock);
+    ASSERT_EQ(locks.size(), 2u);
+    const char* const wires[] = {"serial", "network", "USB"};
+    std::printf("[ measured ] %s, lock after a store, acknowledgement garbled once: asked again %lld ms "
+                "after it went, link closed %llu ms after OK\n",
+                wires[GetParam()], static_cast<long long>(locks[1].atMs - locks[0].atMs),
+                static_cast<unsigned long long>(closedAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, LockAfterStoreTest, ::testing::Values(0, 1, 2), [](const auto& param) {
+    return std::string(param.param == 0 ? "Serial" : param.param == 1 ? "Network" : "Usb");
+});
 
 // Cancel, or the window manager's close button on the prompt (a real close event on its window): the
 // unit stays locked and the editor goes offline, never "OnLine" over a locked unit.

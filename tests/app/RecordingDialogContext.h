@@ -26,7 +26,10 @@ public:
     // The connection's state.
     bool online = false, transport = false, usbDevice = false, drained = true;
     std::set<uint8_t> queued; // command codes still waiting in the transport's queue
-    uint32_t replyTimeoutMs = 1000;
+    // The reply timeout a panel-lock request goes with (the online one), and whether the unit asked for
+    // its password.
+    uint32_t requestTimeoutMs = 1000;
+    bool passwordAsked = true;
     uint32_t deviceIp = 0;
     bool storeAcknowledged = true;
 
@@ -90,7 +93,13 @@ public:
     bool HasUsbDevice() override { return usbDevice; }
     bool IsFrameQueued(uint8_t code) const override { return queued.count(code) != 0; }
     bool IsLinkDrained() const override { return drained; }
-    uint32_t ReplyTimeoutMs() const override { return transport ? replyTimeoutMs : 0; }
+    uint32_t SendPanelLockRequest(const LCmd& cmd) override {
+        if (!transport)
+            return 0;
+        send.SendCommand(cmd, true);
+        return requestTimeoutMs;
+    }
+    bool UnitAsksForPassword() const override { return passwordAsked; }
     void SetDeviceId(int id) override {
         send.deviceId = id;
         Record("SetDeviceId", id);

@@ -182,6 +182,7 @@ public:
     void LockAcknowledged() override {}
     void PasswordVerdict(uint8_t) override {}
     void ShowLockPrompt() override {}
+    void DismissLockPrompt() override {}
     void FrameLogLine(const std::string&) override {}
 
 private:
