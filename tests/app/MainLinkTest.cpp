@@ -364,8 +364,9 @@ TEST_P(ConnectLossTest, BringsTheDialogBackShownWithLinkBrokenAndAScaningThereGo
     onStep = nullptr;
     holdDriver = nullptr;
     process->OnShow = processShow;
-    if (closingPass)
+    if (closingPass) {
         EXPECT_TRUE(closingMet) << "the moment was not the dialog's closing pass";
+    }
     ASSERT_TRUE(rescanned) << "the dialog was not shown again";
     ExpectReadBackMatchesUnit();
     EXPECT_EQ(progressAfterRescan, 1);
