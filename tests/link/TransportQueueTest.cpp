@@ -637,6 +637,49 @@ TEST(TransportQueue, AnAnswerSlowerThanItsTimeoutIsTaken) {
     }
 }
 
+// An answer slower than its timeout, framed right but with the unit's own check byte, a DLE and two bytes
+// on an STX in its payload: kept across the try, it completes as the answer, whose bytes are not searched
+// again, and the copy that answers the second try is taken. Nothing is asked a third time.
+TEST(TransportQueue, ASlowAnswerWithItsOwnCheckByteIsTakenAtItsCopy) {
+    const BSTM read = LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 2));
+    BSTM block{kFrameDle, kFrameStx, 1, 0, 52, MCS_PARAM_BLOCK, 2};
+    block.resize(block.size() + 50, 0x20);
+    const uint8_t values[] = {0x10, 0x00, 0x64, 0x02, 0xF0, 0x00, 0x03, 0x01};
+    std::copy(std::begin(values), std::end(values), block.begin() + 9);
+    block.insert(block.end(), {kFrameDle, kFrameEtx, 0});
+    block.back() = FrameCheckByte(block.data(), block.size() - 1) ^ 0x5A;
+    ASSERT_TRUE(LExchange(read).Answers(block));
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        Prepare(h, 2);
+        std::vector<BSTM> taken;
+        h.owner.judge = [&](const BSTM& frame, const BSTM& request) {
+            if (!h.owner.frames.back().checked || request.empty() || !LExchange(request).Answers(frame))
+                return intptr_t{LINK_FRAME_NO_ANSWER};
+            taken.push_back(frame);
+            return intptr_t{LINK_FRAME_ANSWER};
+        };
+        h.Queue(read);
+        h.Queue(Gain(2, 1));
+        // In ten pieces, 12 ms apart: the last comes 108 ms after the write, past the 100 ms timeout.
+        for (size_t at = 0; at < block.size(); at += 6) {
+            h.Receive(BSTM(block.begin() + static_cast<long>(at),
+                           block.begin() + static_cast<long>(std::min(at + 6, block.size()))));
+            h.Advance(12, 12);
+        }
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read}));
+        EXPECT_TRUE(taken.empty());
+        h.Receive(block);
+        EXPECT_EQ(taken, std::vector<BSTM>{block});
+        h.Receive(UnitAck());
+        h.Advance(300, 100);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, Gain(2, 1)}));
+        EXPECT_FALSE(h.Awaiting());
+        EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
 // One byte lost, added or changed anywhere in an answer, or the answer cut short, costs one try of the
 // request's budget, never the link: what a frame that turned out not framed right swallowed is searched
 // again for the next frame start, so the answer to the next try is taken, also when part of the spoilt
