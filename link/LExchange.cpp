@@ -139,6 +139,9 @@ bool LExchange::CheckByteTaken(const BSTM& frame, bool askedSince) {
         return false;
     if (askedSince && frame == mismatched_)
         return true;
-    mismatched_ = frame;
+    // Only a frame framed right from the unit addressed is remembered: another (one found among the bytes
+    // of a frame not framed right, say) must not take the place of the answer whose copy is due.
+    if (InFlight() && LCmd(frame).Id() == request_[kReceiverByte])
+        mismatched_ = frame;
     return false;
 }

@@ -58,8 +58,9 @@ public:
     bool AskedAgain() const { return awaited_.askedAgain; }
 
     // Whether the frame's check byte may be believed: it matches, or the frame is the one that last came
-    // with a mismatch, come again after the request was asked again (`askedSince`). A mismatch not
-    // taken is remembered. A request that is not asked again takes no mismatch: its answer is dropped.
+    // with a mismatch, come again after the request was asked again (`askedSince`). A mismatch not taken
+    // is remembered when the frame is framed right and from the unit addressed. A request that is not
+    // asked again takes no mismatch: its answer is dropped.
     bool CheckByteTaken(const BSTM& frame, bool askedSince);
 
     // What a request with this frame awaits.

@@ -30,15 +30,20 @@ bool SameTarget(const BSTM& queued, const BSTM& newer);
 // switches to framed mode it cuts fixed blocks of 64 bytes instead.
 //
 // Nothing inside a frame is escaped, so a byte lost, added or changed on the line makes the length byte
-// swallow bytes that belong to the next frame. A frame that turns out not whole (a length byte of 0, its
-// end delimiters or its check byte wrong) therefore gives back what it swallowed: the bytes after its
-// start are searched again for the next DLE STX, so the frame that follows it is still found. Each frame
+// swallow bytes that belong to the next frame. A frame that turns out not framed right (a length byte of
+// 0, its end delimiters not where its length byte puts them) therefore gives back what it swallowed: the
+// bytes after its start are searched again for the next DLE STX, so the frame that follows it is still
+// found. A frame framed right is the unit's, whatever its check byte: its payload may hold DLE and STX,
+// and searching it again would hand over frames the unit never sent, one of them perhaps swallowing the
+// start of the answer that follows. Only a check byte that does not match goes back to be searched: it
+// may be the next frame's DLE, taken in place of this frame's own check byte, lost on the line. Each frame
 // ends with at least its first byte gone for good, so every byte is searched again at most once for each
 // frame that began before it: the work stays bounded by the input times the longest frame.
 class LFrameAssembler {
 public:
     // Feeds one byte. `take(frame, earlier)` gets every frame (or block) it completes, in order: a frame
-    // that is not whole too (its owner judges it), before what is found in the bytes it gives back.
+    // that is not framed right or not checked too (its owner judges it), before what is found in the
+    // bytes it gives back.
     // `earlier`: the frame began before the request last went again (see BeganBeforeLastTry).
     template <class Take> void Push(uint8_t b, bool framed, Take&& take) {
         // A mode switch in the middle of a block or frame starts afresh: the half-filled buffer of the
@@ -75,7 +80,7 @@ public:
     // The frame part way in began before its request last went again.
     bool BeganBeforeLastTry() const { return framed_ && earlier_ > 0 && !buf_.empty(); }
     // The frame part way in turned out not to be what it was kept for: its bytes after its start are
-    // searched again, as for a frame that turned out not whole.
+    // searched again, as for a frame that turned out not framed right.
     template <class Take> void GiveBack(Take&& take) {
         if (framed_ && !buf_.empty())
             Ended(take, false);
@@ -102,10 +107,29 @@ private:
         buf_.push_back(b);
         return buf_.size() >= 5 && (buf_[4] == 0 || buf_.size() == buf_[4] + kFrameOverhead);
     }
-    // Its end delimiters and check byte where its length byte puts them.
-    static bool Whole(const BSTM& f) {
+    // Its end delimiters where its length byte puts them; the check byte aside.
+    static bool FramedRight(const BSTM& f) {
         const size_t n = f.size();
-        return f[4] != 0 && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx && CheckByteMatches(f);
+        return f[4] != 0 && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx;
+    }
+    // A frame framed right is the unit's own, unless it holds what one frame cannot: its own header
+    // again (the start of an answer cut short, kept across a try, that swallowed the next try's answer up
+    // to a DLE ETX in that answer's payload), or a whole frame whose check byte matches (a frame cut
+    // short that swallowed the frames after it). Such a frame is not framed right after all.
+    static bool SwallowedAnother(const BSTM& f) {
+        constexpr size_t kHeader = 6; // DLE STX, sender, receiver, length, code
+        const size_t n = f.size();
+        for (size_t k = 1; k + kHeader <= n; ++k) {
+            if (f[k] != kFrameDle || f[k + 1] != kFrameStx)
+                continue;
+            if (std::equal(f.begin(), f.begin() + kHeader, f.begin() + static_cast<std::ptrdiff_t>(k)))
+                return true;
+            const size_t end = k + f[k + 4] + kFrameOverhead;
+            if (f[k + 4] != 0 && end <= n && f[end - 3] == kFrameDle && f[end - 2] == kFrameEtx &&
+                f[end - 1] == FrameCheckByte(f.data() + k, end - 1 - k))
+                return true;
+        }
+        return false;
     }
     // buf_ is complete (`handOver`: a frame for the owner, unless its length byte is 0) or given back.
     // Given-back bytes are searched in a loop, not by recursion: a frame found among them may itself give
@@ -115,15 +139,21 @@ private:
         size_t at = 0;
         for (;;) {
             const bool earlier = earlier_ > 0;
-            if (handOver && buf_[4] != 0)
+            const bool framedRight = handOver && FramedRight(buf_);
+            const bool swallowed = framedRight && SwallowedAnother(buf_);
+            const bool checks = handOver && CheckByteMatches(buf_);
+            // One that swallowed another is handed over only with a check byte that does not match: one
+            // that matches all the same (the two halves of an answer cut short and sent again cancel out)
+            // would have it believed.
+            if (handOver && buf_[4] != 0 && !(swallowed && checks))
                 take(buf_, earlier);
-            if (handOver && Whole(buf_)) {
-                earlier_ -= std::min(earlier_, buf_.size());
-            } else {
+            // Framed right: only a check byte that does not match goes back. Otherwise all but the start.
+            const size_t kept = !framedRight || swallowed ? 1 : checks ? buf_.size() : buf_.size() - 1;
+            earlier_ -= std::min(earlier_, kept);
+            if (kept < buf_.size()) {
                 back.erase(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(at));
-                back.insert(back.begin(), buf_.begin() + 1, buf_.end());
+                back.insert(back.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(kept), buf_.end());
                 at = 0;
-                earlier_ -= earlier ? 1 : 0;
             }
             buf_.clear();
             handOver = true;

@@ -220,7 +220,7 @@ protected:
     // A unit with two stored presets at preset 2, connected and read back; the level poll runs only
     // for its own step. The unit's settings as a file to download. Then the step once, clean: what the
     // editor holds after it is what every run of it holds.
-    void ConnectAndRunClean(Doing step) {
+    void ConnectAndRunClean(Doing step, Wire wire = Wire::Serial) {
         unitOnVirtualClock = true;
         // The unit answers at once: no time shorter than the level poll's matters here.
         stepMs = 100;
@@ -230,7 +230,7 @@ protected:
         sim::Dump current = unit.Current();
         current[kInBNameDigit] = '2';
         unit.SetCurrent(current);
-        ConnectAndReadBack();
+        ConnectAndReadBack(wire);
         watchLevels = step == Doing::LevelPoll;
         if (!watchLevels)
             main->MainLink().StopLevelPoll();
@@ -454,7 +454,31 @@ struct OwnCheckByte {
     const char* name;
     int answer; // the answers' code; -1 every answer
     std::vector<Doing> steps;
+    int wire = 0; // 0 serial, 1 network, 2 USB
+    // The unit's settings hold frame start and end bytes, as PEQ values may (StartAndEndBytes).
+    bool startAndEndBytes = false;
 };
+
+// Settings whose blocks hold what starts and ends a frame (nothing inside a frame is escaped): in block 2
+// a DLE and, two bytes on, an STX (input A's band 1 at frequency index 16, Q 100, type 2, then its band 2
+// at gain 240 and frequency index 259: 10 00 64 02 f0 00 03 01); in block 4 DLE STX (input B's band 0 at
+// Q 16, type 2); in block 6 DLE ETX (output 1's band 0 at Q 16, type 3).
+sim::Dump StartAndEndBytes(sim::Dump d) {
+    const auto band = [](int ch, int b) {
+        return sim::off::ChannelRecord(ch) + (ch < 2 ? sim::off::InPeq : sim::off::OutPeq) +
+               sim::off::PeqBandSize * static_cast<size_t>(b);
+    };
+    sim::PutWord(d, band(0, 1) + 2, 16);
+    d[band(0, 1) + 4] = 100;
+    d[band(0, 1) + 5] = 2;
+    sim::PutWord(d, band(0, 2), 240);
+    sim::PutWord(d, band(0, 2) + 2, 259);
+    d[band(1, 0) + 4] = 16;
+    d[band(1, 0) + 5] = 2;
+    d[band(2, 0) + 4] = 16;
+    d[band(2, 0) + 5] = 3;
+    return d;
+}
 
 void PrintTo(const OwnCheckByte& c, std::ostream* os) {
     *os << c.name;
@@ -465,11 +489,15 @@ class OwnCheckByteTest : public GarbledAnswerFixture, public ::testing::WithPara
 // Every transfer completes: each request that such an answer answers goes exactly twice, the second time
 // as soon as the first answer came, and nothing else goes twice; the model and the files equal the unit.
 // A unit whose every answer carries another check byte is still found: its probe's answer is taken as it
-// comes.
+// comes. Frame start and end bytes in its blocks are the blocks' values: the spoilt answer's bytes are
+// not searched again for frames, which would come between it and its copy.
 TEST_P(OwnCheckByteTest, EveryTransferCompletesWithOneMoreRequestForEachSuchAnswer) {
     const OwnCheckByte c = GetParam();
-    ConnectAndRunClean(Doing::ReadBack);
+    ConnectAndRunClean(Doing::ReadBack, static_cast<Wire>(c.wire));
     unit.GarbleReply(-1, 0x5A, -1, c.answer);
+    // Settings the editor has not read yet: the read-back of each step brings them.
+    if (c.startAndEndBytes)
+        unit.SetCurrent(StartAndEndBytes(unit.Current()));
     for (Doing step : c.steps) {
         SCOPED_TRACE(static_cast<int>(step));
         unit.ClearReceived();
@@ -525,7 +553,10 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCheckByte{"PresetBlocks", sim::code::ReadPresetBlock, {Doing::Upload}},
         OwnCheckByte{"DownloadAcks", sim::code::Download, {Doing::Download}},
         OwnCheckByte{"Acknowledgements", sim::code::Ack, {Doing::Recall, Doing::Store, Doing::Upload}},
-        OwnCheckByte{"EveryAnswer", -1, {Doing::Connect, Doing::Upload, Doing::Recall}}),
+        OwnCheckByte{"EveryAnswer", -1, {Doing::Connect, Doing::Upload, Doing::Recall}},
+        OwnCheckByte{"EveryAnswerStartAndEndBytesSerial", -1, {Doing::Connect, Doing::ReadBack}, 0, true},
+        OwnCheckByte{"EveryAnswerStartAndEndBytesNetwork", -1, {Doing::Connect, Doing::ReadBack}, 1, true},
+        OwnCheckByte{"EveryAnswerStartAndEndBytesUsb", -1, {Doing::Connect, Doing::ReadBack}, 2, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What a unit whose every answer carries a check byte of its own costs, on every wire: each answer is

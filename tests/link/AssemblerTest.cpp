@@ -33,6 +33,35 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
     short1.erase(short1.begin() + 6);                                            // one payload byte lost
     const BSTM cutBlock = {0x10, 0x02, 0x01, 0x00, 52, 36, 7, 0x20, 0x20, 0x20}; // wants 60 bytes
     const BSTM fiveReplies = Cat({Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)});
+    // Framed right, its check byte alone wrong (a unit that computes it otherwise): a DLE and, two bytes
+    // on, an STX in its payload, then what a frame that began there would take as its header and end.
+    BSTM spoilt = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10));
+    spoilt.insert(spoilt.begin() + 7,
+                  {0x00, 0x64, 0x02, 0xF0, 0x00, 0x03, 0x01, 0x20, 0x20, 0x10, 0x03, 0x7E});
+    spoilt[4] = 14;
+    spoilt.back() = FrameCheckByte(spoilt.data(), spoilt.size() - 1) ^ 0x5A;
+    // DLE STX and DLE ETX in the payload of another, its check byte a DLE that is not its own.
+    BSTM spoiltDle = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10, 0x02));
+    spoiltDle.insert(spoiltDle.begin() + 8, {0x01, 0x00, 0x02, 0x10, 0x03});
+    spoiltDle[4] = 8;
+    spoiltDle.back() = FrameCheckByte(spoiltDle.data(), spoiltDle.size() - 1) == 0x10 ? 0x11 : 0x10;
+    // A block answer with DLE ETX in its payload, cut short and then sent whole: what was cut short takes
+    // the answer's start up to that DLE ETX, framed right by chance. Cut at its middle, the two halves
+    // cancel out in the check byte too.
+    const auto blockWithEnd = [](size_t at) {
+        BSTM f = {0x10, 0x02, 0x01, 0x00, 52, 36, 6};
+        for (uint8_t i = 0; f.size() < 57; ++i)
+            f.push_back(static_cast<uint8_t>(0x20 + i % 5));
+        f[at] = 0x10;
+        f[at + 1] = 0x03;
+        f.insert(f.end(), {0x10, 0x03, 0});
+        f.back() = FrameCheckByte(f.data(), f.size() - 1);
+        return f;
+    };
+    const BSTM halves = blockWithEnd(27), thirtyOne = blockWithEnd(26);
+    // Its check byte lost: the next frame's DLE comes in its place.
+    BSTM noCheck = Reply(1);
+    noCheck.pop_back();
     const struct {
         const char* what;
         std::vector<BSTM> reads;
@@ -59,6 +88,23 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
          {Cat({cutBlock, fiveReplies})},
          {Cat({cutBlock, fiveReplies}), Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)}},
         {"a frame cut right after its start", {Cat({{0x10, 0x02}, Reply(5)})}, {Reply(5)}},
+        {"a frame framed right, its check byte wrong: its payload not searched again",
+         {Cat({spoilt, spoilt, Reply(3)})},
+         {spoilt, spoilt, Reply(3)}},
+        {"a frame framed right with DLE STX and DLE ETX inside, a DLE for its check byte",
+         {Cat({spoiltDle, spoiltDle, Reply(4)})},
+         {spoiltDle, spoiltDle, Reply(4)}},
+        {"an answer cut short, framed right by the next one's DLE ETX: that one found",
+         {Cat({BSTM(thirtyOne.begin(), thirtyOne.begin() + 31), thirtyOne})},
+         {Cat({BSTM(thirtyOne.begin(), thirtyOne.begin() + 31),
+               BSTM(thirtyOne.begin(), thirtyOne.begin() + 29)}),
+          thirtyOne}},
+        {"an answer cut short at its middle, its halves checking by chance: no frame, the answer found",
+         {Cat({BSTM(halves.begin(), halves.begin() + 30), halves})},
+         {halves}},
+        {"a check byte lost: the next frame's DLE, taken in its place, starts that frame",
+         {Cat({noCheck, Reply(2)})},
+         {Cat({noCheck, {0x10}}), Reply(2)}},
     };
     for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
         for (const auto& c : cases) {

@@ -122,6 +122,10 @@ TEST(Exchange, BelievesACheckByteThatMatchesOrAMismatchThatComesBackTheSame) {
         const bool repeats = r.code != MCS_LEVELS;
         EXPECT_FALSE(exchange.CheckByteTaken(once, false));
         EXPECT_FALSE(exchange.CheckByteTaken(once, false)); // a copy before the request went again
+        // A frame that is no answer, with a mismatch of its own (one found among the bytes of a frame not
+        // framed right), comes in between: the answer whose copy is due stays the one remembered.
+        EXPECT_FALSE(exchange.CheckByteTaken(
+            GarbledPayload(Answer(2, r.code, Filled(7, std::max<size_t>(r.size, 1))), 0x04), true));
         EXPECT_EQ(exchange.CheckByteTaken(once, true), repeats);
         EXPECT_FALSE(exchange.CheckByteTaken(twice, true));
         EXPECT_EQ(exchange.CheckByteTaken(twice, true), repeats);

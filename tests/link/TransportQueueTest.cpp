@@ -637,10 +637,55 @@ TEST(TransportQueue, AnAnswerSlowerThanItsTimeoutIsTaken) {
     }
 }
 
+// An answer slower than its timeout, framed right but with the unit's own check byte, a DLE and two bytes
+// on an STX in its payload: kept across the try, it completes as the answer, whose bytes are not searched
+// again, and the copy that answers the second try is taken. Nothing is asked a third time.
+TEST(TransportQueue, ASlowAnswerWithItsOwnCheckByteIsTakenAtItsCopy) {
+    const BSTM read = LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 2));
+    BSTM block{kFrameDle, kFrameStx, 1, 0, 52, MCS_PARAM_BLOCK, 2};
+    block.resize(block.size() + 50, 0x20);
+    const uint8_t values[] = {0x10, 0x00, 0x64, 0x02, 0xF0, 0x00, 0x03, 0x01};
+    std::copy(std::begin(values), std::end(values), block.begin() + 9);
+    block.insert(block.end(), {kFrameDle, kFrameEtx, 0});
+    block.back() = FrameCheckByte(block.data(), block.size() - 1) ^ 0x5A;
+    ASSERT_TRUE(LExchange(read).Answers(block));
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TransportHarness h(kind);
+        Prepare(h, 2);
+        std::vector<BSTM> taken;
+        h.owner.judge = [&](const BSTM& frame, const BSTM& request) {
+            if (!h.owner.frames.back().checked || request.empty() || !LExchange(request).Answers(frame))
+                return intptr_t{LINK_FRAME_NO_ANSWER};
+            taken.push_back(frame);
+            return intptr_t{LINK_FRAME_ANSWER};
+        };
+        h.Queue(read);
+        h.Queue(Gain(2, 1));
+        // In ten pieces, 12 ms apart: the last comes 108 ms after the write, past the 100 ms timeout.
+        for (size_t at = 0; at < block.size(); at += 6) {
+            h.Receive(BSTM(block.begin() + static_cast<long>(at),
+                           block.begin() + static_cast<long>(std::min(at + 6, block.size()))));
+            h.Advance(12, 12);
+        }
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read}));
+        EXPECT_TRUE(taken.empty());
+        h.Receive(block);
+        EXPECT_EQ(taken, std::vector<BSTM>{block});
+        h.Receive(UnitAck());
+        h.Advance(300, 100);
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, Gain(2, 1)}));
+        EXPECT_FALSE(h.Awaiting());
+        EXPECT_TRUE(h.owner.events.empty());
+    }
+}
+
 // One byte lost, added or changed anywhere in an answer, or the answer cut short, costs one try of the
-// request's budget, never the link: what a frame that turned out not whole swallowed is searched again for
-// the next frame start, so the answer to the next try is taken, also when part of the spoilt answer was
-// kept across that try as it could still have become the answer.
+// request's budget, never the link: what a frame that turned out not framed right swallowed is searched
+// again for the next frame start, so the answer to the next try is taken, also when part of the spoilt
+// answer was kept across that try as it could still have become the answer. An answer framed right but
+// wrong in its check byte is not searched again, whatever its payload holds: a unit whose every answer
+// carries a check byte of its own has each request written exactly twice, its copy taken.
 TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
     const uint8_t password[4] = {1, 2, 3, 4};
     // An answer as unit 1 sends it.
@@ -658,6 +703,19 @@ TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
         block.push_back(static_cast<uint8_t>(i * 37 + 5));
     block[20] = kFrameDle;
     block[21] = kFrameStx;
+    // Blocks of the settings whose PEQ values are start and end bytes: in block 2 a DLE and, two bytes on,
+    // an STX (a frequency index 16, Q 100, type 2, then gain 240 and frequency 259); in block 4 DLE STX
+    // (Q 16, type 2); in block 6 DLE ETX (Q 16, type 3).
+    const auto settingsBlock = [](uint8_t n, size_t at, const BSTM& bytes) {
+        BSTM b{n};
+        b.resize(51, 0x20);
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    const BSTM block2 = settingsBlock(2, 3, {0x10, 0x00, 0x64, 0x02, 0xF0, 0x00, 0x03, 0x01});
+    const BSTM block4 = settingsBlock(4, 39, {0x10, 0x02, 0x78, 0x00, 0x47, 0x00});
+    const BSTM block6 = settingsBlock(6, 21, {0x10, 0x03});
+    const auto readBlock = [](uint8_t n) { return LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, n)); };
     const struct {
         const char* name;
         BSTM request;
@@ -668,12 +726,21 @@ TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
         {"password verdict", LCmd::ToFrame(CM_MCS_PASS_SUBMIT(1, 0, password)),
          unitFrame(MCS_PASS_SUBMIT, {0, 1})},
         {"lock", LCmd::ToFrame(CM_MCS_SET_LOCK(1, password)), UnitAck()},
-        {"block", LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 7)), unitFrame(MCS_PARAM_BLOCK, block)},
+        {"block", readBlock(7), unitFrame(MCS_PARAM_BLOCK, block)},
+        {"block with a DLE, then an STX", readBlock(2), unitFrame(MCS_PARAM_BLOCK, block2)},
+        {"block with DLE STX", readBlock(4), unitFrame(MCS_PARAM_BLOCK, block4)},
+        {"block with DLE ETX", readBlock(6), unitFrame(MCS_PARAM_BLOCK, block6)},
         {"acknowledgement", Gain(2, 1), UnitAck()},
     };
     struct Spoil {
         std::string name;
         std::function<BSTM(BSTM)> apply;
+        // Nothing spoilt on the line: the unit computes every check byte otherwise.
+        bool ownCheckByte = false;
+    };
+    const auto ownCheckByte = [](BSTM f) {
+        f.back() ^= 0x5A;
+        return f;
     };
     const auto lose = [](size_t at) {
         return [at](BSTM f) {
@@ -705,6 +772,16 @@ TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
                               f.resize(std::min<size_t>(30, f.size() / 2));
                               return f;
                           }});
+        if (payload > 0)
+            spoils.push_back({"a payload byte changed", [payload](BSTM f) {
+                                  f[6 + payload / 2] ^= 0x01;
+                                  return f;
+                              }});
+        spoils.push_back({"the check byte changed", [](BSTM f) {
+                              f.back() ^= 0x01;
+                              return f;
+                          }});
+        spoils.push_back({"every answer with the unit's own check byte", ownCheckByte, true});
         for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
             for (const Spoil& spoil : spoils) {
                 SCOPED_TRACE(std::string(x.name) + ", " + spoil.name + " on " +
@@ -723,25 +800,30 @@ TEST(TransportQueue, OneByteLostOrAddedInAnAnswerCostsOneTry) {
                 };
                 h.Queue(x.request);
                 h.Queue(Gain(3, 1));
-                // The unit answers each write 10 ms after it sees it: the first spoilt, the next cleanly, its
-                // first byte on its own (a serial line delivers bytes as they come; over USB each report
-                // holds a frame).
+                // The unit answers each write 10 ms after it sees it: the first spoilt, the next as the unit
+                // sends it, its first byte on its own (a serial line delivers bytes as they come; over USB
+                // each report holds a frame).
+                const BSTM answer = spoil.ownCheckByte ? ownCheckByte(x.answer) : x.answer;
+                const BSTM ack = spoil.ownCheckByte ? ownCheckByte(UnitAck()) : UnitAck();
                 size_t seen = 0;
                 while (h.clock.NowMs() < 400 && (seen < 3 || h.Awaiting())) {
                     h.Advance(10);
                     for (const size_t writes = h.Writes().size(); seen < writes; ++seen) {
                         if (seen == 1 && kind != Kind::Usb) {
-                            h.Receive(BSTM(x.answer.begin(), x.answer.begin() + 1));
+                            h.Receive(BSTM(answer.begin(), answer.begin() + 1));
                             h.Advance(2, 2);
-                            h.Receive(BSTM(x.answer.begin() + 1, x.answer.end()));
+                            h.Receive(BSTM(answer.begin() + 1, answer.end()));
                         } else {
-                            h.Receive(seen == 0 ? spoil.apply(x.answer) : seen == 1 ? x.answer : UnitAck());
+                            h.Receive(seen == 0 ? spoil.apply(x.answer) : seen == 1 ? answer : ack);
                         }
                     }
                 }
                 h.Advance(300, 100);
-                EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{x.request, x.request, Gain(3, 1)}));
-                EXPECT_EQ(taken, (std::vector<BSTM>{x.answer, UnitAck()}));
+                std::vector<BSTM> writes{x.request, x.request, Gain(3, 1)};
+                if (spoil.ownCheckByte)
+                    writes.push_back(Gain(3, 1));
+                EXPECT_EQ(Frames(h.Writes()), writes);
+                EXPECT_EQ(taken, (std::vector<BSTM>{answer, ack}));
                 EXPECT_TRUE(h.owner.events.empty());
                 EXPECT_FALSE(h.Awaiting());
             }
