@@ -1,6 +1,10 @@
 #include "platform/sys/ClientSocket.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -40,7 +44,7 @@ int TClientSocket::SendsOnGuiThread() {
     return sendsOnGuiThread.load();
 }
 
-void TClientSocket::TakeConnection() {
+bool TClientSocket::TakeConnection() {
     const qintptr d = socket_->socketDescriptor();
     const int own = d >= 0 ? ::fcntl(static_cast<int>(d), F_DUPFD_CLOEXEC, 0) : -1;
     if (own >= 0) {
@@ -49,11 +53,35 @@ void TClientSocket::TakeConnection() {
         const int one = 1;
         ::setsockopt(own, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
-    std::lock_guard lock(connLock_);
-    conn_ = own >= 0 ? std::make_shared<Connection>(own) : nullptr;
+    peer_ = socket_->peerAddress().isNull() ? Address : socket_->peerAddress().toString().toStdString();
+    {
+        std::lock_guard lock(connLock_);
+        conn_ = own >= 0 ? std::make_shared<Connection>(own) : nullptr;
+    }
+    // From here on the connection is read from its own descriptor, and Qt's socket lets go of it
+    // (closing its descriptor only: the connection stays). Qt would take what arrives into a buffer of
+    // its own before it says so, where no other thread can see it; left in the kernel until the reader
+    // takes it, it is seen (UnreadLength) until then. Without a descriptor of its own (none left) the
+    // connection is closed at once.
+    if (own >= 0) {
+        readNotifier_ = new QSocketNotifier(own, QSocketNotifier::Read);
+        QObject::connect(readNotifier_, &QSocketNotifier::activated, [this] { ReadableEvent(); });
+    }
+    const QSignalBlocker quiet(socket_.get());
+    socket_->abort();
+    return own >= 0;
 }
 
 void TClientSocket::DropConnection() {
+    if (readNotifier_) {
+        readNotifier_->setEnabled(false);
+        // Inside its own event it goes once the event has been handled.
+        if (inReadEvent_)
+            readNotifier_->deleteLater();
+        else
+            delete readNotifier_;
+        readNotifier_ = nullptr;
+    }
     std::lock_guard lock(connLock_);
     if (conn_) {
         // Wakes a sender that waits for room; the descriptor closes when it lets go.
@@ -62,26 +90,68 @@ void TClientSocket::DropConnection() {
     }
 }
 
+void TClientSocket::ReadableEvent() {
+    QSocketNotifier* notifier = readNotifier_;
+    if (!notifier || !connected_)
+        return;
+    const QScopedValueRollback inEvent(inReadEvent_, true);
+    const int fd = static_cast<int>(notifier->socket());
+    int n = 0;
+    if (::ioctl(fd, FIONREAD, &n) != 0)
+        n = 0;
+    if (n == 0) {
+        // Readable with nothing to read: the peer closed, the connection failed, or nothing at all.
+        uint8_t probe;
+        const ssize_t r = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (r <= 0) {
+            Disconnected(r == 0 ? kErrGeneral : ErrorCode(errno));
+            return;
+        }
+    }
+    if (!OnRead) {
+        // Nobody takes it: dropped, as nothing will ever ask for it.
+        uint8_t sink[4096];
+        while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+        return;
+    }
+    // Not raised again while its handler runs (a nested loop inside it): the handler reads on until
+    // the socket is empty, and what came meanwhile raises it again once it returns.
+    notifier->setEnabled(false);
+    const QPointer<QSocketNotifier> guard(notifier);
+    OnRead(*this);
+    if (guard && guard == readNotifier_)
+        guard->setEnabled(true);
+}
+
+void TClientSocket::Disconnected(int code) {
+    connected_ = false;
+    DropConnection();
+    active_ = false;
+    RaiseError(eeGeneral, code);
+    if (OnDisconnect)
+        OnDisconnect(*this);
+}
+
 TClientSocket::TClientSocket() : socket_(std::make_unique<QTcpSocket>()) {
     QTcpSocket* s = socket_.get();
     QObject::connect(s, &QTcpSocket::connected, [this] {
-        TakeConnection();
+        if (!TakeConnection()) {
+            active_ = false;
+            RaiseError(eeConnect, kErrGeneral);
+            return;
+        }
         connected_ = true;
         if (OnConnect)
             OnConnect(*this);
     });
-    QObject::connect(s, &QTcpSocket::readyRead, [this] {
-        if (OnRead)
-            OnRead(*this);
-    });
-    QObject::connect(s, &QTcpSocket::disconnected, [this] {
-        connected_ = false;
-        DropConnection();
-        active_ = false;
-        if (OnDisconnect)
-            OnDisconnect(*this);
-    });
+    // Qt's socket only connects: once connected, the connection is read and closed through its own
+    // descriptor (TakeConnection), so only a failed connect is heard of here.
     QObject::connect(s, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError e) {
+        if (connected_)
+            return;
         int code = kErrGeneral;
         switch (e) {
         case QAbstractSocket::ConnectionRefusedError:
@@ -97,11 +167,8 @@ TClientSocket::TClientSocket() : socket_(std::make_unique<QTcpSocket>()) {
         default:
             break;
         }
-        const bool wasConnected = connected_;
-        if (!wasConnected) {
-            active_ = false;
-        }
-        RaiseError(wasConnected ? eeGeneral : eeConnect, code);
+        active_ = false;
+        RaiseError(eeConnect, code);
     });
 }
 
@@ -239,14 +306,42 @@ int TClientSocket::UnreadLength() const {
 int TClientSocket::ReceiveBuf(void* buffer, int count) {
     if (count <= 0)
         return 0;
-    const qint64 n = socket_->read(static_cast<char*>(buffer), count);
-    return n < 0 ? -1 : static_cast<int>(n);
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard lock(connLock_);
+        c = conn_;
+    }
+    if (!c)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::recv(c->fd, buffer, static_cast<size_t>(count), MSG_DONTWAIT);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno == EINTR)
+            continue;
+        // Nothing there now; an error is reported by the readable event that follows.
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 int TClientSocket::ReceiveLength() const {
-    return static_cast<int>(socket_->bytesAvailable());
+    return UnreadLength();
 }
 
 std::string TClientSocket::RemoteAddress() const {
-    return socket_->peerAddress().isNull() ? Address : socket_->peerAddress().toString().toStdString();
+    return connected_ ? peer_ : Address;
+}
+
+int TClientSocket::ErrorCode(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+        return kErrRefused;
+    case ETIMEDOUT:
+        return kErrTimedOut;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+        return kErrHostUnreachable;
+    default:
+        return kErrGeneral;
+    }
 }

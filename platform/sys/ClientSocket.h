@@ -1,9 +1,12 @@
 #pragma once
 // Message-driven TCP client socket of the GUI framework, on Qt's network module. It lives on the GUI
-// thread; its events fire there. SendBuf writes on the calling thread, straight to the connection: a
-// transport's worker waits there (bounded, and cut short by its stop event) while the peer takes
-// nothing, and the GUI thread never waits (what does not fit the socket's buffer at once is dropped). Every
-// write leaves at once (no delay for coalescing small writes): each is a whole frame the unit waits for.
+// thread; its events fire there. Qt connects it; the connection is then read from its own descriptor,
+// so that what has arrived stays in the kernel, seen from any thread, until OnRead's handler takes it
+// (OnRead is raised again while bytes wait, never inside itself). SendBuf writes on the calling thread,
+// straight to the connection: a transport's worker waits there (bounded, and cut short by its stop event)
+// while the peer takes nothing, and the GUI thread never waits (what does not fit the socket's buffer at once
+// is dropped). Every write leaves at once (no delay for coalescing small writes): each is a whole frame the
+// unit waits for.
 //
 // With KORVANE_LOOPBACK_ONLY=1 in the environment it refuses every address outside 127.0.0.0/8 and ::1
 // with an immediate connect error, without touching the network.
@@ -17,6 +20,7 @@
 
 #include "platform/sys/Messages.h"
 
+class QSocketNotifier;
 class QTcpSocket;
 
 enum TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept };
@@ -67,14 +71,23 @@ public:
 private:
     void Dispatch(TMessage& msg) override;
     void RaiseError(TErrorEvent event, int code);
-    // GUI thread: the connection's descriptor for SendBuf, or none.
-    void TakeConnection();
+    // GUI thread, once Qt's socket has connected: the connection on a descriptor of its own, which
+    // SendBuf writes and the GUI thread reads; false when there is none.
+    bool TakeConnection();
     void DropConnection();
+    // GUI thread: the connection's descriptor is readable (bytes, the peer's close, an error).
+    void ReadableEvent();
+    // GUI thread: the connection ended (the peer closed it, or it failed with `code`).
+    void Disconnected(int code);
+    static int ErrorCode(int error);
 
     struct Connection;
     mutable std::mutex connLock_;
-    std::shared_ptr<Connection> conn_; // a descriptor of its own, closed when the last sender lets go
-    std::unique_ptr<QTcpSocket> socket_;
+    std::shared_ptr<Connection> conn_;   // a descriptor of its own, closed when the last sender lets go
+    std::unique_ptr<QTcpSocket> socket_; // connects; lets go of the connection once it is made
+    QSocketNotifier* readNotifier_ = nullptr;
+    bool inReadEvent_ = false;
+    std::string peer_;
     bool active_ = false;
     std::atomic<bool> connected_{false};
 };

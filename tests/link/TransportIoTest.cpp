@@ -341,10 +341,14 @@ TEST(TransportIo, APortThatTakesNothingStallsTheWorkerNeverTheWindow) {
             com->QueueFrame(Probe(), true);
         else
             usb->QueueFrame(Probe(), true);
-        // The window goes on handling its timers while the write cannot complete.
-        ASSERT_TRUE(PumpUntil([&] { return ticks >= 5; }));
+        // The window goes on handling its timers while the write cannot complete: counted from the moment
+        // the worker is inside the device write, however late a loaded machine lets it get there.
+        if (usb)
+            ASSERT_TRUE(PumpUntil([&] { return owner.Written().size() == 1u; }));
+        const int from_tick = ticks;
+        ASSERT_TRUE(PumpUntil([&] { return ticks >= from_tick + 5; }));
         if (usb) {
-            EXPECT_EQ(owner.Written().size(), 1u); // the worker is inside the device write
+            EXPECT_EQ(owner.Written().size(), 1u); // still inside the device write
             EXPECT_TRUE(owner.frames.empty());
         }
         // The unit takes its input again: the frame reaches it.

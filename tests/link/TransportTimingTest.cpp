@@ -73,6 +73,16 @@ struct Rig {
 
 using Delay = std::function<Clock::duration()>;
 
+// The virtual clock as the default scheduler of the transports made while it lives, and no longer: an
+// assertion that ends the test early must not leave the next test a clock that is gone.
+class ClockAsDefault {
+public:
+    explicit ClockAsDefault(TVirtualClock& clock) { TScheduler::SetDefault(&clock); }
+    ~ClockAsDefault() { TScheduler::SetDefault(nullptr); }
+    ClockAsDefault(const ClockAsDefault&) = delete;
+    ClockAsDefault& operator=(const ClockAsDefault&) = delete;
+};
+
 PeerThread::Answer LateAnswer(Delay delay, bool report) {
     return [delay, report](int fd, const BSTM& f) {
         std::this_thread::sleep_for(delay());
@@ -214,7 +224,7 @@ void Exchange(std::vector<Rig*> rigs, int exchanges) {
 TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
     EnsureApp();
     TVirtualClock clock;
-    TScheduler::SetDefault(&clock);
+    const ClockAsDefault useClock(clock);
     {
         const Delay atOnce = [] { return Clock::duration::zero(); };
         SerialRig serial(atOnce);
@@ -260,7 +270,47 @@ TEST(TransportTiming, ABusyWindowTimesOutNoReplyThatHasArrived) {
             EXPECT_EQ(r->Unit().Received().size(), static_cast<size_t>(kExchanges)) << "a command was resent";
         }
     }
-    TScheduler::SetDefault(nullptr);
+}
+
+// The reply's bytes are ready for the window's thread, which has been told and is about to take them,
+// when the reply timeout runs out: the socket's readable event has come, its read handler has not run
+// yet. Those bytes have arrived: the timeout waits for the read, and the reply is taken, not timed out.
+TEST(TransportTiming, AReplyReadyForTheReadHandlerIsNotTimedOut) {
+    EnsureApp();
+    TVirtualClock clock;
+    const ClockAsDefault useClock(clock);
+    const Delay atOnce = [] { return Clock::duration::zero(); };
+    NetRig tcp(atOnce);
+    tcp.link.SetTimeout(100);
+    tcp.link.SetRetryLimit(0);
+    tcp.Owner().clock = &clock;
+    bool busyBeforeRead = false;
+    const auto read = tcp.net.Socket.OnRead;
+    tcp.net.Socket.OnRead = [&](TClientSocket& s) {
+        if (busyBeforeRead) {
+            busyBeforeRead = false;
+            clock.PassBusy(150); // the window's thread was held up right before its handler
+        }
+        read(s);
+    };
+    clock.Settle();
+    constexpr int kExchanges = 20;
+    for (int n = 0; n < kExchanges; ++n) {
+        SCOPED_TRACE(n);
+        const int tag = Tagged(n)[3];
+        tcp.Owner().answered.erase(tag);
+        busyBeforeRead = true;
+        tcp.Queue(Tagged(n));
+        ASSERT_TRUE(kvtest::WaitUntil([&] {
+            clock.Settle();
+            return tcp.Owner().answered.contains(tag);
+        }));
+        EXPECT_FALSE(busyBeforeRead) << "the read handler did not run";
+    }
+    for (const OrderOwner::Seen& s : tcp.Owner().order)
+        ASSERT_FALSE(s.event) << "a reply ready for the read handler was timed out: tag " << s.tag;
+    EXPECT_EQ(tcp.Owner().order.size(), static_cast<size_t>(kExchanges));
+    EXPECT_EQ(tcp.Unit().Received().size(), static_cast<size_t>(kExchanges)) << "a command was resent";
 }
 
 // Replies that land within a millisecond either side of the reply timeout: whichever comes first, the

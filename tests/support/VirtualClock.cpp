@@ -277,6 +277,23 @@ void TVirtualClock::Advance(uint64_t ms) {
 }
 
 void TVirtualClock::PassBusy(uint64_t ms) {
+    // A worker still on its way to its wait (it has just written, say) gets there first: time passes
+    // only under waits that have begun, so each wait runs out at its own moment.
+    const bool waiting = kvtest::WaitUntil([&] {
+        if (TMessageBridge::PendingCount() > 0)
+            return true;
+        std::lock_guard lock(m_);
+        if (starting_ > 0)
+            return false;
+        for (Waiter* w : waiters_)
+            if (!w->inWait)
+                return false;
+        return true;
+    });
+    if (!waiting) {
+        std::fprintf(stderr, "TVirtualClock::PassBusy: a worker did not reach its wait\n");
+        std::abort();
+    }
     const int64_t target = Counter() + static_cast<int64_t>(ms) * 1000;
     for (;;) {
         std::vector<std::pair<Waiter*, uint64_t>> woken;

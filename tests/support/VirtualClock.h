@@ -30,10 +30,11 @@ public:
     // Moves time without firing anything or settling (a slow handler, seen from the clock).
     void Skip(uint64_t ms);
     // GUI thread, busy elsewhere for ms: moves time forward and lets the workers' waits run out in
-    // order, while it serves nothing (no hand-over, no posted message, no timer, no toolkit event). After
-    // each run-out it waits until every worker woken has decided: it waits again, or waits on a
-    // hand-over that this thread has not served. Fails the process after kvtest::kHangLimit of real
-    // time, which only a hang would take.
+    // order, while it serves nothing (no hand-over, no posted message, no timer, no toolkit event). It
+    // first lets every worker reach its wait (or a hand-over that this thread has not served: one is
+    // pending). After each run-out it waits until every worker woken has decided: it waits again, or
+    // waits on a hand-over that this thread has not served. Fails the process after kvtest::kHangLimit of
+    // real time, which only a hang would take.
     void PassBusy(uint64_t ms);
     // GUI thread: serves hand-overs and posted messages until every worker waits with nothing ready.
     // Fails the process after kvtest::kHangLimit of real time, which only a hang would take.

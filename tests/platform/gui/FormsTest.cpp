@@ -375,6 +375,97 @@ TEST(FormsTest, CloseRequestOnAModalWindowIsItsCancel) {
     }
 }
 
+// Runs `steps` as messages of one pass of the window's loop: queued together, they are all handled
+// before the loop looks at its window again.
+void InOnePass(std::vector<std::function<void()>> steps) {
+    for (auto& step : steps)
+        QMetaObject::invokeMethod(qApp, std::move(step), Qt::QueuedConnection);
+}
+
+// A modal window whose close has been taken (its OK clicked, its close query and OnClose run, the loop
+// about to return at the end of the pass), or asked for (its result set, the message not yet ended),
+// takes it back when asked for again in that pass, a nested window's whole loop included: it stays
+// shown and modal, on top, with no result, and closes when it is closed again later. A window in no
+// modal loop takes nothing back and is not shown.
+TEST(FormsTest, AModalWindowTakesBackACloseOfThisPass) {
+    enum class Again { LaterInThePass, AfterItHid, InANestedLoop, InTheClickHandler };
+    for (Again again :
+         {Again::LaterInThePass, Again::AfterItHid, Again::InANestedLoop, Again::InTheClickHandler}) {
+        SCOPED_TRACE(static_cast<int>(again));
+        TForm f(nullptr);
+        f.SetBounds(0, 0, 300, 200);
+        auto* ok = new TButton(&f);
+        ok->SetParent(&f);
+        ok->SetModalResult(mrOk);
+        int closes = 0;
+        f.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+        bool closingSeen = false, reopened = false, shownAgain = false, onTop = false, secondClick = false;
+        TModalResult resultAgain = mrCancel;
+        auto clickOk = [&] { QTest::mouseClick(ok->Widget(), Qt::LeftButton); };
+        auto reopen = [&] {
+            reopened = f.ReopenModal();
+            resultAgain = f.ModalResult();
+            shownAgain = f.Visible() && f.Modal() && f.Widget()->isVisible();
+            // Later, in a pass of its own: the window the user meets, whose second click closes it
+            // for good.
+            InOnePass({[&] {
+                onTop = QApplication::activeModalWidget() == f.Widget() && f.Widget()->isVisible();
+                secondClick = true;
+                clickOk();
+            }});
+        };
+        if (again == Again::InTheClickHandler) {
+            ok->OnClick = [&](TObject*) {
+                closingSeen = f.ModalResult() == mrOk; // set before the handler runs
+                ok->OnClick = nullptr;
+                reopen();
+            };
+            InOnePass({clickOk});
+        } else {
+            // Closed as a dialog closes itself: its result, and hidden at once.
+            if (again == Again::AfterItHid)
+                ok->OnClick = [&](TObject*) { f.Hide(); };
+            InOnePass({clickOk, [&] {
+                           closingSeen = f.ModalClosing() && closes == 1;
+                           ok->OnClick = nullptr;
+                           if (again != Again::InANestedLoop) {
+                               reopen();
+                               return;
+                           }
+                           TForm nested(nullptr);
+                           InOnePass({[&] {
+                               reopen();
+                               nested.SetModalResult(mrOk);
+                           }});
+                           nested.ShowModal();
+                       }});
+        }
+        EXPECT_EQ(f.ShowModal(), mrOk);
+        // What a loop that returned early left undone runs while its window still exists.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(closingSeen);
+        EXPECT_TRUE(reopened);
+        EXPECT_EQ(resultAgain, mrNone);
+        EXPECT_TRUE(shownAgain);
+        EXPECT_TRUE(onTop);
+        EXPECT_TRUE(secondClick) << "closed at the first click";
+        EXPECT_FALSE(f.Visible());
+        EXPECT_FALSE(f.ModalClosing());
+        // Once its loop has returned there is nothing to take back.
+        EXPECT_FALSE(f.ReopenModal());
+        EXPECT_FALSE(f.Visible());
+    }
+    // Not modal: shown or hidden, it stays as it is.
+    TForm plain(nullptr);
+    EXPECT_FALSE(plain.ReopenModal());
+    EXPECT_FALSE(plain.Visible());
+    plain.Show();
+    plain.SetModalResult(mrOk);
+    EXPECT_FALSE(plain.ReopenModal());
+    EXPECT_EQ(plain.ModalResult(), mrOk);
+    plain.Hide();
+}
+
 TEST(FormsTest, MouseEventsArriveInTheOldOrder) {
     TForm f(nullptr);
     auto* label = new TLabel(&f);

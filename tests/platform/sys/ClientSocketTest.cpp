@@ -77,3 +77,49 @@ TEST(ClientSocket, ConnectsOnLoopbackAndWritesFromAWorker) {
     socket.SetActive(false);
     EXPECT_FALSE(socket.Connected());
 }
+
+// What has arrived stays unread, for any thread to see, until the read handler takes it: when the
+// handler is raised the bytes are all still there. A peer that closes ends the connection through the
+// same event path.
+TEST(ClientSocket, ArrivedBytesStayUnreadUntilTheHandlerTakesThemAndAClosedPeerDisconnects) {
+    EnsureApp();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TClientSocket socket;
+    socket.Address = "127.0.0.1";
+    socket.Port = server.serverPort();
+    std::vector<int> unreadAtHandler;
+    std::string received;
+    int disconnects = 0;
+    socket.OnRead = [&](TClientSocket& s) {
+        unreadAtHandler.push_back(s.UnreadLength());
+        char buf[64];
+        const int n = s.ReceiveBuf(buf, sizeof buf);
+        if (n > 0)
+            received.append(buf, static_cast<size_t>(n));
+    };
+    socket.OnDisconnect = [&](TClientSocket&) { ++disconnects; };
+    socket.SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return socket.Connected() && server.hasPendingConnections(); }));
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->write("reply");
+    ASSERT_TRUE(peer->waitForBytesWritten(kvtest::kHangMs));
+    // Arrived, and nothing has run on this thread since: seen unread from here and from a worker.
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return socket.UnreadLength() == 5; }));
+    int seenByWorker = -1;
+    TThread worker;
+    ASSERT_TRUE(worker.Start([&] { seenByWorker = socket.UnreadLength(); }));
+    ASSERT_TRUE(worker.Wait(kvtest::kHangMs));
+    EXPECT_EQ(seenByWorker, 5);
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 5; }));
+    EXPECT_EQ(received, "reply");
+    EXPECT_EQ(unreadAtHandler, std::vector<int>{5});
+    EXPECT_EQ(socket.UnreadLength(), 0);
+
+    peer->close();
+    ASSERT_TRUE(PumpUntil([&] { return disconnects > 0; }));
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(socket.Connected());
+    EXPECT_FALSE(socket.Active());
+    EXPECT_EQ(socket.SendBuf("x", 1), -1);
+}
