@@ -361,7 +361,7 @@ bool LLink::WriteBytes(const uint8_t* bytes, uint32_t length) {
         std::lock_guard lock(state_);
         writing_ = true;
     }
-    // The reply's time runs from the start of the write: one that cannot go out within it is lost.
+    // A write that cannot go out whole is a lost frame: it is timed from its start.
     lastWrite_ = scheduler_.Counter();
     bool whole;
     {
@@ -372,6 +372,10 @@ bool LLink::WriteBytes(const uint8_t* bytes, uint32_t length) {
         }
         whole = WriteOut(bytes, length);
     }
+    // One that went out is timed from when it reached the port: a worker held up inside the write (a
+    // loaded machine, a port slow to take the bytes) leaves the unit its whole reply timeout all the same.
+    if (whole)
+        lastWrite_ = scheduler_.Counter();
     std::lock_guard lock(state_);
     writing_ = false;
     sentWhole_ = whole;

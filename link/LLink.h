@@ -10,11 +10,12 @@
 // Every port write happens on the worker: the GUI thread only puts a frame into the send buffer and
 // sets the write event, so a port that does not take its bytes stalls the worker, never the window.
 //
-// While a reply is awaited, the reply timeout runs from the start of the last write (or the last
-// timeout), and from nothing else: frames that answer nothing, however many and however often, and the
-// repeats a network unit asks for, put off neither the resend nor the lost reply. The worker does not
-// wait for replies while a frame is being handed to the owner, so a slow frame handler costs no resend. A
-// write that cannot go out whole is a lost frame: what arrives then answers nothing, and the timeout resends
+// While a reply is awaited, the reply timeout runs from the last write (from when its bytes went to the
+// port, so a worker held up inside the write takes none of the unit's time) or the last timeout, and from
+// nothing else: frames that answer nothing, however many and however often, and the repeats a network
+// unit asks for, put off neither the resend nor the lost reply. The worker does not wait for replies while
+// a frame is being handed to the owner, so a slow frame handler costs no resend. A write that cannot go out
+// whole is a lost frame, timed from its start: what arrives then answers nothing, and the timeout resends
 // it. Once the timeout has run out, what has arrived by then is taken first (it may be the reply), and then
 // the timeout is decided, however much more arrives.
 //

@@ -558,6 +558,34 @@ TEST_F(MainLinkTest, LoopbackOnlyRefusesTheDefaultAddressAtOnceAndTheSearchGoesO
     EXPECT_EQ(network->Candidates(), 2);
 }
 
+// Search after search on one serial line finds the unit: the probe is answered once and taken, the
+// identity and the read-back follow, and the link button takes the editor offline for the next search.
+// (The suite runs a few; under load, run it with --gtest_repeat for hundreds.)
+TEST_F(MainLinkTest, EverySerialSearchFindsTheUnit) {
+    Attach(Wire::Serial);
+    DressUnit();
+    auto* link = main->Find<kv::TPkBmpButton>("pkbMenuLink");
+    ASSERT_NE(link, nullptr);
+    main->Show();
+    constexpr int kSearches = 20;
+    for (int i = 0; i < kSearches; ++i) {
+        SCOPED_TRACE(testing::Message() << "search " << i);
+        // The start-up search is the first.
+        if (i > 0) {
+            unit.ClearReceived();
+            dialoginput::Click(link);
+        }
+        ASSERT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000))
+            << "status " << network->Status() << " codes " << unit.ReceivedCodes().size();
+        ExpectReadBackMatchesUnit();
+        EXPECT_TRUE(std::find(dialogStatuses.begin(), dialogStatuses.end(), "No Device found.") ==
+                    dialogStatuses.end());
+        dialoginput::Click(link);
+        ASSERT_TRUE(
+            RunUntil([&] { return !main->IsOnline() && !main->MainLink().Link() && link->Enabled(); }, 1000));
+    }
+}
+
 TEST_F(MainLinkTest, ReplyFromAnotherDeviceIdMovesTheSearchOnAndIsNeverInterpreted) {
     Attach(Wire::Serial);
     unit.AnswerAs(7);

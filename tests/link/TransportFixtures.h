@@ -115,7 +115,8 @@ public:
     // What the owner makes of a frame (the message's Result); unset: every frame whose check byte is
     // believed is the answer, as with the main window.
     std::function<intptr_t(const BSTM& frame, const BSTM& request)> judge;
-    // Called on the worker at each port write, before it is recorded (a test may hold the worker there).
+    // Called on the worker inside each port write (a test may answer or hold the worker there); USB and
+    // network: before the write is recorded, serial: after the bytes went to the port.
     std::function<void(const BSTM&)> onWrite;
     std::thread::id guiThread = std::this_thread::get_id();
     bool offGuiThread = false;

@@ -17,6 +17,25 @@
 #include "tests/support/VirtualClock.h"
 #include "tests/support/Waits.h"
 
+// The serial transport with the owner's write hook called inside its port write, once the bytes have gone
+// to the port, as the USB and network writes call it: a test can answer there, or hold the worker.
+class HookedComm : public LCommProc {
+public:
+    HookedComm(FakeOwner* owner, TScheduler* clock) : LCommProc(owner, clock), owner_(owner) {}
+    ~HookedComm() override { Close(); }
+
+protected:
+    bool WriteOut(const uint8_t* bytes, uint32_t length) override {
+        const bool whole = LCommProc::WriteOut(bytes, length);
+        if (owner_->onWrite)
+            owner_->onWrite(BSTM(bytes, bytes + length));
+        return whole;
+    }
+
+private:
+    FakeOwner* owner_;
+};
+
 class TransportHarness {
 public:
     using Kind = LLink::Kind;
@@ -33,7 +52,7 @@ public:
             slave_ = slave; // kept open: the line never hangs up between opens
             fcntl(master_, F_SETFL, O_NONBLOCK);
             portPath_ = name;
-            com = std::make_unique<LCommProc>(&owner, &clock);
+            com = std::make_unique<HookedComm>(&owner, &clock);
             link = com.get();
             break;
         }

@@ -1172,6 +1172,60 @@ TEST(TransportQueue, InputDeliveriesAreAppendedAndOnlyFramesAfterAWriteAnswerIt)
     }
 }
 
+// The reply's time runs from the moment the request went to the port. An answer that reaches the port
+// inside the write (a unit quicker than the write call's return) answers it; a worker held up inside the
+// write past the reply timeout (a loaded machine, a port slow to take the bytes) still leaves the unit its
+// whole timeout from there, so an answer right after the write is taken, and silence is reported lost one
+// timeout (USB: and its silent ones) after the write, not the moment it returns.
+TEST(TransportQueue, TheReplyTimeRunsFromTheWriteAndAnAnswerInsideItIsTaken) {
+    enum When { InsideTheWrite, AfterTheWrite, Never };
+    struct Case {
+        uint64_t heldMs; // the worker held up inside the port write
+        When answer;
+    };
+    // One case on a fresh transport; a failed assertion ends only its own case.
+    const auto run = [](Kind kind, const Case& c) {
+        TransportHarness h(kind);
+        Prepare(h, 0); // as a serial search's probe: 100 ms, no resend
+        const BSTM answer = LCmd::ToFrame(CM_MCS_CMD(1, MCS_PROBE));
+        h.owner.onWrite = [&](const BSTM& frame) {
+            if (frame != Probe())
+                return;
+            h.clock.Skip(c.heldMs);
+            if (c.answer == InsideTheWrite)
+                h.Arrive(answer);
+        };
+        h.Queue(Probe());
+        if (c.answer == AfterTheWrite)
+            h.Receive(answer);
+        if (c.answer != Never) {
+            ASSERT_EQ(h.owner.frames.size(), 1u);
+            EXPECT_EQ(h.owner.frames[0].request, Probe());
+            EXPECT_FALSE(h.Awaiting());
+            h.Advance(1000);
+            EXPECT_TRUE(h.owner.events.empty());
+        } else {
+            const uint64_t lostAt = c.heldMs + 100 * (kind == Kind::Usb ? 5 : 1);
+            h.Advance(lostAt - 1 - h.clock.Ms(), 1);
+            EXPECT_TRUE(h.owner.events.empty());
+            h.Advance(1, 1);
+            ASSERT_EQ(h.owner.events.size(), 1u);
+            EXPECT_EQ(h.owner.events[0].first, LINK_NO_REPLY);
+        }
+        EXPECT_EQ(Frames(h.Writes()), std::vector<BSTM>{Probe()});
+    };
+    const Case cases[] = {
+        {0, InsideTheWrite}, {150, InsideTheWrite}, {150, AfterTheWrite}, {150, Never}, {0, Never},
+    };
+    for (Kind kind : {Kind::Serial, Kind::Usb, Kind::Net}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " held " << c.heldMs
+                                            << " answer " << c.answer);
+            run(kind, c);
+        }
+    }
+}
+
 // Network input arrives on the GUI thread: with nothing in the worker's hands it is handed to the owner
 // before the delivery returns, and the next frame is still written by the worker.
 TEST(TransportQueue, InputOnTheGuiThreadReachesTheOwnerAtOnceAndTheWorkerStillWrites) {
