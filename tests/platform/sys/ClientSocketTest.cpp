@@ -38,13 +38,32 @@ TEST(ClientSocket, LoopbackGuardAllowsOnlyLoopbackAddresses) {
         setenv("KORVANE_LOOPBACK_ONLY", "1", 1); // the tests' own rule
 }
 
+// A server on a loopback port of its own, with the socket aimed at it.
+struct LoopbackServer {
+    QTcpServer server;
+    TClientSocket socket;
+
+    bool Listen() {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        socket.Address = "127.0.0.1";
+        socket.Port = server.serverPort();
+        return true;
+    }
+    // Connects the socket (its handlers set first); the server's side of the connection, or none.
+    QTcpSocket* Connect() {
+        socket.SetActive(true);
+        if (!PumpUntil([&] { return socket.Connected() && server.hasPendingConnections(); }))
+            return nullptr;
+        return server.nextPendingConnection();
+    }
+};
+
 TEST(ClientSocket, ConnectsOnLoopbackAndWritesFromAWorker) {
     EnsureApp();
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    TClientSocket socket;
-    socket.Address = "127.0.0.1";
-    socket.Port = server.serverPort();
+    LoopbackServer loop;
+    ASSERT_TRUE(loop.Listen());
+    TClientSocket& socket = loop.socket;
     std::vector<std::string> events;
     std::string received;
     socket.OnConnecting = [&](TClientSocket&) { events.push_back("connecting"); };
@@ -55,10 +74,9 @@ TEST(ClientSocket, ConnectsOnLoopbackAndWritesFromAWorker) {
         received.append(buf, static_cast<size_t>(n));
     };
     EXPECT_EQ(socket.SendBuf("x", 1), -1); // not connected
-    socket.SetActive(true);
-    ASSERT_TRUE(PumpUntil([&] { return socket.Connected() && server.hasPendingConnections(); }));
+    QTcpSocket* peer = loop.Connect();
+    ASSERT_NE(peer, nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"connecting", "connect 127.0.0.1"}));
-    QTcpSocket* peer = server.nextPendingConnection();
 
     TThread worker;
     ASSERT_TRUE(worker.Start([&] { socket.SendBuf("from worker", 11); }));
@@ -83,11 +101,9 @@ TEST(ClientSocket, ConnectsOnLoopbackAndWritesFromAWorker) {
 // same event path.
 TEST(ClientSocket, ArrivedBytesStayUnreadUntilTheHandlerTakesThemAndAClosedPeerDisconnects) {
     EnsureApp();
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    TClientSocket socket;
-    socket.Address = "127.0.0.1";
-    socket.Port = server.serverPort();
+    LoopbackServer loop;
+    ASSERT_TRUE(loop.Listen());
+    TClientSocket& socket = loop.socket;
     std::vector<int> unreadAtHandler;
     std::string received;
     int disconnects = 0;
@@ -99,9 +115,8 @@ TEST(ClientSocket, ArrivedBytesStayUnreadUntilTheHandlerTakesThemAndAClosedPeerD
             received.append(buf, static_cast<size_t>(n));
     };
     socket.OnDisconnect = [&](TClientSocket&) { ++disconnects; };
-    socket.SetActive(true);
-    ASSERT_TRUE(PumpUntil([&] { return socket.Connected() && server.hasPendingConnections(); }));
-    QTcpSocket* peer = server.nextPendingConnection();
+    QTcpSocket* peer = loop.Connect();
+    ASSERT_NE(peer, nullptr);
     peer->write("reply");
     ASSERT_TRUE(peer->waitForBytesWritten(kvtest::kHangMs));
     // Arrived, and nothing has run on this thread since: seen unread from here and from a worker.
