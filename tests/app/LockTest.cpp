@@ -669,6 +669,12 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
             [&] { return clicked && main->MainLink().UnitAsksForPassword() && !due->Enabled(); }, 5000));
         dialoginput::Type(*unlock, "8052", Qt::Key_Return);
     });
+    // A prompt still waiting once its verdict had time to come: the user gives up.
+    actions.push_back([&] {
+        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, 5000);
+        if (unlock->ModalResult() == kv::mrNone)
+            dialoginput::Click(unlock->bnCancel);
+    });
     ASSERT_TRUE(Connected());
     ::TTimer::SetErrorSink(nullptr);
     EXPECT_TRUE(clicked) << "the new link never came up with the prompt reachable";
