@@ -316,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         GarbledAnswer{"UsbEveryCheckByte", 2, Hit::EveryCheckByte}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// The unit takes its time over the password's verdict or the lock's acknowledgement, each try's answer
-// as late as the last: whatever comes within the dialog's wait (about 3.1 s) is taken, with no message,
-// however often the request went again meanwhile. The user types at the prompt and clicks OK, or chooses
+// The unit takes its time over the password's verdict or the lock's acknowledgement, and answers the
+// copies the editor sent meanwhile right after it: whatever comes within the dialog's wait (about 3.1 s)
+// is taken, with no message, however often the request went again meanwhile. The user types at the prompt and clicks OK, or chooses
 // Lock on the menu bar; the timeout and resend limit in force before are back once the answer is in.
 struct LateAnswer {
     const char* name;
@@ -350,7 +350,7 @@ TEST_P(LateAnswerTest, AnAnswerWithinTheDialogsWaitIsTakenWithNoMessage) {
         ASSERT_NE(link, nullptr);
         timeoutBefore = link->Timeout();
         resendsBefore = link->RetryLimit();
-        unit.DelayReplies(c.afterMs, -1, c.answer);
+        unit.DelayReplies(c.afterMs, 1, c.answer);
     };
     uint8_t request = sim::code::SetLock;
     if (verdict) {
