@@ -5,6 +5,8 @@
 // progress and information windows, the link controls). The window's shell implements it and hands it to each
 // dialog as the dialog is made; a dialog sees no window, link or page header.
 
+#include "app/link/LinkTimeouts.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,8 +43,9 @@ public:
     virtual bool IsLinkDrained() const = 0;
     // Sends a request of the panel-lock dialogs (the new lock, the unlock password), forced, with the
     // reply timeout of an online edit, whatever an earlier step (a store, an idle keep-alive) left in
-    // force; that one is back once the request is answered. Returns the request's timeout (ms); 0, and
-    // nothing sent, without a transport.
+    // force, and tries that last as long as the dialog waits for it (PanelLockWaitMs); what was in force
+    // is back once the request is answered. Returns the request's timeout (ms); 0, and nothing sent,
+    // without a transport.
     virtual uint32_t SendPanelLockRequest(const LCmd& cmd) = 0;
     // Whether the open link's unit asked for its panel password and the read-back has not begun: only
     // then may the unlock prompt answer it.
@@ -50,7 +53,7 @@ public:
     // How long a dialog waits for the answer to a request that goes with `timeoutMs`, an answer that may
     // come garbled once: the transport asks again one reply timeout after the request went, and the
     // unit's answer to that comes well within this margin.
-    static constexpr uint32_t kReaskAnswerMs = 500;
+    static constexpr uint32_t kReaskAnswerMs = ::kReaskAnswerMs;
     static constexpr uint32_t ReaskWaitMs(uint32_t timeoutMs) { return timeoutMs + kReaskAnswerMs; }
 
     // The unit's device ID (1..254) and network address; the address the socket goes to next.
@@ -110,6 +113,8 @@ public:
     // The link button and the Connect item usable again; the network setup opened as its menu item
     // does; the unit's address shown on the window ("IP : 192.168.1.10").
     virtual void EnableLinkControls() = 0;
+    // The connection search's window left without a unit: an unlock prompt whose link is gone goes.
+    virtual void SearchEndedWithoutUnit() = 0;
     virtual void OpenNetworkSetup() = 0;
     virtual void ShowDeviceAddress(const std::string& address) = 0;
 };

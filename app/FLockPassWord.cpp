@@ -44,18 +44,19 @@ void ShowHiddenPassword(TEmptyEdit* box) {
 } // namespace
 
 void TfmLockPassWord::FormShow(TObject*) {
+    StopTimer(tmCheck);
+    StopTimer(tmCmd);
     ended = false;
     ShowTexts("SID_UNLOCK_TITLE", "SID_UNLOCK_PASSWORD", bnCancel, kHiddenPassword);
 }
 
 void TfmLockPassWord::PkBmpButton1Click(TObject*) {
     TDialogContext* const c = Context();
-    // A prompt left open from a link that broke answers nobody until a unit asks for its password.
-    if (c && !c->Connection().UnitAsksForPassword())
-        return;
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
     std::uint32_t timeoutMs = 0;
-    if (c)
+    // A prompt left open from a link that went sends to nobody until a unit asks for its password: its
+    // wait for a verdict then ends as an unanswered one does.
+    if (c && c->Connection().UnitAsksForPassword())
         timeoutMs = c->Connection().SendPanelLockRequest(
             CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(c->SendHost().GetDeviceId()), 0, password.data()));
     checkCount = 0;
@@ -77,8 +78,10 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
         break;
     case kWaiting:
         if (checkCount > checkLimit) {
-            MessageDlg("Check Time Out!", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            // The link goes before the message: while the user reads it, the password's last try would
+            // otherwise run out and be reported as well.
             bnCancelClick(bnCancel);
+            MessageDlg("Check Time Out!", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         } else {
             StartTimer(tmCheck);
         }
@@ -124,11 +127,18 @@ void TfmLockPassWord::ServeLink() {
         ShowModal();
         return;
     }
-    // Still in its loop: up again, or still up, for this link's unit.
-    if (!Visible()) {
-        SetModalResult(mrNone);
-        Show();
-    }
+    // Still in its loop: up again, or still up, for this link's unit, and shown afresh either way (a
+    // wait begun for the link that went ends; the box takes the keys).
+    const bool shown = Visible();
+    ReopenModal();
+    if (shown)
+        FormShow(this);
+}
+
+void TfmLockPassWord::SearchEndedWithoutUnit() {
+    TDialogContext* const c = Context();
+    if (!c || !c->Connection().HasTransport())
+        Dismiss();
 }
 
 void TfmLockPassWord::FormClose(TObject*, TCloseAction&) {

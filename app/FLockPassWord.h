@@ -30,6 +30,8 @@ public:
     void ServeLink();
     // The link's unit asks for no password: the prompt goes, sending nothing and closing no link.
     void Dismiss();
+    // The connection search ended without a unit: a prompt whose link is gone goes.
+    void SearchEndedWithoutUnit();
 
     // The verdict byte of reply 45: 1 accepted, 0 wrong.
     void SetReplyState(std::uint8_t state) { replyState = state; }

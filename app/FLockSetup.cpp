@@ -70,9 +70,7 @@ void TPanelLockForm::ShowTexts(const char* captionKey, const char* labelKey, TPk
 }
 
 int TPanelLockForm::AnswerChecks(std::uint32_t timeoutMs) {
-    // The last check comes at (limit + 1) x 100 ms, after the wait.
-    const int reask = static_cast<int>((TConnection::ReaskWaitMs(timeoutMs) + 99) / 100);
-    return std::max(reask, kMaxChecks);
+    return PanelLockLooks(static_cast<int>(timeoutMs)) - 1;
 }
 
 TfmLockSetup::TfmLockSetup(TComponent* owner) : TPanelLockForm(owner) {}
@@ -133,18 +131,20 @@ void TfmLockSetup::tmCloseTimer(TObject*) {
         StartTimer(tmClose);
         return;
     }
-    // The link broke or the unit never answered: the panel may still be unlocked.
-    waiting = false;
-    if (c)
-        c->ShowInformation(UiText("SID_LOCK_TITLE") + ": " + UiText("SID_LINK_BROKEN"));
-    Finish();
+    // The link broke or the unit never answered: the panel may still be unlocked. The link goes before
+    // the message: while the user reads it, the lock's last try would otherwise run out and be reported
+    // as well.
+    Finish(UiText("SID_LOCK_TITLE") + ": " + UiText("SID_LINK_BROKEN"));
 }
 
-void TfmLockSetup::Finish() {
+void TfmLockSetup::Finish(const std::string& message) {
     waiting = false;
     SetButtonsEnabled(true);
-    if (auto* c = Context())
+    TDialogContext* const c = Context();
+    if (c)
         c->Connection().CloseLink();
+    if (c && !message.empty())
+        c->ShowInformation(message);
     Close();
 }
 

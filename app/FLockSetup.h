@@ -35,7 +35,7 @@ public:
     virtual void PkBmpButton1Click(TObject* sender) { (void)sender; }
 
     // Checks (100 ms apart) each dialog makes for the unit's answer after the first, before it gives up.
-    static constexpr int kMaxChecks = 30;
+    static constexpr int kMaxChecks = kPanelLockLooks - 1;
 
     TLabel* lblLockPassword = nullptr;
     TEmptyEdit* edName = nullptr;
@@ -48,9 +48,9 @@ protected:
     // Sets the texts of the label and the buttons; the box shows `text`, focused and selected.
     void ShowTexts(const char* captionKey, const char* labelKey, TPkBmpButton* cancel,
                    const std::string& text);
-    // The checks to make for the answer to a request that goes with `timeoutMs`: kMaxChecks, or more
-    // when that timeout is longer, so that an answer garbled once is asked for again and that answer
-    // seen.
+    // The checks to make after the first for the answer to a request that goes with `timeoutMs`:
+    // kMaxChecks, or more when that timeout is longer, so that an answer garbled once is asked for again
+    // and that answer seen. The wait the request's tries are given (PanelLockWaitMs) is this one.
     static int AnswerChecks(std::uint32_t timeoutMs);
 };
 
@@ -75,7 +75,8 @@ protected:
     void BindControls() override;
 
 private:
-    void Finish();
+    // Closes the link, tells the user `message` (if any) and closes the dialog.
+    void Finish(const std::string& message = {});
     void SetButtonsEnabled(bool on);
     bool waiting = false; // the lock command was sent, its acknowledgement is awaited
     bool acked = false;

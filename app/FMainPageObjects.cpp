@@ -190,6 +190,10 @@ public:
         if (auto* item = w.Find<TMenuItem>("Connect"))
             item->SetEnabled(true);
     }
+    void SearchEndedWithoutUnit() override {
+        if (auto* prompt = w.Dialogs().lockPassWord)
+            prompt->SearchEndedWithoutUnit();
+    }
     void OpenNetworkSetup() override {
         if (auto* item = w.Find<TMenuItem>("NetworkSetup"))
             item->Click();

@@ -297,6 +297,9 @@ void TfmNetwork::DoHide() {
     TForm::DoHide();
     // Whatever closed the window (the window manager's close box, Alt+F4), it leaves as Demo does.
     LeaveOffline();
+    if (searchResult != 1)
+        if (auto* c = Context())
+            c->SearchEndedWithoutUnit();
 }
 
 void TfmNetwork::LeaveOffline() {

@@ -31,6 +31,31 @@ inline constexpr int kNetIdentityTimeoutMs = 1500;
 inline constexpr int kOnlineTimeoutUsbMs = 5000;
 inline constexpr int kOnlineTimeoutSerialNetMs = 1000;
 
+// How long a dialog that waits for an answer gives the transport to ask again and the unit to answer
+// that: the re-ask goes one reply timeout after the request, and its answer comes well within this.
+inline constexpr int kReaskAnswerMs = 500;
+
+// The panel-lock dialogs (the lock, the unlock prompt) look for the unit's answer every 100 ms and give
+// up at the 31st look, about 3.1 s after OK; later where their request's timeout asks for it, so that one
+// re-ask at that timeout and its answer fit.
+inline constexpr int kPanelLockLookMs = 100;
+inline constexpr int kPanelLockLooks = 31;
+constexpr int PanelLockLooks(int timeoutMs) {
+    const int reask = (timeoutMs + kReaskAnswerMs + kPanelLockLookMs - 1) / kPanelLockLookMs + 1;
+    return reask > kPanelLockLooks ? reask : kPanelLockLooks;
+}
+constexpr int PanelLockWaitMs(int timeoutMs) {
+    return PanelLockLooks(timeoutMs) * kPanelLockLookMs;
+}
+// A panel-lock request's resends, at the least those in force: its last try ends no earlier than the
+// dialog's wait, so an answer within that wait is taken and one that never comes is reported once, by
+// the dialog, and not first by the transport as a lost reply.
+constexpr int PanelLockResends(int timeoutMs, int inForce) {
+    const int wait = PanelLockWaitMs(timeoutMs);
+    const int tries = timeoutMs > 0 ? (wait + timeoutMs - 1) / timeoutMs : 1;
+    return tries - 1 > inForce ? tries - 1 : inForce;
+}
+
 // The first answer of an operation on the unit's preset memory: the unit stores, recalls or resets it
 // before it answers, and how long that takes is its own matter. A store waits this long for both of
 // its steps (the name, then the store); a download keeps it for its whole run, from the factory

@@ -135,9 +135,10 @@ public:
     // ---- lock status and read-back (MainLinkReadBack.cpp) ----
     void tmLockPromptTimer(kv::TObject* sender);
     // A request of the panel-lock dialogs (the new lock, the unlock password), sent forced with the
-    // online reply timeout, which the last step may have left at another value (a store's 10000 ms);
-    // that value is back in force once the request has its answer. The request's timeout (ms); 0, and
-    // nothing sent, without a transport.
+    // online reply timeout, which the last step may have left at another value (a store's 10000 ms),
+    // and tries enough to last as long as the dialog waits (PanelLockWaitMs); the timeout and resend
+    // limit in force before are back once the request has its answer. The request's timeout (ms); 0,
+    // and nothing sent, without a transport.
     uint32_t SendPanelLockRequest(const LCmd& cmd);
     // The open link's unit said its panel is locked, and the read-back has not begun.
     bool UnitAsksForPassword() const { return Link() && online_ && transferState_ == tsUnlockWait; }
@@ -285,9 +286,10 @@ private:
     std::unique_ptr<UnitDownload> downloadUnitInfo_;
     std::unique_ptr<TFileMenu> fileMenu_;
     uint8_t lockPromptShown_ = 0;
-    // The reply timeout in force before a panel-lock request set the online one, until it is answered;
-    // 0 when none is under way.
+    // The reply timeout and resend limit in force before a panel-lock request set its own, until it is
+    // answered; timeout 0 when none is under way.
     uint32_t timeoutBeforeLockRequest_ = 0;
+    int resendsBeforeLockRequest_ = 0;
     bool readBackShowPending_ = false;
     std::unique_ptr<::TTimer> transferWatchdog_;
     // A store under way: the preset number (1..20, 0 = none) and the 14 name bytes it stores, and

@@ -58,6 +58,7 @@ void TMainLink::ResetTransfers() {
     downloadRecord_ = 0;
     lockPromptShown_ = 0;
     timeoutBeforeLockRequest_ = 0;
+    resendsBeforeLockRequest_ = 0;
     storePreset_ = 0;
 }
 

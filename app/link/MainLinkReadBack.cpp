@@ -3,6 +3,8 @@
 
 #include "app/link/MainLink.h"
 
+#include "app/link/LinkTimeouts.h"
+
 #include "link/LUnitControl.h"
 #include "link/UnitImage.h"
 
@@ -42,10 +44,14 @@ uint32_t TMainLink::SendPanelLockRequest(const LCmd& cmd) {
     if (!link)
         return 0;
     // A second try before the first was answered keeps what was in force before the first.
-    if (!timeoutBeforeLockRequest_)
+    if (!timeoutBeforeLockRequest_) {
         timeoutBeforeLockRequest_ = link->Timeout();
+        resendsBeforeLockRequest_ = link->RetryLimit();
+    }
     const int ms = OnlineTimeoutMs();
     SetLinkTimeout(ms);
+    // Its tries last as long as the dialog waits for the answer.
+    SetLinkRetryLimit(PanelLockResends(ms, resendsBeforeLockRequest_));
     SendCommand(cmd, true);
     return static_cast<uint32_t>(ms);
 }

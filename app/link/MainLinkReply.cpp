@@ -84,9 +84,10 @@ bool TMainLink::OnLinkFrame(const BSTM& frame, const BSTM& request, bool checkBy
         FileRecordAnswered();
     if (!(this->*route->handler)(reply))
         return false;
-    // A panel-lock request went with the online timeout only for itself.
+    // A panel-lock request went with the online timeout and its dialog's tries only for itself.
     if ((asked == MCS_SET_LOCK || asked == MCS_PASS_SUBMIT) && timeoutBeforeLockRequest_) {
         SetLinkTimeout(static_cast<int>(timeoutBeforeLockRequest_));
+        SetLinkRetryLimit(resendsBeforeLockRequest_);
         timeoutBeforeLockRequest_ = 0;
     }
     if ((fileRecord || answers) && transferWatchdog_->Enabled())

@@ -146,7 +146,8 @@ protected:
 
 // The lock goes out once, with the device ID and the typed password; the link is closed only once the
 // unit took it (an acknowledgement while the lock still waits in the queue is an earlier frame's). A
-// link that broke or a unit that never answered is reported before the link is closed.
+// link that broke or a unit that never answered is reported once the link is closed, so that nothing of
+// the link's can come over the message.
 TEST_F(ConnectionDialogsTest, LockWaitsForTheUnitThenClosesTheLinkAndReportsABrokenOne) {
     struct Case {
         const char* what;
@@ -171,11 +172,11 @@ TEST_F(ConnectionDialogsTest, LockWaitsForTheUnitThenClosesTheLinkAndReportsABro
         {"link broke",
          [&](TfmLockSetup&) { context.transport = false; },
          200,
-         {"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}},
+         {"CloseLink", "ShowInformation(Lock Setting: Link Broken)"}},
         {"never answered",
          [](TfmLockSetup&) {},
          (TfmLockSetup::kMaxChecks + 2) * 100,
-         {"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}},
+         {"CloseLink", "ShowInformation(Lock Setting: Link Broken)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,7 +311,7 @@ TEST_F(ConnectionDialogsTest, PromptsWaitForOneReaskOfTheirRequestAtTheTimeoutIt
             if (unlocking) {
                 EXPECT_EQ(boxes, std::vector<std::string>{"Check Time Out!"});
             } else {
-                EXPECT_EQ(context.calls, (Calls{"ShowInformation(Lock Setting: Link Broken)", "CloseLink"}));
+                EXPECT_EQ(context.calls, (Calls{"CloseLink", "ShowInformation(Lock Setting: Link Broken)"}));
             }
         }
 }
@@ -333,15 +334,19 @@ TEST_F(ConnectionDialogsTest, UnlockCancelOrACloseRequestClosesTheLink) {
 }
 
 // A prompt left open from a link that broke, over a link whose unit asked for no password: OK sends
-// nothing, and Cancel or a close request close the prompt but not that link. Once the link's unit says it
-// is not locked the prompt goes, also while it waits for a verdict, and nothing of it follows: no
-// time-out, no link closed.
+// nothing and its wait ends as an unanswered one ("Check Time Out!", the prompt closed), and Cancel or a
+// close request close the prompt; none closes that link. Once the link's unit says it is not locked, or
+// the search ends with no link, the prompt goes, also while it waits for a verdict, and nothing of it
+// follows: no time-out, no link closed. Once a locked unit's link asks for it, a prompt still up is shown
+// afresh: a wait begun before ends, and the box, focused and selected, takes the typed password.
 TEST_F(ConnectionDialogsTest, UnlockAnswersOnlyALinkWhoseUnitAskedForAPassword) {
     auto* unlock = Make<TfmLockPassWord>();
     context.passwordAsked = false;
+    context.transport = true;
     for (const char* way : {"OK", "Cancel", "close request"}) {
         SCOPED_TRACE(way);
         context.calls.clear();
+        boxes.clear();
         const bool ended = WhileModal(*unlock, [&] {
             if (way == std::string("OK"))
                 Type(*unlock, "ab12", Qt::Key_Return);
@@ -351,11 +356,42 @@ TEST_F(ConnectionDialogsTest, UnlockAnswersOnlyALinkWhoseUnitAskedForAPassword) 
                 CloseRequest(*unlock);
             clock.Advance(5000);
         });
-        EXPECT_EQ(ended, way != std::string("OK"));
+        EXPECT_TRUE(ended);
         EXPECT_TRUE(context.calls.empty());
+        EXPECT_EQ(boxes, way == std::string("OK") ? std::vector<std::string>{"Check Time Out!"}
+                                                  : std::vector<std::string>{});
     }
     EXPECT_TRUE(Sent().empty());
+    boxes.clear();
+
+    // The search ends: with a link up (a unit found) the prompt stays, with none it goes.
+    EXPECT_TRUE(WhileModal(*unlock, [&] {
+        unlock->SearchEndedWithoutUnit();
+        EXPECT_TRUE(unlock->Visible());
+        context.transport = false;
+        unlock->SearchEndedWithoutUnit();
+        EXPECT_FALSE(unlock->Visible());
+        clock.Advance(5000);
+    }));
+    EXPECT_TRUE(context.calls.empty());
     EXPECT_TRUE(boxes.empty());
+    context.transport = true;
+
+    // OK clicked as the next link comes up, then its unit asks for the password.
+    EXPECT_TRUE(WhileModal(*unlock, [&] {
+        Click(*unlock->btnOK);
+        clock.Advance(500);
+        context.passwordAsked = true;
+        unlock->ServeLink();
+        clock.Advance(3000);
+        EXPECT_TRUE(boxes.empty());
+        Type(*unlock, "8052", Qt::Key_Return);
+        unlock->SetReplyState(1);
+        clock.Advance(300);
+    }));
+    EXPECT_EQ(Sent(), (Calls{"45/9: 00 38 30 35 32 !", "34/9:"}));
+    EXPECT_TRUE(boxes.empty());
+    context.send.sent.clear();
 
     context.passwordAsked = true;
     EXPECT_TRUE(WhileModal(*unlock, [&] {

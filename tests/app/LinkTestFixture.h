@@ -106,8 +106,16 @@ protected:
         const int outer = drivingDepth;
         drivingDepth = modal;
         if (information->Modal() && information->ModalResult() == kv::mrNone) {
-            messages.push_back(information->lbMessage ? information->lbMessage->Caption() : "");
-            information->SetModalResult(kv::mrOk);
+            if (!readingSince) {
+                readingSince = clock.Ms() + 1;
+                messages.push_back(information->lbMessage ? information->lbMessage->Caption() : "");
+            }
+            if (clock.Ms() + 1 - readingSince < readMessagesMs) {
+                Step(stepMs);
+            } else {
+                readingSince = 0;
+                information->SetModalResult(kv::mrOk);
+            }
         } else if (information->Modal()) {
             // Answered; it is shown inside a frame handler, whose transport waits: no stepping until
             // its loop has ended.
@@ -146,6 +154,10 @@ protected:
     std::function<bool()> holdDriver;
     std::vector<std::string> messages;
     std::vector<std::string> dialogStatuses;
+    // How long the user reads a message before closing it (only for one not shown from a frame
+    // handler, whose transport waits meanwhile); 0: at once.
+    uint64_t readMessagesMs = 0;
+    uint64_t readingSince = 0; // 1 + when the message now up was first read; 0 when none is
 };
 
 } // namespace linktest

@@ -2,6 +2,7 @@
 // with a right, a wrong and an unanswered password; the lock dialog, also with a level poll in flight
 // and with an unacknowledged lock; the test signal's payloads and the refresh that sends nothing.
 
+#include "app/link/LinkTimeouts.h"
 #include "app/link/MainLink.h"
 #include "tests/app/DialogInput.h"
 #include "tests/app/LinkTestFixture.h"
@@ -315,9 +316,98 @@ INSTANTIATE_TEST_SUITE_P(
         GarbledAnswer{"UsbEveryCheckByte", 2, Hit::EveryCheckByte}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The unit takes its time over the password's verdict or the lock's acknowledgement, and answers the
+// copies the editor sent meanwhile right after it: whatever comes within the dialog's wait (about 3.1 s)
+// is taken, with no message, however often the request went again meanwhile. The user types at the prompt and clicks OK, or chooses
+// Lock on the menu bar; the timeout and resend limit in force before are back once the answer is in.
+struct LateAnswer {
+    const char* name;
+    int wire;
+    uint8_t answer;
+    int afterMs;
+};
+
+void PrintTo(const LateAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateAnswerTest : public LockTest, public ::testing::WithParamInterface<LateAnswer> {};
+
+TEST_P(LateAnswerTest, AnAnswerWithinTheDialogsWaitIsTakenWithNoMessage) {
+    const LateAnswer c = GetParam();
+    main->Show();
+    const std::shared_ptr<void> hide(nullptr, [this](void*) { main->Hide(); });
+    const bool verdict = c.answer == sim::code::PassSubmit;
+    if (verdict)
+        unit.SetPanelLock(true, "AB12");
+    unitOnVirtualClock = true;
+    LongStepsOnceIdentityAsked();
+    Attach(static_cast<Wire>(c.wire), "127.0.0.10");
+    uint32_t timeoutBefore = 0;
+    int resendsBefore = -1;
+    auto late = [&] {
+        LLink* link = main->MainLink().Link();
+        ASSERT_NE(link, nullptr);
+        timeoutBefore = link->Timeout();
+        resendsBefore = link->RetryLimit();
+        unit.DelayReplies(c.afterMs, 1, c.answer);
+    };
+    uint8_t request = sim::code::SetLock;
+    if (verdict) {
+        request = sim::code::PassSubmit;
+        actions.push_back([&] {
+            const size_t keepAlives = ReceivedOf(sim::code::KeepAlive).size();
+            ASSERT_TRUE(RunUntil([&] { return ReceivedOf(sim::code::KeepAlive).size() > keepAlives; }, 5000));
+            late();
+            dialoginput::Type(*unlock, "ab12");
+            okAt = clock.Ms();
+            dialoginput::Click(unlock->btnOK);
+        });
+        ASSERT_TRUE(Connected()) << "prompt answered " << int(unlock->ReplyState());
+        EXPECT_FALSE(unit.PanelLocked());
+        // What the read-back goes with is what was in force before the password.
+        LLink* link = main->MainLink().Link();
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->Timeout(), timeoutBefore);
+        EXPECT_EQ(link->RetryLimit(), resendsBefore);
+    } else {
+        ASSERT_TRUE(Connected());
+        LockFromTheMenuBar("9a7z", late);
+        EXPECT_FALSE(lock->Visible());
+        EXPECT_TRUE(unit.PanelLocked());
+        EXPECT_EQ(unit.Password(), Bytes({'9', 'A', '7', 'Z'}));
+        EXPECT_EQ(main->MainLink().Link(), nullptr);
+        // Closed once the answer was in.
+        EXPECT_GE(clock.Ms() - okAt, static_cast<uint64_t>(c.afterMs));
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+    // Asked again each reply timeout until the first answer came, never more.
+    const size_t tries = ReceivedOf(request).size();
+    EXPECT_GE(tries, static_cast<size_t>((c.afterMs + 999) / 1000));
+    EXPECT_LE(tries, static_cast<size_t>(c.afterMs / 1000 + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, LateAnswerTest,
+                         ::testing::Values(LateAnswer{"SerialVerdictAt1500", 0, sim::code::PassSubmit, 1500},
+                                           LateAnswer{"SerialVerdictAt2500", 0, sim::code::PassSubmit, 2500},
+                                           LateAnswer{"SerialVerdictAt3000", 0, sim::code::PassSubmit, 3000},
+                                           LateAnswer{"NetworkVerdictAt1500", 1, sim::code::PassSubmit, 1500},
+                                           LateAnswer{"NetworkVerdictAt2500", 1, sim::code::PassSubmit, 2500},
+                                           LateAnswer{"NetworkVerdictAt3000", 1, sim::code::PassSubmit, 3000},
+                                           LateAnswer{"SerialLockAt1500", 0, sim::code::Ack, 1500},
+                                           LateAnswer{"SerialLockAt2500", 0, sim::code::Ack, 2500},
+                                           LateAnswer{"SerialLockAt3000", 0, sim::code::Ack, 3000},
+                                           LateAnswer{"NetworkLockAt1500", 1, sim::code::Ack, 1500},
+                                           LateAnswer{"NetworkLockAt2500", 1, sim::code::Ack, 2500},
+                                           LateAnswer{"NetworkLockAt3000", 1, sim::code::Ack, 3000}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // The identity, the verdict or the lock's acknowledgement never comes: the search, the unlock prompt and
 // the lock dialog each end with the message they give today, no sooner than today and in at most twice
-// today's time.
+// today's time; the prompts at their wait. That one message is all the user is told, also while the
+// user reads it for two seconds (the request's tries must not run out into a "Link Broken" meanwhile).
 struct NeverAnswered {
     const char* name;
     int wire;
@@ -359,8 +449,9 @@ TEST_P(NeverAnsweredTest, EachDialogEndsWithItsMessageAsTodayInAtMostTwiceItsTim
         ASSERT_TRUE(RunUntil([&] { return !dialogStatuses.empty(); }, 30000));
         said = dialogStatuses.front();
     } else if (c.answer == sim::code::PassSubmit) {
-        // From OK to the message.
+        // From OK to the message, which the user reads a while.
         what = "verdict";
+        onBox = [&](const std::string&) { RunUntil([] { return false; }, 2000); };
         unit.SetPanelLock(true, "8052");
         unit.DropReplies(-1, sim::code::PassSubmit);
         LongStepsOnceIdentityAsked();
@@ -384,6 +475,7 @@ TEST_P(NeverAnsweredTest, EachDialogEndsWithItsMessageAsTodayInAtMostTwiceItsTim
             if (!at && !messages.empty())
                 at = clock.Ms();
         };
+        readMessagesMs = 2000;
         LockFromTheMenuBar("8052", [&] {
             unit.DropReplies(-1, sim::code::Ack);
             unitSilent = true;
@@ -406,11 +498,20 @@ TEST_P(NeverAnsweredTest, EachDialogEndsWithItsMessageAsTodayInAtMostTwiceItsTim
                 static_cast<unsigned long long>(c.todayMs));
     EXPECT_GE(at - from, c.todayMs);
     EXPECT_LE(at - from, 2 * c.todayMs);
+    if (c.answer != sim::code::Identity) {
+        // Told at the dialog's wait for the request's timeout, to within a step.
+        const int timeout = c.wire == 2 ? kOnlineTimeoutUsbMs : kOnlineTimeoutSerialNetMs;
+        EXPECT_GE(at - from, static_cast<uint64_t>(PanelLockWaitMs(timeout)));
+        EXPECT_LE(at - from, PanelLockWaitMs(timeout) + stepMs);
+    }
+    std::vector<std::string> told = boxes;
+    told.insert(told.end(), messages.begin(), messages.end());
+    told.insert(told.end(), dialogStatuses.begin(), dialogStatuses.end());
+    EXPECT_EQ(told, std::vector<std::string>{said});
 }
 
 // Today's times: the search's watchdog for its candidate (serial 10 s, USB 6 s, network 2 s); the
-// prompts' 31 checks, 100 ms apart, but for a lock on serial and network, whose two tries 1 s apart end
-// in a lost reply first.
+// prompts' 31 checks, 100 ms apart.
 INSTANTIATE_TEST_SUITE_P(Wires, NeverAnsweredTest,
                          ::testing::Values(NeverAnswered{"SerialIdentity", 0, sim::code::Identity, 10000},
                                            NeverAnswered{"NetworkIdentity", 1, sim::code::Identity, 2000},
@@ -418,8 +519,8 @@ INSTANTIATE_TEST_SUITE_P(Wires, NeverAnsweredTest,
                                            NeverAnswered{"SerialVerdict", 0, sim::code::PassSubmit, 3100},
                                            NeverAnswered{"NetworkVerdict", 1, sim::code::PassSubmit, 3100},
                                            NeverAnswered{"UsbVerdict", 2, sim::code::PassSubmit, 3100},
-                                           NeverAnswered{"SerialLockAck", 0, sim::code::Ack, 2100},
-                                           NeverAnswered{"NetworkLockAck", 1, sim::code::Ack, 2100},
+                                           NeverAnswered{"SerialLockAck", 0, sim::code::Ack, 3100},
+                                           NeverAnswered{"NetworkLockAck", 1, sim::code::Ack, 3100},
                                            NeverAnswered{"UsbLockAck", 2, sim::code::Ack, 3100}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -524,8 +625,13 @@ TEST_F(LockTest, LockAnsweredLateWithAGarbledAcknowledgementGoesAgainAndThenClos
     EXPECT_LT(clock.Ms() - okAt, timeout + 500u);
 }
 
+// The link breaks while the prompt is open and the search connects again to the same locked unit. The
+// user clicks the prompt's OK in the moment the new link comes up, before its unit has said it is locked
+// (that click is for no unit), then types the password and presses Return once the prompt serves the new
+// link: the prompt is shown afresh, so the keys reach its box, and the password unlocks the unit.
 TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     unit.SetPanelLock(true, "8052");
+    unitOnVirtualClock = true;
     Attach(Wire::Serial);
     int shows = 0;
     auto shown = unlock->OnShow;
@@ -537,61 +643,108 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     static int timerErrors;
     timerErrors = 0;
     ::TTimer::SetErrorSink([](const std::exception*) noexcept { ++timerErrors; });
-    // The link breaks while the prompt is open, and the search connects again (the same locked unit).
+    uint32_t generation = 0;
+    bool clicked = false;
+    // The new link is up and its lock status still on its way (the unit takes half a second over it).
+    onStep = [&] {
+        TMainLink& link = main->MainLink();
+        if (!clicked && generation && link.LinkGeneration() != generation && link.IsOnline() &&
+            !network->Visible() && ReceivedOf(sim::code::LockStatus).size() == 2 &&
+            !link.UnitAsksForPassword()) {
+            clicked = true;
+            dialoginput::Click(unlock->btnOK);
+        }
+    };
+    // The link breaks while the prompt is open, and the search connects again.
     actions.push_back([&] {
+        generation = main->MainLink().LinkGeneration();
+        unit.DelayReplies(500, 1, sim::code::LockStatus);
         main->MainLink().CloseLink();
         main->MainLink().pkbMenuLinkClick(nullptr);
     });
-    // The user answers only after the new connection's prompt is due.
-    actions.push_back([&] { RunUntil([] { return false; }, 1500); });
-    actions.push_back([&] { Submit(unlock->edName, unlock->btnOK, "8052"); });
+    // The user types once the prompt is there for the new unit.
+    actions.push_back([&] {
+        auto* due = main->Find<kv::TTimer>("tmLockPrompt");
+        ASSERT_TRUE(RunUntil(
+            [&] { return clicked && main->MainLink().UnitAsksForPassword() && !due->Enabled(); }, 5000));
+        dialoginput::Type(*unlock, "8052", Qt::Key_Return);
+    });
+    // A prompt still waiting once its verdict had time to come: the user gives up.
+    actions.push_back([&] {
+        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, 5000);
+        if (unlock->ModalResult() == kv::mrNone)
+            dialoginput::Click(unlock->bnCancel);
+    });
     ASSERT_TRUE(Connected());
     ::TTimer::SetErrorSink(nullptr);
+    EXPECT_TRUE(clicked) << "the new link never came up with the prompt reachable";
     EXPECT_EQ(timerErrors, 0);
     EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(ReceivedOf(sim::code::LockStatus).size(), 2u);
+    const auto submitted = ReceivedOf(sim::code::PassSubmit);
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].payload, Bytes({0, '8', '0', '5', '2'}));
     EXPECT_FALSE(unit.PanelLocked());
 }
 
 // ---- a prompt left from a unit that went ----
 
-class StalePromptTest : public LockTest, public ::testing::WithParamInterface<int> {
+struct StalePrompt {
+    const char* name;
+    int wire;  // the fixture's Wire
+    bool demo; // at "Link Broken" the user presses Demo (no unit is there), else Scan
+};
+
+void PrintTo(const StalePrompt& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalePromptTest : public LockTest, public ::testing::WithParamInterface<StalePrompt> {
 protected:
     sim::SimUnit fresh; // its panel unlocked
 };
 
 // The unlock prompt is up for a locked unit when that unit goes away: "Link Broken" comes over the
-// prompt, an unlocked unit answers where it was, and the search the user starts again finds it and reads
-// it back. The prompt was for the unit that went: it is gone once the new unit said it is not locked, and
-// nothing of it reaches the new link: the link stays up, the new unit never hears of a password, and the
-// user is told of none.
+// prompt. Either an unlocked unit answers where it was, and the search the user starts again finds it and
+// reads it back; or the user presses Demo. The prompt was for the unit that went: it is gone once the new
+// unit said it is not locked, or once the search is left without a unit, and nothing of it reaches a
+// link: a new link stays up, no unit hears of a password, and the user is told of none.
 TEST_P(StalePromptTest, APromptLeftFromAUnitThatWentGoesAndLeavesTheNextLinkAlone) {
-    const Wire wire = static_cast<Wire>(GetParam());
+    const StalePrompt c = GetParam();
+    const Wire wire = static_cast<Wire>(c.wire);
     unit.SetPanelLock(true, "AB12");
     Attach(wire, "127.0.0.9");
-    bool scanned = false, promptUpAtLoss = false, promptUpOnline = false;
+    bool acted = false, promptUpAtLoss = false, promptUpOnline = false;
     uint32_t generation = 0;
-    // The user at the connection dialog once it says "Link Broken": Scan.
+    bool unitWent = false;
+    // The user at the connection dialog once it says "Link Broken": Scan, or Demo.
     onStep = [&] {
-        if (!scanned && wiredUnit == &fresh && network->Modal() && network->ModalResult() == kv::mrNone &&
-            SearchIdle() && network->Status() == "Link Broken") {
-            scanned = true;
+        if (!acted && unitWent && network->Modal() && network->ModalResult() == kv::mrNone && SearchIdle() &&
+            network->Status() == "Link Broken") {
+            acted = true;
             unitSilent = false;
             promptUpAtLoss = unlock->Visible();
-            dialoginput::Click(*network->btnOK);
+            dialoginput::Click(c.demo ? network->btnExit : network->btnOK);
         }
     };
     actions.push_back([&] {
-        // At the prompt: the unit goes away, an unlocked one takes its place. Nothing answers the link
-        // until the search is started again.
+        // At the prompt: the unit goes away, an unlocked one takes its place (or none). Nothing answers
+        // the link until the search is started again.
         generation = main->MainLink().LinkGeneration();
         pty.reset();
         tcp.reset();
         unitSilent = true;
-        wiredUnit = &fresh;
-        Attach(wire, "127.0.0.9");
+        unitWent = true;
+        if (!c.demo) {
+            wiredUnit = &fresh;
+            Attach(wire, "127.0.0.9");
+        }
         ASSERT_TRUE(RunUntil(
-            [&] { return scanned && ReadBackDone() && main->MainLink().LinkGeneration() != generation; },
+            [&] {
+                return acted && (c.demo ? !network->Modal()
+                                        : ReadBackDone() && main->MainLink().LinkGeneration() != generation);
+            },
             30000));
         // The user turns to the prompt if it is still there: the password of the unit that went, then
         // Cancel.
@@ -605,11 +758,22 @@ TEST_P(StalePromptTest, APromptLeftFromAUnitThatWentGoesAndLeavesTheNextLinkAlon
     });
     ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 60000));
     EXPECT_TRUE(promptUpAtLoss) << "the link broke with the prompt down";
-    EXPECT_FALSE(promptUpOnline) << "the prompt was still up over the new unit's editor";
+    EXPECT_FALSE(promptUpOnline) << "the prompt was still up over the editor";
     EXPECT_FALSE(unlock->Visible());
     EXPECT_TRUE(ReceivedOf(sim::code::PassSubmit).empty());
+    const auto wentHeard = unit.ReceivedCodes(); // the unit that went
+    EXPECT_EQ(std::count(wentHeard.begin(), wentHeard.end(), sim::code::PassSubmit), 0);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(messages.empty()) << messages.front();
+    if (c.demo) {
+        // Offline, the link controls there for a new search.
+        EXPECT_FALSE(main->IsOnline());
+        EXPECT_EQ(main->MainLink().Link(), nullptr);
+        auto* linkButton = main->Find<kv::TPkBmpButton>("pkbMenuLink");
+        ASSERT_NE(linkButton, nullptr);
+        EXPECT_TRUE(linkButton->Enabled());
+        return;
+    }
     // The new link goes on: online, and its level polls answered.
     const size_t polls = ReceivedOf(sim::code::Levels).size();
     EXPECT_TRUE(RunUntil([&] { return ReceivedOf(sim::code::Levels).size() >= polls + 3; }, 3000));
@@ -618,9 +782,12 @@ TEST_P(StalePromptTest, APromptLeftFromAUnitThatWentGoesAndLeavesTheNextLinkAlon
     EXPECT_NE(main->MainLink().LinkGeneration(), generation);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wires, StalePromptTest, ::testing::Values(0, 1), [](const auto& param) {
-    return std::string(param.param == 0 ? "PseudoTerminal" : "TcpLoopback");
-});
+INSTANTIATE_TEST_SUITE_P(Wires, StalePromptTest,
+                         ::testing::Values(StalePrompt{"PseudoTerminal", 0, false},
+                                           StalePrompt{"TcpLoopback", 1, false},
+                                           StalePrompt{"PseudoTerminalDemo", 0, true},
+                                           StalePrompt{"TcpLoopbackDemo", 1, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- a lock right after a store ----
 
@@ -695,6 +862,13 @@ TEST_P(LockAfterStoreTest, ALockAnsweredGarbledOnceAfterAStoreIsAskedAgainAndTak
     EXPECT_FALSE(main->IsOnline());
     const auto locks = ReceivedOf(sim::code::SetLock);
     ASSERT_EQ(locks.size(), 2u);
+    // Asked again at the online timeout, not the store's, and closed once the second answer was in;
+    // stamped when the unit read them, to within a step.
+    const int64_t online = GetParam() == 2 ? kOnlineTimeoutUsbMs : kOnlineTimeoutSerialNetMs;
+    EXPECT_GE(locks[1].atMs - locks[0].atMs, online - static_cast<int64_t>(stepMs));
+    EXPECT_LE(locks[1].atMs - locks[0].atMs, online + static_cast<int64_t>(stepMs));
+    EXPECT_GE(closedAfter, static_cast<uint64_t>(online));
+    EXPECT_LT(closedAfter, static_cast<uint64_t>(online) + 500);
     const char* const wires[] = {"serial", "network", "USB"};
     std::printf("[ measured ] %s, lock after a store, acknowledgement garbled once: asked again %lld ms "
                 "after it went, link closed %llu ms after OK\n",

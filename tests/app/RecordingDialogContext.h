@@ -72,6 +72,8 @@ public:
         calls.push_back("ShowInformation(" + text + ")");
     }
     void EnableLinkControls() override { Record("EnableLinkControls"); }
+    // No unlock prompt here.
+    void SearchEndedWithoutUnit() override {}
     void OpenNetworkSetup() override { Record("OpenNetworkSetup"); }
     void ShowDeviceAddress(const std::string& address) override {
         calls.push_back("ShowDeviceAddress(" + address + ")");

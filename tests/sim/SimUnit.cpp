@@ -206,6 +206,7 @@ void SimUnit::Pump() {
             if (pending_.front().endsReply)
                 --owed_;
             pending_.pop_front();
+            lastSentMs_ = NowLocked();
             if (!out_) {
                 sent_.push_back(std::move(chunk));
                 continue;
@@ -219,6 +220,11 @@ void SimUnit::Pump() {
 bool SimUnit::HasPending() const {
     std::lock_guard lock(mu_);
     return !pending_.empty();
+}
+
+std::int64_t SimUnit::LastSentMs() const {
+    std::lock_guard lock(mu_);
+    return lastSentMs_;
 }
 
 bool SimUnit::HasDue() const {

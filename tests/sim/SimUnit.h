@@ -141,9 +141,10 @@ public:
     void SetClock(std::function<std::int64_t()> ms); // any monotonic millisecond source
     void AdvanceTime(std::int64_t ms);               // virtual clock only; then Pump()
     std::int64_t NowMs() const;
-    void Pump();             // deliver every chunk that is due
-    bool HasPending() const; // chunks waiting for their time
-    bool HasDue() const;     // chunks whose time has come (the next Pump sends them)
+    void Pump();                     // deliver every chunk that is due
+    bool HasPending() const;         // chunks waiting for their time
+    bool HasDue() const;             // chunks whose time has come (the next Pump sends them)
+    std::int64_t LastSentMs() const; // the unit's time when its last chunk went out; -1 before any
     void DiscardPending();
 
     // Identity and addressing. Commands to another ID are ignored (255 is accepted as broadcast).
@@ -234,7 +235,8 @@ private:
     std::function<std::int64_t()> clock_;
     std::int64_t virtualNow_ = 0;
     FrameAssembler assembler_;
-    int owed_ = 0;           // replies queued whose last chunk has not gone out
+    int owed_ = 0; // replies queued whose last chunk has not gone out
+    std::int64_t lastSentMs_ = -1;
     int mostUnanswered_ = 0; // the most commands held at once, owed replies included
 
     std::uint8_t id_ = 1;

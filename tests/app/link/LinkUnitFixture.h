@@ -131,8 +131,10 @@ protected:
         sim::SimUnit& u = OnWire();
         LPacketLink* l = Link().Transport();
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
-        // goes on; after an answer that was none, nothing comes before the request goes again.
-        if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer() || (u.HasPending() && !u.HasDue()))
+        // goes on, but one it sent at this very moment is on its way; after an answer that was none,
+        // nothing comes before the request goes again.
+        const bool heldBack = u.HasPending() && !u.HasDue() && u.LastSentMs() < u.NowMs();
+        if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer() || heldBack)
             return false;
         // A command the unit never answers leaves nothing to wait for, once the unit has read all there
         // is: a frame written after it (the next search's probe) may still be on its way to the unit.
