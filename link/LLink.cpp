@@ -212,6 +212,15 @@ bool LLink::InputArrived() {
     return PortHoldsInput() || InputOnItsWay() || OwnerHoldsInput() || InputWaiting();
 }
 
+bool LLink::WorkInHand() {
+    {
+        std::lock_guard lock(state_);
+        if (!input_.empty() || writePending_ || writing_ || request_.AskNow())
+            return true;
+    }
+    return IsOpen() && PortHoldsInput();
+}
+
 void LLink::AskAgainStep() {
     {
         std::lock_guard lock(state_);

@@ -110,6 +110,11 @@ public:
         return UnansweredLocked();
     }
 
+    // The worker has work in hand that it has not done yet: input at the port (serial) or delivered to
+    // it (USB, network), a frame to write, being written or to ask again at once. For tests that hold
+    // time still until the worker has done it.
+    bool WorkInHand();
+
     // Runs a port write of the owner's (a repeat the unit asked for) on the worker, under the critical
     // section, before the worker's next wait. One waits at most: a newer one replaces it. Dropped when
     // the transport is not open.

@@ -6,6 +6,7 @@
 // (MainLinkAloneTest.cpp) build on it and say how the link offers the unit's serial port.
 
 #include "app/link/MainLink.h"
+#include "link/LLink.h"
 #include "link/LPacketLink.h"
 #include "platform/sys/HidApi.h"
 #include "tests/sim/SimHid.h"
@@ -115,9 +116,16 @@ protected:
         if (!kvtest::WaitUntil([&] {
                 QCoreApplication::processEvents();
                 clock.Settle();
-                return !awaiting() || rest.Look();
+                return !awaiting() || (rest.Look() && !LinkHasWorkInHand());
             }))
             ADD_FAILURE() << "the unit's wires did not come to rest";
+    }
+
+    // The link's worker has not yet taken in what reached its port or was delivered to it, or not yet
+    // written what it is to write: however long it waits for a core, time holds still until it has.
+    bool LinkHasWorkInHand() {
+        LPacketLink* l = Link().Transport();
+        return l && l->Link().WorkInHand();
     }
 
     // Whether the link waits for something the unit is still to send.
