@@ -318,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The unit takes its time over the password's verdict or the lock's acknowledgement, and answers the
 // copies the editor sent meanwhile right after it: whatever comes within the dialog's wait (about 3.1 s)
-// is taken, with no message, however often the request went again meanwhile. The user types at the prompt and clicks OK, or chooses
-// Lock on the menu bar; the timeout and resend limit in force before are back once the answer is in.
+// is taken, with no message, however often the request went again meanwhile. The user types at the prompt and
+// clicks OK, or chooses Lock on the menu bar; the timeout and resend limit in force before are back once the
+// answer is in.
 struct LateAnswer {
     const char* name;
     int wire;
