@@ -141,8 +141,7 @@ protected:
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
         // goes on, but one it sent at this very moment is on its way; after an answer that was none,
         // nothing comes before the request goes again.
-        const bool heldBack =
-            u.HasPending() && !u.HasDue() && (u.LastSentMs() < u.NowMs() || !LinkHasWorkInHand());
+        const bool heldBack = u.HasPending() && !u.HasDue() && u.LastSentMs() < u.NowMs();
         if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer() || heldBack)
             return false;
         // A command the unit never answers leaves nothing to wait for, once the unit has read all there
