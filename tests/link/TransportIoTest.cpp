@@ -343,8 +343,9 @@ TEST(TransportIo, APortThatTakesNothingStallsTheWorkerNeverTheWindow) {
             usb->QueueFrame(Probe(), true);
         // The window goes on handling its timers while the write cannot complete: counted from the moment
         // the worker is inside the device write, however late a loaded machine lets it get there.
-        if (usb)
+        if (usb) {
             ASSERT_TRUE(PumpUntil([&] { return owner.Written().size() == 1u; }));
+        }
         const int from_tick = ticks;
         ASSERT_TRUE(PumpUntil([&] { return ticks >= from_tick + 5; }));
         if (usb) {
