@@ -117,12 +117,12 @@ private:
     // to a DLE ETX in that answer's payload), or a whole frame whose check byte matches (a frame cut
     // short that swallowed the frames after it). Such a frame is not framed right after all.
     static bool SwallowedAnother(const BSTM& f) {
-        constexpr size_t kHeader = 6; // DLE STX, sender, receiver, length, code
+        constexpr size_t kHeaderBytes = 6; // DLE STX, sender, receiver, length, code
         const size_t n = f.size();
-        for (size_t k = 1; k + kHeader <= n; ++k) {
+        for (size_t k = 1; k + kHeaderBytes <= n; ++k) {
             if (f[k] != kFrameDle || f[k + 1] != kFrameStx)
                 continue;
-            if (std::equal(f.begin(), f.begin() + kHeader, f.begin() + static_cast<std::ptrdiff_t>(k)))
+            if (std::equal(f.begin(), f.begin() + kHeaderBytes, f.begin() + static_cast<std::ptrdiff_t>(k)))
                 return true;
             const size_t end = k + f[k + 4] + kFrameOverhead;
             if (f[k + 4] != 0 && end <= n && f[end - 3] == kFrameDle && f[end - 2] == kFrameEtx &&
