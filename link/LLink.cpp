@@ -213,12 +213,16 @@ bool LLink::InputArrived() {
 }
 
 bool LLink::WorkInHand() {
+    // In the order input moves on (the port or the owner's thread, then the deliveries, the input step
+    // and its hand-over): input that moves on between two looks is seen by the later one.
+    if (IsOpen() && (PortHoldsInput() || InputOnItsWay() || OwnerHasUnread()))
+        return true;
     {
         std::lock_guard lock(state_);
-        if (!input_.empty() || writePending_ || writing_ || request_.AskNow())
+        if (!input_.empty() || inputBusy_ || writePending_ || writing_ || request_.AskNow())
             return true;
     }
-    return IsOpen() && PortHoldsInput();
+    return FramesReadAhead();
 }
 
 void LLink::AskAgainStep() {

@@ -110,9 +110,9 @@ public:
         return UnansweredLocked();
     }
 
-    // The worker has work in hand that it has not done yet: input at the port (serial) or delivered to
-    // it (USB, network), a frame to write, being written or to ask again at once. For tests that hold
-    // time still until the worker has done it.
+    // The worker has work in hand that it has not done yet: input at the port (serial), on its way to
+    // it or delivered to it (USB, network), being read or handed over, a frame to write, being written
+    // or to ask again at once. For tests that hold time still until the worker has done it.
     bool WorkInHand();
 
     // Runs a port write of the owner's (a repeat the unit asked for) on the worker, under the critical
@@ -179,6 +179,9 @@ protected:
     // Whether input is on its way from the port to the worker on a thread of the owner's (USB: the HID
     // reader); the at-once re-ask waits for it, and its hand-over wakes the worker.
     virtual bool InputOnItsWay() { return false; }
+    // Whether the owner holds input it has not handed over yet, as OwnerHoldsInput but changing nothing
+    // of the worker's (any thread, for WorkInHand).
+    virtual bool OwnerHasUnread() { return false; }
     // Reads what arrived and passes it to OnByte (called with the critical section held).
     virtual void InputStep() = 0;
     // Writes to the port (called with the critical section held); false when the bytes did not go out

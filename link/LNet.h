@@ -77,6 +77,11 @@ protected:
         return true;
     }
 
+    bool OwnerHasUnread() override {
+        std::lock_guard lock(probeLock_);
+        return probe_ && probe_().unread;
+    }
+
 private:
     std::mutex probeLock_;
     std::function<SocketInput()> probe_;

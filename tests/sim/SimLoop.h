@@ -23,6 +23,10 @@ public:
     // (what the unit answered is on the wire), with no pass under way. `served` is set to the number
     // of passes that had input: two looks with the same number saw nothing come in between them.
     bool Drained(std::uint64_t& served);
+    // Whether everything the unit wrote has reached the other end's descriptor, where the program's
+    // own looks find it. Only a network connection carries bytes on after the write: a pseudo-terminal's
+    // poll takes in what its buffer still holds, and a socket pair's write reaches the other end at once.
+    virtual bool Delivered() const { return true; }
 
 protected:
     explicit SimLoop(SimUnit& unit);

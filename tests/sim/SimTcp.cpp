@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +45,14 @@ SimTcp::~SimTcp() {
     unit_.SetOutput(nullptr);
     DropClient();
     close(listen_);
+}
+
+bool SimTcp::Delivered() const {
+    // A send under way holds the lock: what it writes is not delivered yet.
+    std::unique_lock lock(clientMu_, std::try_to_lock);
+    int unacknowledged = 0;
+    return lock.owns_lock() &&
+           (client_ < 0 || (ioctl(client_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0));
 }
 
 bool SimTcp::HasClient() const {

@@ -36,6 +36,8 @@ public:
     void DropClient();                // close the connection from the unit's side
     // A unit that keeps the connection but reads nothing more (on) or reads again (off).
     void StopReading(bool on) { stopReading_ = on; }
+    // Every byte sent has been acknowledged: it is in the program's socket, or read.
+    bool Delivered() const override;
 
 protected:
     std::vector<int> WatchedFds() override;

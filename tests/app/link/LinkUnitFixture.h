@@ -113,10 +113,17 @@ protected:
     }
     void WaitOnUnit(const std::function<bool()>& awaiting) {
         sim::UnitAtRest rest(OnWire(), {pty.get(), tcp.get(), hid.get()});
+        // A reply just sent counts as taken in at two looks in a row, with the events of a pass between
+        // them: what the link's worker posted on taking it in is handled by then.
+        int tookIn = 0;
         if (!kvtest::WaitUntil([&] {
                 QCoreApplication::processEvents();
                 clock.Settle();
-                return !awaiting() || (rest.Look() && !LinkHasWorkInHand());
+                sentReplyTakenIn = false;
+                if (!awaiting())
+                    return !sentReplyTakenIn || ++tookIn >= 2;
+                tookIn = 0;
+                return rest.Look() && !LinkHasWorkInHand();
             }))
             ADD_FAILURE() << "the unit's wires did not come to rest";
     }
@@ -139,17 +146,36 @@ protected:
         sim::SimUnit& u = OnWire();
         LPacketLink* l = Link().Transport();
         // A reply the unit holds back for later (a slow unit on the virtual clock) comes only when time
-        // goes on, but one it sent at this very moment is on its way; after an answer that was none,
-        // nothing comes before the request goes again.
-        const bool heldBack = u.HasPending() && !u.HasDue() && u.LastSentMs() < u.NowMs();
-        if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer() || heldBack)
+        // goes on, but one it sent at this very moment is on its way until the link has taken it in;
+        // after an answer that was none, nothing comes before the request goes again.
+        if (!l || !l->IsAwaiting() || l->AnsweredWithNoAnswer())
             return false;
+        if (u.HasPending() && !u.HasDue()) {
+            if (u.LastSentMs() < u.NowMs())
+                return false;
+            if (LinkTookAllTheUnitSent()) {
+                sentReplyTakenIn = true;
+                return false;
+            }
+        }
         // A command the unit never answers leaves nothing to wait for, once the unit has read all there
         // is: a frame written after it (the next search's probe) may still be on its way to the unit.
         const auto codes = u.ReceivedCodes();
         const bool unanswered =
             !codes.empty() && (codes.back() == sim::code::Release || codes.back() == sim::code::McuReset);
         return !unanswered || !UnitHasReadAll();
+    }
+
+    // Everything the unit wrote has been read and handed over by the link's worker; looked at in the
+    // order bytes move on, so that bytes moving on between two looks are seen by the later one. The
+    // unit itself is not writing: it has read all there is.
+    bool LinkTookAllTheUnitSent() {
+        if (!UnitHasReadAll())
+            return false;
+        for (const sim::SimLoop* wire : std::vector<const sim::SimLoop*>{pty.get(), tcp.get(), hid.get()})
+            if (wire && !wire->Delivered())
+                return false;
+        return !LinkHasWorkInHand();
     }
 
     // Nothing waits on the unit's wires for it to read, and it is not reading.
@@ -204,6 +230,9 @@ protected:
     // test that waits out long timeouts and looks at no shorter time takes longer steps.
     uint64_t stepMs = 10;
     std::function<void()> onStep;
+
+private:
+    bool sentReplyTakenIn = false; // the last look at Awaiting let time go on for it
 };
 
 } // namespace linktest

@@ -415,9 +415,13 @@ TEST(FormsTest, AModalWindowTakesBackACloseOfThisPass) {
             }});
         };
         if (again == Again::InTheClickHandler) {
+            // Only the first click is handled: a handler that cleared itself would free what it still
+            // uses.
+            bool handled = false;
             ok->OnClick = [&](TObject*) {
+                if (std::exchange(handled, true))
+                    return;
                 closingSeen = f.ModalResult() == mrOk; // set before the handler runs
-                ok->OnClick = nullptr;
                 reopen();
             };
             InOnePass({clickOk});
