@@ -400,6 +400,7 @@ TEST(FormsTest, AModalWindowTakesBackACloseOfThisPass) {
         int closes = 0;
         f.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
         bool closingSeen = false, reopened = false, shownAgain = false, onTop = false, secondClick = false;
+        bool handled = false;
         TModalResult resultAgain = mrCancel;
         auto clickOk = [&] { QTest::mouseClick(ok->Widget(), Qt::LeftButton); };
         auto reopen = [&] {
@@ -417,7 +418,6 @@ TEST(FormsTest, AModalWindowTakesBackACloseOfThisPass) {
         if (again == Again::InTheClickHandler) {
             // Only the first click is handled: a handler that cleared itself would free what it still
             // uses.
-            bool handled = false;
             ok->OnClick = [&](TObject*) {
                 if (std::exchange(handled, true))
                     return;
