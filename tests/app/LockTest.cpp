@@ -75,6 +75,9 @@ protected:
             auto action = std::move(actions.front());
             actions.erase(actions.begin());
             action();
+            // What the action sent reaches the unit at this time, not at the next step's: a unit kept
+            // from a core would otherwise stamp it, and time its answer, one step late.
+            WaitForUnit();
         } else {
             Step(stepMs);
         }
