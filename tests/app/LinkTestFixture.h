@@ -59,8 +59,10 @@ protected:
         // No network candidate unless a test gives one.
         main->MainLink().SetDeviceIp(0);
         // Qt never fires a timer again while its handler runs: one timer per level of nested windows.
+        // Each fires at every pass of the modal loop: a step's own waits are for the event itself, and
+        // a millisecond's pause between steps made long transfers wait seconds for nothing.
         for (QTimer& t : drivers) {
-            t.setInterval(1);
+            t.setInterval(0);
             QObject::connect(&t, &QTimer::timeout, [this] { Drive(); });
             t.start();
         }
