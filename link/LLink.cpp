@@ -174,9 +174,10 @@ void LLink::SendBytes(const uint8_t* bytes, uint32_t length) {
         std::lock_guard lock(state_);
         if (!StoreSendLocked(bytes, length))
             return;
+        // Logged before the worker can write it: its reply's line never comes first.
+        LogSend(bytes, length);
         MarkWritePendingLocked();
     }
-    LogSend(bytes, length);
     writeEvent_.Set();
 }
 

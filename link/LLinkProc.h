@@ -211,9 +211,10 @@ public:
             startCount_ = this->scheduler_.Counter();
             frequency_ = this->scheduler_.CounterFrequency();
             this->StoreSendLocked(next.data(), static_cast<uint32_t>(next.size()));
+            // Logged before the worker can write it: its reply's line never comes first.
+            this->LogSend(next.data(), static_cast<uint32_t>(next.size()));
             this->MarkWritePendingLocked();
         }
-        this->LogSend(next.data(), static_cast<uint32_t>(next.size()));
         // On the worker written right here: a second reply in the same input must not overwrite it
         // unsent. The GUI thread leaves the write to the worker and the rest of its input with it.
         if (this->OnWorker())
@@ -443,6 +444,7 @@ private:
                 inFlight_ = LExchange(frame);
                 startCount_ = this->scheduler_.Counter();
                 frequency_ = this->scheduler_.CounterFrequency();
+                this->LogSend(frame.data(), static_cast<uint32_t>(frame.size()));
                 this->MarkWritePendingLocked();
                 written = true;
             } else if (force) {
@@ -457,11 +459,9 @@ private:
                 queue_.push_back(frame);
             }
         }
-        if (written) {
-            this->LogSend(frame.data(), static_cast<uint32_t>(frame.size()));
-            // The worker writes it: the GUI thread never waits on a port.
+        // The worker writes it: the GUI thread never waits on a port.
+        if (written)
             this->writeEvent_.Set();
-        }
     }
 
     // Feeds the assembler one byte. A frame begun before its request last went is kept only while it can
