@@ -107,10 +107,10 @@ private:
         buf_.push_back(b);
         return buf_.size() >= 5 && (buf_[4] == 0 || buf_.size() == buf_[4] + kFrameOverhead);
     }
-    // Its end delimiters where its length byte puts them; the check byte aside.
-    static bool FramedRight(const BSTM& f) {
-        const size_t n = f.size();
-        return f[4] != 0 && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx;
+    // The n bytes at f, from a DLE STX and at least a header long: its end delimiters where its length
+    // byte puts them, at the end; the check byte aside.
+    static bool FramedRight(const uint8_t* f, size_t n) {
+        return f[4] != 0 && n == f[4] + kFrameOverhead && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx;
     }
     // A frame framed right is the unit's own, unless it holds what one frame cannot: its own header
     // again (the start of an answer cut short, kept across a try, that swallowed the next try's answer up
@@ -124,9 +124,9 @@ private:
                 continue;
             if (std::equal(f.begin(), f.begin() + kHeaderBytes, f.begin() + static_cast<std::ptrdiff_t>(k)))
                 return true;
-            const size_t end = k + f[k + 4] + kFrameOverhead;
-            if (f[k + 4] != 0 && end <= n && f[end - 3] == kFrameDle && f[end - 2] == kFrameEtx &&
-                f[end - 1] == FrameCheckByte(f.data() + k, end - 1 - k))
+            const size_t length = f[k + 4] + kFrameOverhead;
+            if (k + length <= n && FramedRight(f.data() + k, length) &&
+                f[k + length - 1] == FrameCheckByte(f.data() + k, length - 1))
                 return true;
         }
         return false;
@@ -139,7 +139,7 @@ private:
         size_t at = 0;
         for (;;) {
             const bool earlier = earlier_ > 0;
-            const bool framedRight = handOver && FramedRight(buf_);
+            const bool framedRight = handOver && FramedRight(buf_.data(), buf_.size());
             const bool swallowed = framedRight && SwallowedAnother(buf_);
             const bool checks = handOver && CheckByteMatches(buf_);
             // One that swallowed another is handed over only with a check byte that does not match: one
