@@ -79,6 +79,17 @@ inline bool IsWholeFrame(const BSTM& frame) {
            frame.size() == frame[4] + kFrameOverhead;
 }
 
+// Whether the n bytes at f are one frame framed right: DLE STX, a length byte that is not 0, exactly as
+// long as it says, and DLE ETX where it puts them. Nothing else is looked at: the payload may hold any
+// bytes (nothing is escaped), and the check byte is judged apart.
+inline bool FramedRight(const uint8_t* f, size_t n) {
+    return n > kFrameOverhead && f[0] == kFrameDle && f[1] == kFrameStx && n == f[4] + kFrameOverhead &&
+           f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx;
+}
+inline bool FramedRight(const BSTM& frame) {
+    return FramedRight(frame.data(), frame.size());
+}
+
 // The XOR of the bytes before a frame's check byte: what that byte must be.
 inline uint8_t FrameCheckByte(const uint8_t* bytes, size_t countBeforeCheck) {
     uint8_t check = 0;

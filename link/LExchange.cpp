@@ -99,9 +99,8 @@ LAwaitedAnswer LExchange::AwaitedAnswerOf(const BSTM& request) {
 }
 
 bool LExchange::Answers(const BSTM& frame) const {
-    if (!InFlight() || !awaited_.answered || !IsWholeFrame(frame))
+    if (!InFlight() || !awaited_.answered || !FramedRight(frame))
         return false;
-    // A frame without its end delimiters parses with device ID 0, which no unit has.
     const LCmd reply(frame);
     if (reply.Id() != request_[kReceiverByte] || reply.Code() != awaited_.code)
         return false;
@@ -131,7 +130,7 @@ bool LExchange::MayBecomeAnswer(const BSTM& partial) const {
     return true;
 }
 
-bool LExchange::CheckByteTaken(const BSTM& frame, bool askedSince) {
+bool LExchange::CheckByteTaken(const BSTM& frame, bool askedSince, bool remember) {
     // A frame that is not whole is no answer whatever its last byte.
     if (!IsWholeFrame(frame) || CheckByteMatches(frame) || (!awaited_.checkByteCounts && Answers(frame)))
         return true;
@@ -139,9 +138,9 @@ bool LExchange::CheckByteTaken(const BSTM& frame, bool askedSince) {
         return false;
     if (askedSince && frame == mismatched_)
         return true;
-    // Only a frame framed right from the unit addressed is remembered: another (one found among the bytes
-    // of a frame not framed right, say) must not take the place of the answer whose copy is due.
-    if (InFlight() && LCmd(frame).Id() == request_[kReceiverByte])
+    // Another frame (one found among the bytes of a frame not framed right, say, or one that ran into the
+    // answer to a later try) must not take the place of the answer whose copy is due.
+    if (remember && InFlight() && FramedRight(frame) && frame[kSenderByte] == request_[kReceiverByte])
         mismatched_ = frame;
     return false;
 }

@@ -59,9 +59,10 @@ public:
 
     // Whether the frame's check byte may be believed: it matches, or the frame is the one that last came
     // with a mismatch, come again after the request was asked again (`askedSince`). A mismatch not taken
-    // is remembered when the frame is framed right and from the unit addressed. A request that is not
-    // asked again takes no mismatch: its answer is dropped.
-    bool CheckByteTaken(const BSTM& frame, bool askedSince);
+    // is remembered only when the assembler vouches for the frame as one of the unit's (`remember`: framed
+    // right, begun after the request last went) and it is framed right from the unit addressed. A
+    // request that is not asked again takes no mismatch: its answer is dropped.
+    bool CheckByteTaken(const BSTM& frame, bool askedSince, bool remember);
 
     // What a request with this frame awaits.
     static LAwaitedAnswer AwaitedAnswerOf(const BSTM& request);

@@ -485,7 +485,7 @@ void LLink::RunInputStep() {
         for (const Completed& c : frames) {
             if (stopping_)
                 break;
-            OnFrameComplete(c.frame, c.arrival, c.earlier);
+            OnFrameComplete(c.frame, c.arrival, c.found);
         }
     }
     {

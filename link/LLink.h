@@ -70,6 +70,15 @@
 // Largest frame: a length byte of 255 plus the 8 framing bytes.
 inline constexpr size_t kMaxFrame = 255 + kFrameOverhead;
 
+// How the frame assembler found a frame it hands over.
+struct LFrameFound {
+    // It began before its request last went again.
+    bool earlier = false;
+    // Framed right (FramedRight), and not found to have run into the answer to a later try: one frame
+    // as the unit sent it, whatever its check byte says.
+    bool framedRight = false;
+};
+
 // Round trip in ms from two counter readings; 0xFFFFFFFF when it does not fit 32 bits.
 uint32_t RoundTripMs(int64_t start, int64_t now, int64_t frequency);
 
@@ -160,12 +169,12 @@ protected:
     // Resends only while this is true (state lock held).
     virtual bool ReplyAwaitedLocked() { return true; }
     // A complete frame, outside every lock: on the worker thread, or on the GUI thread for input handled
-    // there. `arrival` is the count of new frames written when its last byte arrived; `earlier`: it began
-    // before its request last went again.
-    virtual void OnFrameComplete(const BSTM& frame, uint64_t arrival, bool earlier) {
+    // there. `arrival` is the count of new frames written when its last byte arrived; `found`: how the
+    // assembler found it.
+    virtual void OnFrameComplete(const BSTM& frame, uint64_t arrival, LFrameFound found) {
         (void)frame;
         (void)arrival;
-        (void)earlier;
+        (void)found;
     }
 
     // Port specifics.
@@ -258,8 +267,8 @@ protected:
     void ReturnInputLocked(const uint8_t* bytes, size_t length, uint64_t arrival);
     bool OnWorker() const { return std::this_thread::get_id() == workerId_.load(); }
     // Frames the assembler completed during an input step, handed over after it.
-    void FrameCompleted(const BSTM& frame, bool earlier) {
-        completed_.push_back({frame, rxArrival_, earlier});
+    void FrameCompleted(const BSTM& frame, LFrameFound found) {
+        completed_.push_back({frame, rxArrival_, found});
     }
     // State lock held: new frames written so far (a delivery of input is stamped with it).
     uint64_t WritesLocked() const { return writeSeq_; }
@@ -334,7 +343,7 @@ private:
     struct Completed {
         BSTM frame;
         uint64_t arrival;
-        bool earlier;
+        LFrameFound found;
     };
     std::vector<Completed> completed_; // under the critical section
 };

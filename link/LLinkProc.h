@@ -33,18 +33,24 @@ bool SameTarget(const BSTM& queued, const BSTM& newer);
 // swallow bytes that belong to the next frame. A frame that turns out not framed right (a length byte of
 // 0, its end delimiters not where its length byte puts them) therefore gives back what it swallowed: the
 // bytes after its start are searched again for the next DLE STX, so the frame that follows it is still
-// found. A frame framed right is the unit's, whatever its check byte: its payload may hold DLE and STX,
-// and searching it again would hand over frames the unit never sent, one of them perhaps swallowing the
-// start of the answer that follows. Only a check byte that does not match goes back to be searched: it
-// may be the next frame's DLE, taken in place of this frame's own check byte, lost on the line. Each frame
-// ends with at least its first byte gone for good, so every byte is searched again at most once for each
-// frame that began before it: the work stays bounded by the input times the longest frame.
+// found. A frame framed right is the unit's, whatever its payload holds: a block of settings may hold DLE
+// STX, DLE ETX, a header or a whole frame, and searching it again would hand over frames the unit never
+// sent. Only a check byte that does not match goes back to be searched: it may be the next frame's DLE,
+// taken in place of this frame's own check byte, lost on the line.
+//
+// One frame alone may be judged by more than its framing: one that began before its request last went
+// again (kept across the try, as it could still become the answer). If the unit cut that answer short
+// and answered the try afresh, the frame ran into the new answer, and a DLE ETX in the new answer's
+// payload can make the whole framed right. Such a frame holds what one frame cannot: its own header
+// again, or a whole frame whose check byte matches; it is not framed right after all.
+//
+// Each frame ends with at least its first byte gone for good, so every byte is searched again at most
+// once for each frame that began before it: the work stays bounded by the input times the longest frame.
 class LFrameAssembler {
 public:
-    // Feeds one byte. `take(frame, earlier)` gets every frame (or block) it completes, in order: a frame
+    // Feeds one byte. `take(frame, found)` gets every frame (or block) it completes, in order: a frame
     // that is not framed right or not checked too (its owner judges it), before what is found in the
     // bytes it gives back.
-    // `earlier`: the frame began before the request last went again (see BeganBeforeLastTry).
     template <class Take> void Push(uint8_t b, bool framed, Take&& take) {
         // A mode switch in the middle of a block or frame starts afresh: the half-filled buffer of the
         // other mode would otherwise never complete and keep growing.
@@ -55,7 +61,7 @@ public:
         if (!framed) {
             buf_.push_back(b);
             if (buf_.size() == 64) {
-                take(buf_, false);
+                take(buf_, LFrameFound{});
                 buf_.clear();
             }
             return;
@@ -107,15 +113,7 @@ private:
         buf_.push_back(b);
         return buf_.size() >= 5 && (buf_[4] == 0 || buf_.size() == buf_[4] + kFrameOverhead);
     }
-    // The n bytes at f, from a DLE STX and at least a header long: its end delimiters where its length
-    // byte puts them, at the end; the check byte aside.
-    static bool FramedRight(const uint8_t* f, size_t n) {
-        return f[4] != 0 && n == f[4] + kFrameOverhead && f[n - 3] == kFrameDle && f[n - 2] == kFrameEtx;
-    }
-    // A frame framed right is the unit's own, unless it holds what one frame cannot: its own header
-    // again (the start of an answer cut short, kept across a try, that swallowed the next try's answer up
-    // to a DLE ETX in that answer's payload), or a whole frame whose check byte matches (a frame cut
-    // short that swallowed the frames after it). Such a frame is not framed right after all.
+    // What a frame kept across a try holds when it ran into the answer to that try (see above).
     static bool SwallowedAnother(const BSTM& f) {
         constexpr size_t kHeaderBytes = 6; // DLE STX, sender, receiver, length, code
         const size_t n = f.size();
@@ -139,14 +137,14 @@ private:
         size_t at = 0;
         for (;;) {
             const bool earlier = earlier_ > 0;
-            const bool framedRight = handOver && FramedRight(buf_.data(), buf_.size());
-            const bool swallowed = framedRight && SwallowedAnother(buf_);
+            const bool framedRight = handOver && FramedRight(buf_);
+            const bool swallowed = framedRight && earlier && SwallowedAnother(buf_);
             const bool checks = handOver && CheckByteMatches(buf_);
             // One that swallowed another is handed over only with a check byte that does not match: one
             // that matches all the same (the two halves of an answer cut short and sent again cancel out)
             // would have it believed.
             if (handOver && buf_[4] != 0 && !(swallowed && checks))
-                take(buf_, earlier);
+                take(buf_, LFrameFound{earlier, framedRight && !swallowed});
             // Framed right: only a check byte that does not match goes back. Otherwise all but the start.
             const size_t kept = !framedRight || swallowed ? 1 : checks ? buf_.size() : buf_.size() - 1;
             earlier_ -= std::min(earlier_, kept);
@@ -236,7 +234,7 @@ public:
 
     // Frame assembler (worker thread under the critical section, or the GUI thread handing input over).
     void OnByte(uint8_t b) override {
-        Assemble(b, [this](const BSTM& frame, bool earlier) { this->FrameCompleted(frame, earlier); });
+        Assemble(b, [this](const BSTM& frame, LFrameFound found) { this->FrameCompleted(frame, found); });
     }
 
     void SetKeepAliveSuspended(bool on) {
@@ -302,7 +300,8 @@ protected:
         return partial.size() >= kAnswerHeader && inFlight_.MayBecomeAnswer(partial);
     }
 
-    void OnFrameComplete(const BSTM& frame, uint64_t arrival, bool earlier) override {
+    void OnFrameComplete(const BSTM& frame, uint64_t arrival, LFrameFound found) override {
+        const bool earlier = found.earlier;
         int64_t start, frequency;
         bool awaited;
         const bool matches = CheckByteMatches(frame) || !IsWholeFrame(frame);
@@ -319,8 +318,11 @@ protected:
             // handler queued the awaited frame).
             awaited = awaiting_ && this->SentBeforeLocked(arrival);
             if (awaited) {
+                // A frame begun before the last try is never the one whose copy is awaited: it may be
+                // what was left of an earlier answer, run into the next.
                 if (!matches)
-                    checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked());
+                    checked = inFlight_.CheckByteTaken(frame, !this->UnansweredLocked(),
+                                                       found.framedRight && !earlier);
                 spoilt = !checked && !earlier && inFlight_.Answers(frame);
                 request = inFlight_.Request();
                 askedAgain = inFlight_.AskedAgain();
@@ -384,15 +386,17 @@ protected:
         // alone, and its port writes (under the critical section, perhaps stalled) are not waited for.
         const std::shared_ptr<bool> alive = this->alive_;
         uint32_t at = 0;
-        std::vector<std::pair<BSTM, bool>> frames; // completed by one byte
-        const auto take = [&frames](const BSTM& frame, bool earlier) { frames.emplace_back(frame, earlier); };
+        std::vector<std::pair<BSTM, LFrameFound>> frames; // completed by one byte
+        const auto take = [&frames](const BSTM& frame, LFrameFound found) {
+            frames.emplace_back(frame, found);
+        };
         while (at < length) {
             frames.clear();
             while (at < length && frames.empty())
                 Assemble(bytes[at++], take);
             bool closed = false;
-            for (const auto& [frame, earlier] : frames) {
-                OnFrameComplete(frame, arrival, earlier);
+            for (const auto& [frame, found] : frames) {
+                OnFrameComplete(frame, arrival, found);
                 if (!*alive)
                     return true; // destroyed by the handler
                 closed = this->stopping_ || !this->IsOpen();

@@ -30,9 +30,7 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
     const BSTM big = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10, 0x02)); // start bytes inside the payload
     // A frame that turns out not whole gives back what it swallowed, and the frames there are found.
     BSTM short1 = Reply(1);
-    short1.erase(short1.begin() + 6);                                            // one payload byte lost
-    const BSTM cutBlock = {0x10, 0x02, 0x01, 0x00, 52, 36, 7, 0x20, 0x20, 0x20}; // wants 60 bytes
-    const BSTM fiveReplies = Cat({Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)});
+    short1.erase(short1.begin() + 6); // one payload byte lost
     // Framed right, its check byte alone wrong (a unit that computes it otherwise): a DLE and, two bytes
     // on, an STX in its payload, then what a frame that began there would take as its header and end.
     BSTM spoilt = LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10));
@@ -45,20 +43,20 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
     spoiltDle.insert(spoiltDle.begin() + 8, {0x01, 0x00, 0x02, 0x10, 0x03});
     spoiltDle[4] = 8;
     spoiltDle.back() = FrameCheckByte(spoiltDle.data(), spoiltDle.size() - 1) == 0x10 ? 0x11 : 0x10;
-    // A block answer with DLE ETX in its payload, cut short and then sent whole: what was cut short takes
-    // the answer's start up to that DLE ETX, framed right by chance. Cut at its middle, the two halves
-    // cancel out in the check byte too.
-    const auto blockWithEnd = [](size_t at) {
-        BSTM f = {0x10, 0x02, 0x01, 0x00, 52, 36, 6};
-        for (uint8_t i = 0; f.size() < 57; ++i)
-            f.push_back(static_cast<uint8_t>(0x20 + i % 5));
-        f[at] = 0x10;
-        f[at + 1] = 0x03;
+    // Clean block answers whose settings hold what a frame is made of: its own header, a whole frame
+    // with a matching check byte, DLE STX ... DLE ETX with one. Nothing is escaped: each is one frame.
+    const auto blockHolding = [](const BSTM& inside, size_t at) {
+        BSTM f = {0x10, 0x02, 0x01, 0x00, 52, 36, 7};
+        f.resize(57, 0x20);
+        std::copy(inside.begin(), inside.end(), f.begin() + static_cast<long>(at));
         f.insert(f.end(), {0x10, 0x03, 0});
         f.back() = FrameCheckByte(f.data(), f.size() - 1);
         return f;
     };
-    const BSTM halves = blockWithEnd(27), thirtyOne = blockWithEnd(26);
+    const BSTM ownHeader = blockHolding({0x10, 0x02, 0x01, 0x00, 52, 36}, 9);
+    const BSTM wholeFrame =
+        blockHolding({0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C}, 9);
+    const BSTM atTheEnd = blockHolding({0x10, 0x02, 0x78, 0x00, 0x01, 0x00, 0x10, 0x03, 0x78}, 48);
     // Its check byte lost: the next frame's DLE comes in its place.
     BSTM noCheck = Reply(1);
     noCheck.pop_back();
@@ -84,9 +82,6 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
         {"a frame one byte short: the start of the next, which it swallowed, found again",
          {Cat({short1, Reply(2)})},
          {Cat({short1, {0x10}}), Reply(2)}},
-        {"a frame cut short: every frame among what it swallowed found",
-         {Cat({cutBlock, fiveReplies})},
-         {Cat({cutBlock, fiveReplies}), Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)}},
         {"a frame cut right after its start", {Cat({{0x10, 0x02}, Reply(5)})}, {Reply(5)}},
         {"a frame framed right, its check byte wrong: its payload not searched again",
          {Cat({spoilt, spoilt, Reply(3)})},
@@ -94,14 +89,15 @@ TEST(Assembler, FramesFromTheByteStreamOnEveryTransport) {
         {"a frame framed right with DLE STX and DLE ETX inside, a DLE for its check byte",
          {Cat({spoiltDle, spoiltDle, Reply(4)})},
          {spoiltDle, spoiltDle, Reply(4)}},
-        {"an answer cut short, framed right by the next one's DLE ETX: that one found",
-         {Cat({BSTM(thirtyOne.begin(), thirtyOne.begin() + 31), thirtyOne})},
-         {Cat({BSTM(thirtyOne.begin(), thirtyOne.begin() + 31),
-               BSTM(thirtyOne.begin(), thirtyOne.begin() + 29)}),
-          thirtyOne}},
-        {"an answer cut short at its middle, its halves checking by chance: no frame, the answer found",
-         {Cat({BSTM(halves.begin(), halves.begin() + 30), halves})},
-         {halves}},
+        {"settings holding the frame's own header are one frame",
+         {Cat({ownHeader, Reply(2)})},
+         {ownHeader, Reply(2)}},
+        {"settings holding a whole frame are one frame",
+         {Cat({wholeFrame, Reply(3)})},
+         {wholeFrame, Reply(3)}},
+        {"settings ending in a whole frame, its DLE ETX right before the answer's",
+         {Cat({atTheEnd, atTheEnd, Reply(4)})},
+         {atTheEnd, atTheEnd, Reply(4)}},
         {"a check byte lost: the next frame's DLE, taken in its place, starts that frame",
          {Cat({noCheck, Reply(2)})},
          {Cat({noCheck, {0x10}}), Reply(2)}},
@@ -202,7 +198,7 @@ TEST(Assembler, ModeSwitchInsideABlockStartsAfresh) {
     // Half a 64-byte block, then the link turns framed: the frames after it are still found.
     LFrameAssembler a;
     std::vector<BSTM> got;
-    const auto take = [&got](const BSTM& f, bool) { got.push_back(f); };
+    const auto take = [&got](const BSTM& f, LFrameFound) { got.push_back(f); };
     for (int i = 0; i < 30; ++i)
         a.Push(1, false, take);
     EXPECT_TRUE(got.empty());
@@ -233,7 +229,7 @@ TEST(Assembler, AFrameKeptAcrossATryGivesBackTheNextAnswer) {
     lost.erase(lost.begin() + 30);
     LFrameAssembler a;
     std::vector<std::pair<BSTM, bool>> got;
-    const auto take = [&got](const BSTM& f, bool earlier) { got.emplace_back(f, earlier); };
+    const auto take = [&got](const BSTM& f, LFrameFound found) { got.emplace_back(f, found.earlier); };
     for (uint8_t b : lost)
         a.Push(b, true, take);
     a.KeepAcrossTry();
@@ -259,4 +255,78 @@ TEST(Assembler, AFrameKeptAcrossATryGivesBackTheNextAnswer) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first, Reply(3));
     EXPECT_FALSE(got[0].second);
+}
+
+// An answer cut short and kept across the try, as it could still become the answer, runs into what the
+// unit sends next; with a DLE ETX where its length byte ends it, it is framed right by chance. Then it holds
+// what one frame cannot, its own header again or whole frames that check, and it is not the unit's frame:
+// what it swallowed is searched again, and the answer to the try is found. Cut at its middle and sent
+// again whole, its two halves cancel out in the check byte too, and it is not handed over at all. The very
+// same bytes begun after the request last went are one frame as the unit sent it: only the moment a frame
+// began, never what its payload holds, makes it suspect.
+TEST(Assembler, AFrameThatRanIntoTheNextAnswerIsFoundOnlyAcrossATry) {
+    const auto blockWithEnd = [](size_t at) {
+        BSTM f = {0x10, 0x02, 0x01, 0x00, 52, 36, 6};
+        for (uint8_t i = 0; f.size() < 57; ++i)
+            f.push_back(static_cast<uint8_t>(0x20 + i % 5));
+        f[at] = 0x10;
+        f[at + 1] = 0x03;
+        f.insert(f.end(), {0x10, 0x03, 0});
+        f.back() = FrameCheckByte(f.data(), f.size() - 1);
+        return f;
+    };
+    struct Got {
+        BSTM frame;
+        bool earlier, framedRight;
+        bool operator==(const Got&) const = default;
+    };
+    const BSTM thirtyOne = blockWithEnd(26), halves = blockWithEnd(27);
+    const BSTM cutBlock = {0x10, 0x02, 0x01, 0x00, 52, 36, 7, 0x20, 0x20, 0x20}; // wants 60 bytes
+    const BSTM fiveReplies = Cat({Reply(2), Reply(3), Reply(4), Reply(5), Reply(6)});
+    const BSTM thirtyOneCut(thirtyOne.begin(), thirtyOne.begin() + 31);
+    const BSTM halvesCut(halves.begin(), halves.begin() + 30);
+    const struct {
+        const char* what;
+        BSTM before, after; // the try goes between them
+        std::vector<Got> acrossATry;
+    } cases[] = {
+        {"framed right by the next answer's DLE ETX",
+         thirtyOneCut,
+         thirtyOne,
+         {{Cat({thirtyOneCut, BSTM(thirtyOne.begin(), thirtyOne.begin() + 29)}), true, false},
+          {thirtyOne, false, true}}},
+        {"cut at its middle, its halves checking by chance", halvesCut, halves, {{halves, false, true}}},
+        {"whole frames swallowed",
+         cutBlock,
+         fiveReplies,
+         {{Cat({cutBlock, fiveReplies}), true, false},
+          {Reply(2), false, true},
+          {Reply(3), false, true},
+          {Reply(4), false, true},
+          {Reply(5), false, true},
+          {Reply(6), false, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool tried : {true, false}) {
+            LFrameAssembler a;
+            std::vector<Got> got;
+            const auto take = [&got](const BSTM& f, LFrameFound found) {
+                got.push_back({f, found.earlier, found.framedRight});
+            };
+            for (uint8_t b : c.before)
+                a.Push(b, true, take);
+            if (tried)
+                a.KeepAcrossTry();
+            for (uint8_t b : c.after)
+                a.Push(b, true, take);
+            if (tried) {
+                EXPECT_EQ(got, c.acrossATry);
+                continue;
+            }
+            const BSTM all = Cat({c.before, c.after});
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got[0], (Got{BSTM(all.begin(), all.begin() + 60), false, true}));
+        }
+    }
 }

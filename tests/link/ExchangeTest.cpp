@@ -110,29 +110,32 @@ TEST(Exchange, BelievesACheckByteThatMatchesOrAMismatchThatComesBackTheSame) {
         SCOPED_TRACE(r.name);
         LExchange exchange(r.frame);
         const BSTM clean = Answer(1, r.code, Filled(7, std::max<size_t>(r.size, 1)));
-        EXPECT_TRUE(exchange.CheckByteTaken(clean, false));
+        EXPECT_TRUE(exchange.CheckByteTaken(clean, false, true));
         const BSTM once = GarbledPayload(clean, 0x04);
         const BSTM twice = GarbledPayload(clean, 0x20);
         ASSERT_FALSE(CheckByteMatches(once));
         if (r.code == MCS_PROBE) {
-            EXPECT_TRUE(exchange.CheckByteTaken(once, false));
-            EXPECT_FALSE(exchange.CheckByteTaken(GarbledPayload(Answer(1, MCS_ACK, {}), 0x04), false));
+            EXPECT_TRUE(exchange.CheckByteTaken(once, false, true));
+            EXPECT_FALSE(exchange.CheckByteTaken(GarbledPayload(Answer(1, MCS_ACK, {}), 0x04), false, true));
             continue;
         }
         const bool repeats = r.code != MCS_LEVELS;
-        EXPECT_FALSE(exchange.CheckByteTaken(once, false));
-        EXPECT_FALSE(exchange.CheckByteTaken(once, false)); // a copy before the request went again
+        EXPECT_FALSE(exchange.CheckByteTaken(once, false, true));
+        EXPECT_FALSE(exchange.CheckByteTaken(once, false, true)); // a copy before the request went again
         // A frame that is no answer, with a mismatch of its own (one found among the bytes of a frame not
         // framed right), comes in between: the answer whose copy is due stays the one remembered.
         EXPECT_FALSE(exchange.CheckByteTaken(
-            GarbledPayload(Answer(2, r.code, Filled(7, std::max<size_t>(r.size, 1))), 0x04), true));
-        EXPECT_EQ(exchange.CheckByteTaken(once, true), repeats);
-        EXPECT_FALSE(exchange.CheckByteTaken(twice, true));
-        EXPECT_EQ(exchange.CheckByteTaken(twice, true), repeats);
-        EXPECT_TRUE(exchange.CheckByteTaken(clean, true));
+            GarbledPayload(Answer(2, r.code, Filled(7, std::max<size_t>(r.size, 1))), 0x04), true, true));
+        // Nor does one the assembler does not vouch for (it began before the last try, or ran into the
+        // answer to it), though it is that very answer's copy in every other way.
+        EXPECT_FALSE(exchange.CheckByteTaken(twice, true, false));
+        EXPECT_EQ(exchange.CheckByteTaken(once, true, true), repeats);
+        EXPECT_FALSE(exchange.CheckByteTaken(twice, true, true));
+        EXPECT_EQ(exchange.CheckByteTaken(twice, true, true), repeats);
+        EXPECT_TRUE(exchange.CheckByteTaken(clean, true, true));
         // A new exchange remembers nothing of the last.
         LExchange next(r.frame);
-        EXPECT_FALSE(next.CheckByteTaken(twice, true));
+        EXPECT_FALSE(next.CheckByteTaken(twice, true, true));
     }
 }
 

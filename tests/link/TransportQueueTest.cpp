@@ -639,8 +639,9 @@ TEST(TransportQueue, AnAnswerSlowerThanItsTimeoutIsTaken) {
 
 // An answer slower than its timeout, framed right but with the unit's own check byte, a DLE and two bytes
 // on an STX in its payload: kept across the try, it completes as the answer, whose bytes are not searched
-// again, and the copy that answers the second try is taken. Nothing is asked a third time.
-TEST(TransportQueue, ASlowAnswerWithItsOwnCheckByteIsTakenAtItsCopy) {
+// again. Begun before the try, it is no copy to compare with (it may be what was left of an answer, run
+// into the next): the answer to the second try is, and the answer to the third, the same again, is taken.
+TEST(TransportQueue, ASlowAnswerWithItsOwnCheckByteIsTakenAtTheNextCopy) {
     const BSTM read = LCmd::ToFrame(CM_MCS_CMD(1, MCS_READ_PARAM_BLOCK, 2));
     BSTM block{kFrameDle, kFrameStx, 1, 0, 52, MCS_PARAM_BLOCK, 2};
     block.resize(block.size() + 50, 0x20);
@@ -671,10 +672,13 @@ TEST(TransportQueue, ASlowAnswerWithItsOwnCheckByteIsTakenAtItsCopy) {
         EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read}));
         EXPECT_TRUE(taken.empty());
         h.Receive(block);
+        EXPECT_TRUE(taken.empty());
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, read}));
+        h.Receive(block);
         EXPECT_EQ(taken, std::vector<BSTM>{block});
         h.Receive(UnitAck());
         h.Advance(300, 100);
-        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, Gain(2, 1)}));
+        EXPECT_EQ(Frames(h.Writes()), (std::vector<BSTM>{read, read, read, Gain(2, 1)}));
         EXPECT_FALSE(h.Awaiting());
         EXPECT_TRUE(h.owner.events.empty());
     }
