@@ -3,9 +3,11 @@
 // libFuzzer programs in this folder call them, and the regular tests replay them on random input
 // under the sanitizers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "link/LCmd.h"
 #include "link/LExchange.h"
@@ -77,7 +79,7 @@ inline void Assembler(const uint8_t* data, size_t size) {
     LFrameAssembler rx;
     size_t pushed = 0, frames = 0;
     bool framed = false;
-    const auto take = [&](const BSTM& f, bool) {
+    const auto take = [&](const BSTM& f, LFrameFound) {
         // Every frame keeps at least its first byte for good: re-searching what it gave back never
         // makes more frames than bytes came in.
         if (++frames > pushed)
@@ -104,6 +106,36 @@ inline void Assembler(const uint8_t* data, size_t size) {
         if (framed && rx.Partial().size() > kMaxFrame)
             __builtin_trap();
     }
+}
+
+// Clean frames of any content, one after the other on the line: the assembler hands over each exactly as
+// it was sent, as framed right, whatever its payload holds (nothing is escaped, so a payload may hold DLE
+// STX, DLE ETX, a header or whole frames). The input is read as frames: a length byte (any but 0), a
+// code and as many payload bytes as the length byte asks, as far as the input goes.
+inline void CleanFrames(const uint8_t* data, size_t size) {
+    std::vector<BSTM> sent;
+    BSTM line;
+    for (size_t at = 0; at < size;) {
+        const size_t length = std::max<size_t>(data[at++], 1);
+        BSTM f = {kFrameDle, kFrameStx, 0x01, 0x00, static_cast<uint8_t>(length)};
+        for (size_t i = 0; i < length; ++i)
+            f.push_back(at < size ? data[at++] : 0x10);
+        f.insert(f.end(), {kFrameDle, kFrameEtx});
+        f.push_back(FrameCheckByte(f.data(), f.size()));
+        line.insert(line.end(), f.begin(), f.end());
+        sent.push_back(std::move(f));
+    }
+    LFrameAssembler rx;
+    std::vector<BSTM> got;
+    const auto take = [&](const BSTM& f, LFrameFound found) {
+        if (found.earlier || !found.framedRight)
+            __builtin_trap();
+        got.push_back(f);
+    };
+    for (uint8_t b : line)
+        rx.Push(b, true, take);
+    if (got != sent || !rx.Partial().empty())
+        __builtin_trap();
 }
 
 // A report descriptor of any content: either refused, or parsed into collections that nest properly and

@@ -77,6 +77,56 @@ TEST(ParserFuzz, ByteStreamsThroughTheAssembler) {
     }
 }
 
+// Clean frames on the line are handed over exactly as sent, whatever they hold: frames of every size with
+// what a frame is made of (DLE STX, DLE ETX, a lone DLE, a whole header, a whole frame that checks) at every
+// place of a block's payload, then frames of random bytes and pieces of frames.
+TEST(ParserFuzz, CleanFramesWhateverTheyHold) {
+    const std::vector<std::vector<uint8_t>> pieces = {
+        {0x10, 0x02},
+        {0x10, 0x03},
+        {0x10},
+        {0x10, 0x02, 0x01, 0x00, 0x34, 0x24},
+        {0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C},
+        LCmd::ToFrame(CM_MCS_CMD(1, MCS_ACK, 0x10, 0x03)),
+    };
+    // Input as the fuzz entry reads it: a length byte, the code, then the payload.
+    const auto frameOf = [](uint8_t code, const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> in = {static_cast<uint8_t>(payload.size() + 1), code};
+        in.insert(in.end(), payload.begin(), payload.end());
+        return in;
+    };
+    for (const auto& piece : pieces) {
+        for (size_t at = 0; at + piece.size() <= 51; ++at) {
+            std::vector<uint8_t> block(51, 0x20);
+            std::copy(piece.begin(), piece.end(), block.begin() + static_cast<long>(at));
+            std::vector<uint8_t> in = frameOf(0x24, block);
+            const auto next = frameOf(0x01, {});
+            in.insert(in.end(), next.begin(), next.end());
+            const std::vector<uint8_t> twice = in;
+            in.insert(in.end(), twice.begin(), twice.end());
+            kvfuzz::CleanFrames(in.data(), in.size());
+        }
+    }
+    std::mt19937 rng(19);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<uint8_t> in;
+        while (in.size() < 400) {
+            std::vector<uint8_t> payload = RandomBytes(rng, rng() % 60);
+            for (size_t n = rng() % 6; n > 0; --n) {
+                const auto& piece = pieces[rng() % pieces.size()];
+                payload.insert(payload.begin() + static_cast<long>(rng() % (payload.size() + 1)),
+                               piece.begin(), piece.end());
+            }
+            payload.resize(std::min<size_t>(payload.size(), 254));
+            const auto f = frameOf(static_cast<uint8_t>(rng()), payload);
+            in.insert(in.end(), f.begin(), f.end());
+        }
+        kvfuzz::CleanFrames(in.data(), in.size());
+        const auto noise = RandomBytes(rng, 400);
+        kvfuzz::CleanFrames(noise.data(), noise.size());
+    }
+}
+
 TEST(ParserFuzz, ReportDescriptorsOfAnyShape) {
     std::mt19937 rng(17);
     // The unit's own layout: vendor page, one application collection, 64-byte input and output reports.
