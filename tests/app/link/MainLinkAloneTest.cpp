@@ -22,9 +22,11 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -584,5 +586,144 @@ TEST_F(MainLinkAloneTest, AnswersOfAnotherSizeAreNoAnswers) {
                                   LCmd::ToFrame(CM_MCS_CMD(1, MCS_CURRENT_PRESET))));
     EXPECT_EQ(link->CurrentPreset(), 3);
 }
+
+// A clean line never costs a try, whatever the unit holds: nothing inside a frame is escaped, so a block
+// of settings or of a stored preset may hold what starts, ends or makes a whole frame, and each answer is
+// still the unit's, taken at once. Each image is the unit's current settings and its one stored preset
+// (its blocks, its name) and gives the unit-information bytes; the editor connects, reads it back and
+// uploads the unit: every request goes once, the model equals the unit and the file its memory.
+struct HeldImages {
+    const char* name;
+    std::function<std::vector<sim::Dump>()> make;
+};
+
+void PrintTo(const HeldImages& h, std::ostream* os) {
+    *os << h.name;
+}
+
+class CleanLineTest : public MainLinkAloneTest, public ::testing::WithParamInterface<HeldImages> {
+protected:
+    // Every command the unit got, but the level polls and keep-alives an idle link sends on its own, went
+    // once: none follows itself.
+    void ExpectEachRequestOnce(const char* what) {
+        std::vector<sim::Command> got = unit.Received();
+        std::erase_if(got, [](const sim::Command& c) {
+            return c.code == sim::code::Levels || c.code == sim::code::KeepAlive;
+        });
+        for (size_t i = 1; i < got.size(); ++i)
+            EXPECT_FALSE(got[i].code == got[i - 1].code && got[i].payload == got[i - 1].payload)
+                << what << ": " << int(got[i].code) << " went twice";
+    }
+
+    long Count(uint8_t code) {
+        const std::vector<uint8_t> codes = unit.ReceivedCodes();
+        return std::count(codes.begin(), codes.end(), code);
+    }
+
+    void HoldAndRead(const sim::Dump& image) {
+        unit.SetCurrent(image);
+        sim::Dump stored = image;
+        stored[0] = 0xFF;
+        stored[1] = 0x00;
+        unit.SetStored(1, stored);
+        unit.SetUnitInfo(sim::Bytes(image.begin() + 40, image.begin() + 58));
+        unit.ClearReceived();
+        const int before = view->readBacksDone;
+        link->ConnectCom();
+        ASSERT_TRUE(RunUntil(
+            [&] { return view->readBacksDone > before && LastCode() == sim::code::KeepAlive; }, 20000));
+        EXPECT_EQ(Count(sim::code::ReadParamBlock), 15);
+        ExpectEachRequestOnce("read-back");
+        ExpectModelIs(image);
+
+        unit.ClearReceived();
+        std::filesystem::remove(File("held.unt"));
+        view->fileAnswers.push_back(File("held.unt"));
+        link->UploadClick(nullptr);
+        ASSERT_TRUE(RunUntil([&] { return !view->LinkTimerRunning(LinkTimer::Upload); }, 20000));
+        EXPECT_EQ(Count(sim::code::ReadPresetBlock), 15);
+        ExpectEachRequestOnce("upload");
+        const auto written = kv::ReadFileBytes(File("held.unt"), 1 << 20);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, linktest::UnitFileOf(unit));
+        EXPECT_TRUE(view->messages.empty());
+        link->CloseLink();
+    }
+};
+
+TEST_P(CleanLineTest, EveryImageIsReadBackAndUploadedWithEachRequestOnce) {
+    Attach(unit);
+    const std::vector<sim::Dump> images = GetParam().make();
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        HoldAndRead(images[i]);
+        if (HasFailure())
+            break;
+    }
+}
+
+// Settings of plain bytes with `piece` at the same offset of every block's 50 bytes, for every offset.
+std::vector<sim::Dump> AtEveryOffset(const std::vector<uint8_t>& piece) {
+    std::vector<sim::Dump> images;
+    for (size_t at = 0; at + piece.size() <= sim::kPieceSize; ++at) {
+        sim::Dump d;
+        d.fill(0x20);
+        for (size_t block = 0; block < d.size() / sim::kPieceSize; ++block)
+            std::copy(piece.begin(), piece.end(),
+                      d.begin() + static_cast<long>(block * sim::kPieceSize + at));
+        images.push_back(d);
+    }
+    return images;
+}
+
+// What makes a frame, as the unit's answers carry it: sender, the editor's address, length 52 and a
+// block answer's code.
+std::vector<uint8_t> BlockHeader(uint8_t code) {
+    return {0x10, 0x02, 0x01, 0x00, 52, code};
+}
+
+std::vector<uint8_t> WholeFrame() {
+    const sim::Bytes ack = sim::CommandFrame(0x00, sim::code::Ack, {0x10});
+    std::vector<uint8_t> f(ack.begin(), ack.end());
+    f[2] = 0x01; // as the unit sends it
+    f.back() = 0;
+    for (size_t i = 0; i + 1 < f.size(); ++i)
+        f.back() ^= f[i];
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, CleanLineTest,
+    ::testing::Values(
+        HeldImages{"DleStx",
+                   [] {
+                       return AtEveryOffset({0x10, 0x02});
+                   }},
+        HeldImages{"DleEtx",
+                   [] {
+                       return AtEveryOffset({0x10, 0x03});
+                   }},
+        HeldImages{"DleLast", [] { return std::vector<sim::Dump>{AtEveryOffset({0x10}).back()}; }},
+        HeldImages{"SettingsBlockHeader",
+                   [] { return AtEveryOffset(BlockHeader(sim::code::ParamBlockReply)); }},
+        HeldImages{"PresetBlockHeader",
+                   [] { return AtEveryOffset(BlockHeader(sim::code::ReadPresetBlock)); }},
+        // Another unit's frame with a matching check byte, as output 1's compressor and limiter make it.
+        HeldImages{
+            "ForeignFrame",
+            [] {
+                return AtEveryOffset({0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C});
+            }},
+        HeldImages{"OwnAcknowledgement", [] { return AtEveryOffset(WholeFrame()); }},
+        HeldImages{"Random",
+                   [] {
+                       std::mt19937 rng(86);
+                       std::vector<sim::Dump> images(100);
+                       for (sim::Dump& d : images)
+                           for (uint8_t& b : d)
+                               b = static_cast<uint8_t>(rng());
+                       return images;
+                   }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
