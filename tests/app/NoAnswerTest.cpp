@@ -10,13 +10,17 @@
 #include "app/link/MainLink.h"
 #include "app/pages/LinkingPage.h"
 #include "tests/app/TransfersFixture.h"
+#include "tests/link/FakeHost.h"
 
 #include "controls/LProgressBar.h"
 #include "link/LExchange.h"
+#include "link/LUnitControl.h"
 #include "platform/core/FileIO.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -457,6 +461,10 @@ struct OwnCheckByte {
     int wire = 0; // 0 serial, 1 network, 2 USB
     // The unit's settings hold frame start and end bytes, as PEQ values may (StartAndEndBytes).
     bool startAndEndBytes = false;
+    // Its first answer to block 5 comes with seven stray bytes behind it, in the same write: the start of
+    // that answer again. Kept across the try as they may yet become its answer, they run into the copy,
+    // and its settings put a DLE ETX where their length byte ends them.
+    bool strayStart = false;
 };
 
 // Settings whose blocks hold what starts and ends a frame (nothing inside a frame is escaped): in block 2
@@ -498,6 +506,19 @@ TEST_P(OwnCheckByteTest, EveryTransferCompletesWithOneMoreRequestForEachSuchAnsw
     // Settings the editor has not read yet: the read-back of each step brings them.
     if (c.startAndEndBytes)
         unit.SetCurrent(StartAndEndBytes(unit.Current()));
+    if (c.strayStart) {
+        constexpr int kBlock = 5;
+        // Block 5's data bytes 43 and 44: the stray start and the copy's first 53 bytes end there.
+        sim::Dump d = unit.Current();
+        d[sim::kPieceSize * kBlock + 43] = 0x10;
+        d[sim::kPieceSize * kBlock + 44] = 0x03;
+        unit.SetCurrent(d);
+        sim::ReplyFault stray{sim::ReplyFault::Repeat, sim::code::ParamBlockReply, 1, 1};
+        stray.onlyBlock = kBlock;
+        stray.cleanCopies = true;
+        stray.copyBytes = 7;
+        unit.AddFault(stray);
+    }
     for (Doing step : c.steps) {
         SCOPED_TRACE(static_cast<int>(step));
         unit.ClearReceived();
@@ -556,7 +577,9 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCheckByte{"EveryAnswer", -1, {Doing::Connect, Doing::Upload, Doing::Recall}},
         OwnCheckByte{"EveryAnswerStartAndEndBytesSerial", -1, {Doing::Connect, Doing::ReadBack}, 0, true},
         OwnCheckByte{"EveryAnswerStartAndEndBytesNetwork", -1, {Doing::Connect, Doing::ReadBack}, 1, true},
-        OwnCheckByte{"EveryAnswerStartAndEndBytesUsb", -1, {Doing::Connect, Doing::ReadBack}, 2, true}),
+        OwnCheckByte{"EveryAnswerStartAndEndBytesUsb", -1, {Doing::Connect, Doing::ReadBack}, 2, true},
+        OwnCheckByte{"EveryAnswerStrayStartSerial", -1, {Doing::Connect, Doing::ReadBack}, 0, false, true},
+        OwnCheckByte{"EveryAnswerStrayStartNetwork", -1, {Doing::Connect, Doing::ReadBack}, 1, false, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What a unit whose every answer carries a check byte of its own costs, on every wire: each answer is
@@ -628,5 +651,161 @@ TEST_P(OwnCheckByteCostTest, ReadBackUploadAndDownloadTakeAtMostTwoAndAHalfTimes
 INSTANTIATE_TEST_SUITE_P(Wires, OwnCheckByteCostTest, ::testing::Values(0, 1, 2), [](const auto& param) {
     return std::string(param.param == 0 ? "Serial" : param.param == 1 ? "Network" : "Usb");
 });
+
+// Settings a user may give the unit whose blocks hold what makes a frame (nothing inside a frame is
+// escaped), each encoded by the editor's own model from the values the user enters.
+struct HeldSettings {
+    const char* name;
+    std::function<void(LUnitControl&)> enter;
+    int block;                  // the block that holds `bytes`
+    std::vector<uint8_t> bytes; // as the unit's answer carries them
+    int wire = 0;               // 0 serial, 1 network, 2 USB
+};
+
+void PrintTo(const HeldSettings& s, std::ostream* os) {
+    *os << s.name;
+}
+
+// Output 1's compressor attack 529 ms, release 500 ms, knee 3 dB, threshold 220 and its limiter's attack
+// 785 ms, release 301 ms: block 7 holds a whole frame whose check byte matches.
+void CompressorAndLimiter(LUnitControl& m) {
+    CompRecord c = m.GetComp(2);
+    c.attack = 528;
+    c.release = 499;
+    c.knee = 3;
+    c.threshold = 220;
+    m.SetComp(2, c);
+    LimitRecord l = m.GetLimit(2);
+    l.attack = 784;
+    l.release = 300;
+    m.SetLimit(2, l);
+}
+
+// Input A's PEQ band 2 at Q index 16 as a high shelf, band 3 at 0 dB, frequency index 1, Q index 16 as a
+// 6 dB low-pass, band 4 at its default gain: block 2 holds a whole frame whose check byte matches.
+void PeqBands(LUnitControl& m) {
+    const PeqBand b2 = m.GetPeqBand(0, 2);
+    m.SetPeqBand(0, 2, b2.gain, b2.freq, 16, 2, false);
+    m.SetPeqBand(0, 3, 120, 1, 16, 3, false);
+    const PeqBand b4 = m.GetPeqBand(0, 4);
+    m.SetPeqBand(0, 4, LUnitControl::GetDefaultPeqBand(0, 4).gain, b4.freq, b4.q, b4.type, false);
+}
+
+// Input A delayed 5.5 ms (528 samples), linked with no other input, input B named "4$B2": block 3 holds
+// the header of the very answer that carries it.
+void OwnHeader(LUnitControl& m) {
+    m.SetLinkMask(0, 1);
+    m.SetDelay(0, 528);
+    const uint8_t name[8] = {'4', '$', 'B', '2', ' ', ' ', ' ', ' '};
+    m.SetChannelName(1, name);
+}
+
+class ValidSettingsTest : public GarbledAnswerFixture, public ::testing::WithParamInterface<HeldSettings> {
+protected:
+    // The unit's settings with the user's values entered through a model of the editor's own.
+    static sim::Dump Entered(const sim::Dump& from, const std::function<void(LUnitControl&)>& enter) {
+        FakeHost host;
+        host.transportOpen = false;
+        LUnitControl model(host);
+        for (int block = 0; block < img::kPieceCount; ++block) {
+            BSTM piece = {static_cast<uint8_t>(block)};
+            piece.insert(piece.end(), from.begin() + block * sim::kPieceSize,
+                         from.begin() + (block + 1) * sim::kPieceSize);
+            EXPECT_TRUE(model.DecodeDump(piece));
+        }
+        enter(model);
+        sim::Dump d = from;
+        std::copy(model.Image().begin() + 2, model.Image().end(), d.begin() + 2);
+        return d;
+    }
+
+    // Every request of the step went once (the keep-alives of an idle link aside), and nothing went wrong.
+    void ExpectCleanStep(const char* what, Doing step) {
+        SCOPED_TRACE(what);
+        std::vector<sim::Command> got = Received(step);
+        std::erase_if(got, [](const sim::Command& c) { return c.code == sim::code::KeepAlive; });
+        EXPECT_FALSE(got.empty());
+        for (size_t i = 1; i < got.size(); ++i)
+            EXPECT_FALSE(got[i].code == got[i - 1].code && got[i].payload == got[i - 1].payload)
+                << int(got[i].code) << " went twice";
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(dialogStatuses.empty()) << dialogStatuses.front();
+        EXPECT_TRUE(main->IsOnline());
+        ExpectUnitIsImage();
+        unit.ClearReceived();
+    }
+};
+
+// Connected, read back, uploaded from a stored preset, recalled from it, and sent as a preset file and
+// read back on the next connection: each request goes once, and the editor holds what the unit holds.
+TEST_P(ValidSettingsTest, AreReadBackUploadedRecalledAndSentWithEachRequestOnce) {
+    const HeldSettings s = GetParam();
+    ConnectAndRunClean(Doing::ReadBack, static_cast<Wire>(s.wire));
+    const sim::Dump plain = unit.Current();
+    const sim::Dump held = Entered(plain, s.enter);
+    // The bytes come from the model's encoding of the values entered.
+    const auto block = held.begin() + s.block * sim::kPieceSize;
+    ASSERT_NE(std::search(block, block + sim::kPieceSize, s.bytes.begin(), s.bytes.end()),
+              block + sim::kPieceSize);
+    sim::Dump stored = held;
+    stored[0] = 0xFF;
+    stored[1] = 0x00;
+    unit.SetStored(2, stored);
+    unit.SetCurrent(held);
+    unit.ClearReceived();
+
+    Run(Doing::Connect, File("held"));
+    ExpectCleanStep("connect", Doing::Connect);
+    Run(Doing::Upload, File("held"));
+    EXPECT_EQ(kvtest::ReadAll(File("held.unt")), UnitFileOf(unit));
+    ExpectCleanStep("upload", Doing::Upload);
+    unit.SetCurrent(plain);
+    Run(Doing::ReadBack, File("held"));
+    unit.ClearReceived();
+    Run(Doing::Recall, File("held")); // preset 2
+    EXPECT_TRUE(std::equal(held.begin() + 2, held.begin() + img::kImageSize, unit.Current().begin() + 2));
+    ExpectCleanStep("recall", Doing::Recall);
+
+    // The preset file of these settings opened online, over plain ones; then a new connection.
+    ASSERT_TRUE(kv::WriteFileAtomic(File("held.prs"), main->UnitControl()->SerializeImage() + "\r\n"));
+    unit.SetCurrent(plain);
+    Run(Doing::ReadBack, File("held"));
+    unit.ClearReceived();
+    chosenFile = File("held.prs");
+    main->MainLink().OpenClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return LinkIdle(); }, 60000));
+    EXPECT_TRUE(std::equal(held.begin() + 2, held.begin() + 712, unit.Current().begin() + 2));
+    unit.ClearReceived();
+    Run(Doing::Connect, File("held"));
+    ExpectCleanStep("connect after the file", Doing::Connect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, ValidSettingsTest,
+    ::testing::Values(
+        HeldSettings{"CompressorAndLimiterSerial",
+                     CompressorAndLimiter,
+                     7,
+                     {0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C},
+                     0},
+        HeldSettings{"CompressorAndLimiterNetwork",
+                     CompressorAndLimiter,
+                     7,
+                     {0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C},
+                     1},
+        HeldSettings{"CompressorAndLimiterUsb",
+                     CompressorAndLimiter,
+                     7,
+                     {0x10, 0x02, 0xF3, 0x01, 0x03, 0x00, 0xDC, 0x00, 0x10, 0x03, 0x2C},
+                     2},
+        HeldSettings{
+            "PeqBandsSerial", PeqBands, 2, {0x10, 0x02, 0x78, 0x00, 0x01, 0x00, 0x10, 0x03, 0x78}, 0},
+        HeldSettings{
+            "PeqBandsNetwork", PeqBands, 2, {0x10, 0x02, 0x78, 0x00, 0x01, 0x00, 0x10, 0x03, 0x78}, 1},
+        HeldSettings{"PeqBandsUsb", PeqBands, 2, {0x10, 0x02, 0x78, 0x00, 0x01, 0x00, 0x10, 0x03, 0x78}, 2},
+        HeldSettings{"OwnHeaderSerial", OwnHeader, 3, {0x10, 0x02, 0x01, 0x00, 0x34, 0x24}, 0},
+        HeldSettings{"OwnHeaderNetwork", OwnHeader, 3, {0x10, 0x02, 0x01, 0x00, 0x34, 0x24}, 1},
+        HeldSettings{"OwnHeaderUsb", OwnHeader, 3, {0x10, 0x02, 0x01, 0x00, 0x34, 0x24}, 2}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

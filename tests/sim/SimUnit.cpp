@@ -494,8 +494,9 @@ void SimUnit::Emit(std::uint8_t cmd, const Bytes& payload) {
     if (const ReplyFault* r = find(ReplyFault::Repeat)) {
         if (r->cleanCopies) {
             // One write: the reply and its clean copies behind it.
+            const std::size_t n = r->copyBytes > 0 ? std::min(r->copyBytes, clean.size()) : clean.size();
             for (int c = 0; c < r->value; ++c)
-                frame.insert(frame.end(), clean.begin(), clean.end());
+                frame.insert(frame.end(), clean.begin(), clean.begin() + static_cast<long>(n));
         } else {
             copies += std::max(0, r->value);
         }

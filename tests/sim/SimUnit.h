@@ -115,8 +115,9 @@ struct ReplyFault {
     std::uint8_t mask = 0xFF; // Garble: XORed into the byte; the check byte is left as it was...
     int onlyBlock = -1;
     int skip = 0;
-    bool keepCheck = false;   // ...unless this is set: then the mask goes into it as well, so it matches
-    bool cleanCopies = false; // Repeat: the copies go unharmed by a garble, in the same write as the reply
+    bool keepCheck = false;    // ...unless this is set: then the mask goes into it as well, so it matches
+    bool cleanCopies = false;  // Repeat: the copies go unharmed by a garble, in the same write as the reply,
+    std::size_t copyBytes = 0; // each cut to its first this many bytes (0: whole)
     // Split: a last piece shorter than the others goes with the one before it (over TCP, a read of 5
     // bytes or fewer is a unit asking for a repeat).
     bool joinShortTail = false;
