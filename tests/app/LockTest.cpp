@@ -29,7 +29,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -691,6 +694,104 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     EXPECT_EQ(submitted[0].payload, Bytes({0, '8', '0', '5', '2'}));
     EXPECT_FALSE(unit.PanelLocked());
 }
+
+// ---- a kept prompt answering the next locked unit before it is served ----
+
+// The wire, the moment after the new unit said it is locked at which the user clicks OK, and whether
+// the password typed is the unit's.
+using EarlyAnswer = std::tuple<int, int, bool>;
+
+class EarlyAnswerTest : public LockTest, public ::testing::WithParamInterface<EarlyAnswer> {};
+
+// The prompt stays open from a link that broke, and the search connects again to the same locked unit,
+// which takes 200 ms over each verdict. The user types a password into the kept prompt and clicks OK at
+// a moment of the second between the new unit's lock status and the prompt being served for it: the
+// password went to a unit that asked for it, so its verdict is judged whenever the prompt would be
+// served. A wrong one is reported and the prompt stays for another try; a right one unlocks the unit,
+// the read-back follows and the prompt is gone, never shown again over it.
+TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdictJudged) {
+    const auto [wire, clickAfterMs, right] = GetParam();
+    unit.SetPanelLock(true, "8052");
+    unitOnVirtualClock = true;
+    Attach(static_cast<Wire>(wire), "127.0.0.6");
+    int shows = 0;
+    auto shown = unlock->OnShow;
+    unlock->OnShow = [&](kv::TObject* sender) {
+        ++shows;
+        shown(sender);
+    };
+    auto* promptDue = main->Find<kv::TTimer>("tmLockPrompt");
+    ASSERT_NE(promptDue, nullptr);
+    uint32_t generation = 0;
+    uint64_t lockedAt = 0; // when the new link's unit said it is locked
+    onStep = [&] {
+        TMainLink& link = main->MainLink();
+        if (!lockedAt && generation && link.LinkGeneration() != generation && link.UnitAsksForPassword() &&
+            promptDue->Enabled())
+            lockedAt = clock.Ms();
+    };
+    // At the prompt of the first link: the link breaks and the search connects again.
+    actions.push_back([&] {
+        generation = main->MainLink().LinkGeneration();
+        unit.DelayReplies(200, -1, sim::code::PassSubmit);
+        main->MainLink().CloseLink();
+        main->MainLink().pkbMenuLinkClick(nullptr);
+    });
+    const std::string password = right ? "8052" : "1234";
+    bool clickedBeforeServed = false;
+    actions.push_back([&] {
+        ASSERT_TRUE(RunUntil([&] { return lockedAt && clock.Ms() >= lockedAt + clickAfterMs; }, 5000));
+        clickedBeforeServed = promptDue->Enabled();
+        dialoginput::Type(*unlock, QString::fromStdString(password));
+        ASSERT_EQ(unlock->edName->Text(), password);
+        dialoginput::Click(unlock->btnOK);
+    });
+    // The user waits for what the prompt makes of it, then leaves a prompt still up.
+    std::string boxAfter;
+    bool upAfter = false;
+    actions.push_back([&] {
+        RunUntil([&] { return !boxes.empty() || unlock->ModalResult() != kv::mrNone; }, 4000);
+        upAfter = unlock->Visible() && unlock->ModalResult() == kv::mrNone;
+        boxAfter = unlock->edName->Text();
+        if (upAfter)
+            dialoginput::Click(unlock->bnCancel);
+    });
+    ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 30000));
+    EXPECT_TRUE(clickedBeforeServed) << "the prompt was served before the click";
+    EXPECT_EQ(shows, 1);
+    const auto submitted = ReceivedOf(sim::code::PassSubmit);
+    ASSERT_EQ(submitted.size(), 1u);
+    BSTM sent{0};
+    sent.insert(sent.end(), password.begin(), password.end());
+    EXPECT_EQ(submitted[0].payload, sent);
+    if (right) {
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_FALSE(upAfter);
+        EXPECT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
+        EXPECT_FALSE(unit.PanelLocked());
+        EXPECT_FALSE(unlock->Visible());
+        EXPECT_EQ(ReceivedOf(sim::code::ReadParams).size(), 1u);
+    } else {
+        EXPECT_EQ(boxes, std::vector<std::string>{"Password Error!!"});
+        EXPECT_TRUE(upAfter) << "the prompt went after a wrong password";
+        EXPECT_EQ(boxAfter, "****");
+        EXPECT_TRUE(unit.PanelLocked());
+        EXPECT_TRUE(ReceivedOf(sim::code::ReadParams).empty());
+    }
+}
+
+// Moments across the second, most of them where the verdict is still on its way when the second is up.
+std::string EarlyAnswerName(const ::testing::TestParamInfo<EarlyAnswer>& info) {
+    const auto [wire, ms, right] = info.param;
+    return std::string(wire == 0 ? "Serial" : "Network") + "At" + std::to_string(ms) +
+           (right ? "Right" : "Wrong");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EarlyAnswerTest,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Values(0, 300, 600, 750, 850, 900, 950, 990),
+                                            ::testing::Bool()),
+                         EarlyAnswerName);
 
 // ---- a prompt left from a unit that went ----
 
