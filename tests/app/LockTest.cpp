@@ -710,7 +710,9 @@ class EarlyAnswerTest : public LockTest, public ::testing::WithParamInterface<Ea
 // served. A wrong one is reported and the prompt stays for another try; a right one unlocks the unit,
 // the read-back follows and the prompt is gone, never shown again over it.
 TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdictJudged) {
-    const auto [wire, clickAfterMs, right] = GetParam();
+    const int wire = std::get<0>(GetParam());
+    const uint64_t clickAfterMs = static_cast<uint64_t>(std::get<1>(GetParam()));
+    const bool right = std::get<2>(GetParam());
     unit.SetPanelLock(true, "8052");
     unitOnVirtualClock = true;
     Attach(static_cast<Wire>(wire), "127.0.0.6");
