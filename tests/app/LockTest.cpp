@@ -45,6 +45,12 @@ protected:
         unlock = CreateDialogFor(*main, &TMainDialogs::lockPassWord);
         lock = CreateDialogFor(*main, &TMainDialogs::lockSetup);
         test = CreateDialogFor(*main, &TMainDialogs::test);
+        auto shown = unlock->OnShow;
+        unlock->OnShow = [this, shown](kv::TObject* sender) {
+            ++promptShows;
+            if (shown)
+                shown(sender);
+        };
         kv::MessageDlgHook = [this](const std::string& text, kv::TMsgDlgType) {
             boxes.push_back(text);
             boxTimes.push_back(clock.Ms());
@@ -128,6 +134,23 @@ protected:
         EXPECT_TRUE(actions.empty()) << "the lock dialog never came up";
     }
 
+    // At the prompt: the link breaks, and the search the user starts connects again.
+    void BreakLinkAndSearchAgain() {
+        brokenLink = main->MainLink().LinkGeneration();
+        main->MainLink().CloseLink();
+        main->MainLink().pkbMenuLinkClick(nullptr);
+    }
+    bool OnTheNextLink() const { return brokenLink && main->MainLink().LinkGeneration() != brokenLink; }
+    // The user waits for what the prompt makes of the password, then leaves a prompt still up with
+    // Cancel. Whether it was still up.
+    bool CancelAPromptStillUp(uint64_t waitMs) {
+        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, waitMs);
+        if (unlock->ModalResult() != kv::mrNone)
+            return false;
+        dialoginput::Click(unlock->bnCancel);
+        return true;
+    }
+
     static BSTM Bytes(std::initializer_list<uint8_t> b) { return BSTM(b); }
 
     kv::TfmLockPassWord* unlock = nullptr;
@@ -140,6 +163,8 @@ protected:
     std::vector<uint64_t> boxTimes;
     std::function<void(const std::string&)> onBox;
     uint64_t okAt = 0;
+    int promptShows = 0;
+    uint32_t brokenLink = 0; // the generation of the link that broke under the prompt
 };
 
 class LockWireTest : public LockTest, public ::testing::WithParamInterface<int> {
@@ -640,34 +665,24 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     unit.SetPanelLock(true, "8052");
     unitOnVirtualClock = true;
     Attach(Wire::Serial);
-    int shows = 0;
-    auto shown = unlock->OnShow;
-    unlock->OnShow = [&](kv::TObject* sender) {
-        ++shows;
-        shown(sender);
-    };
     // An error raised by a timer's handler (such as a second modal showing) would be shown to the user.
     static int timerErrors;
     timerErrors = 0;
     ::TTimer::SetErrorSink([](const std::exception*) noexcept { ++timerErrors; });
-    uint32_t generation = 0;
     bool clicked = false;
     // The new link is up and its lock status still on its way (the unit takes half a second over it).
     onStep = [&] {
         TMainLink& link = main->MainLink();
-        if (!clicked && generation && link.LinkGeneration() != generation && link.IsOnline() &&
-            !network->Visible() && ReceivedOf(sim::code::LockStatus).size() == 2 &&
-            !link.UnitAsksForPassword()) {
+        if (!clicked && OnTheNextLink() && link.IsOnline() && !network->Visible() &&
+            ReceivedOf(sim::code::LockStatus).size() == 2 && !link.UnitAsksForPassword()) {
             clicked = true;
             dialoginput::Click(unlock->btnOK);
         }
     };
     // The link breaks while the prompt is open, and the search connects again.
     actions.push_back([&] {
-        generation = main->MainLink().LinkGeneration();
         unit.DelayReplies(500, 1, sim::code::LockStatus);
-        main->MainLink().CloseLink();
-        main->MainLink().pkbMenuLinkClick(nullptr);
+        BreakLinkAndSearchAgain();
     });
     // The user types once the prompt is there for the new unit.
     actions.push_back([&] {
@@ -677,16 +692,12 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
         dialoginput::Type(*unlock, "8052", Qt::Key_Return);
     });
     // A prompt still waiting once its verdict had time to come: the user gives up.
-    actions.push_back([&] {
-        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, 5000);
-        if (unlock->ModalResult() == kv::mrNone)
-            dialoginput::Click(unlock->bnCancel);
-    });
+    actions.push_back([&] { CancelAPromptStillUp(5000); });
     ASSERT_TRUE(Connected());
     ::TTimer::SetErrorSink(nullptr);
     EXPECT_TRUE(clicked) << "the new link never came up with the prompt reachable";
     EXPECT_EQ(timerErrors, 0);
-    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(promptShows, 1);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(ReceivedOf(sim::code::LockStatus).size(), 2u);
     const auto submitted = ReceivedOf(sim::code::PassSubmit);
@@ -716,28 +727,17 @@ TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdic
     unit.SetPanelLock(true, "8052");
     unitOnVirtualClock = true;
     Attach(static_cast<Wire>(wire), "127.0.0.6");
-    int shows = 0;
-    auto shown = unlock->OnShow;
-    unlock->OnShow = [&](kv::TObject* sender) {
-        ++shows;
-        shown(sender);
-    };
     auto* promptDue = main->Find<kv::TTimer>("tmLockPrompt");
     ASSERT_NE(promptDue, nullptr);
-    uint32_t generation = 0;
     uint64_t lockedAt = 0; // when the new link's unit said it is locked
     onStep = [&] {
-        TMainLink& link = main->MainLink();
-        if (!lockedAt && generation && link.LinkGeneration() != generation && link.UnitAsksForPassword() &&
-            promptDue->Enabled())
+        if (!lockedAt && OnTheNextLink() && main->MainLink().UnitAsksForPassword() && promptDue->Enabled())
             lockedAt = clock.Ms();
     };
     // At the prompt of the first link: the link breaks and the search connects again.
     actions.push_back([&] {
-        generation = main->MainLink().LinkGeneration();
         unit.DelayReplies(200, -1, sim::code::PassSubmit);
-        main->MainLink().CloseLink();
-        main->MainLink().pkbMenuLinkClick(nullptr);
+        BreakLinkAndSearchAgain();
     });
     const std::string password = right ? "8052" : "1234";
     bool clickedBeforeServed = false;
@@ -748,19 +748,11 @@ TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdic
         ASSERT_EQ(unlock->edName->Text(), password);
         dialoginput::Click(unlock->btnOK);
     });
-    // The user waits for what the prompt makes of it, then leaves a prompt still up.
-    std::string boxAfter;
     bool upAfter = false;
-    actions.push_back([&] {
-        RunUntil([&] { return !boxes.empty() || unlock->ModalResult() != kv::mrNone; }, 4000);
-        upAfter = unlock->Visible() && unlock->ModalResult() == kv::mrNone;
-        boxAfter = unlock->edName->Text();
-        if (upAfter)
-            dialoginput::Click(unlock->bnCancel);
-    });
+    actions.push_back([&] { upAfter = CancelAPromptStillUp(4000); });
     ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 30000));
     EXPECT_TRUE(clickedBeforeServed) << "the prompt was served before the click";
-    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(promptShows, 1);
     const auto submitted = ReceivedOf(sim::code::PassSubmit);
     ASSERT_EQ(submitted.size(), 1u);
     BSTM sent{0};
@@ -776,7 +768,7 @@ TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdic
     } else {
         EXPECT_EQ(boxes, std::vector<std::string>{"Password Error!!"});
         EXPECT_TRUE(upAfter) << "the prompt went after a wrong password";
-        EXPECT_EQ(boxAfter, "****");
+        EXPECT_EQ(unlock->edName->Text(), "****");
         EXPECT_TRUE(unit.PanelLocked());
         EXPECT_TRUE(ReceivedOf(sim::code::ReadParams).empty());
     }
