@@ -3,9 +3,9 @@
 // calls it makes on the pages (the linking page's captions, masks, copy and resync, the PEQ and graphic EQ's
 // "send all bands"); and the window's own values (language texts, channel names, the exit confirmation, the
 // progress and information windows, the link controls). The window's shell implements it and hands it to each
-// dialog as the dialog is made; a dialog sees no window, link or page header.
+// dialog as the dialog is made; a dialog sees no header of the window, of its link side or of its pages.
 
-#include "app/link/LinkTimeouts.h"
+#include "link/AnswerWait.h"
 
 #include <array>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #
 # kv_dialogs_see_no_window(ROOT <dir> [FILES <file>...])
 # The same for the dialogs (every app/F*.h and app/F*.cpp but the shell's own app/FMain*, or FILES) and
-# the main window: app/FMain.h, app/link/MainLink.h and the pages. A dialog reaches the window through
-# its dialog context only.
+# the main window: app/FMain.h, its link side (app/link/) and the pages. A dialog reaches the window
+# through its dialog context only.
 #
 # Also a script, for the checks' own tests:
 #   cmake -DROOT=<dir> -DFILES=<a|b> -DFORBID=<re|re> -P CheckIncludes.cmake
@@ -84,7 +84,7 @@ function(kv_pages_see_no_window)
                      WHAT "window headers reached from a page")
 endfunction()
 
-set(KV_MAIN_WINDOW_HEADERS "^app/FMain\\.h$" "^app/link/MainLink\\.h$" "^app/pages/")
+set(KV_MAIN_WINDOW_HEADERS "^app/FMain\\.h$" "^app/link/" "^app/pages/")
 function(kv_dialogs_see_no_window)
   cmake_parse_arguments(A "" "ROOT" "FILES" ${ARGN})
   if(NOT A_FILES)

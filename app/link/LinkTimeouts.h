@@ -3,6 +3,8 @@
 // covers. A timeout stays in force for every later frame until the next step sets another. The unit
 // may rely on these values: they are not for tuning.
 
+#include "link/AnswerWait.h"
+
 // One candidate of the connection search: how long the probe waits for its answer, and how often it
 // is resent. Short, so that a port without the unit is left quickly: an unanswered probe is given up
 // after 100 ms on a serial port, 800 ms over USB (3 resends, then the USB transport's silent
@@ -31,22 +33,6 @@ inline constexpr int kNetIdentityTimeoutMs = 1500;
 inline constexpr int kOnlineTimeoutUsbMs = 5000;
 inline constexpr int kOnlineTimeoutSerialNetMs = 1000;
 
-// How long a dialog that waits for an answer gives the transport to ask again and the unit to answer
-// that: the re-ask goes one reply timeout after the request, and its answer comes well within this.
-inline constexpr int kReaskAnswerMs = 500;
-
-// The panel-lock dialogs (the lock, the unlock prompt) look for the unit's answer every 100 ms and give
-// up at the 31st look, about 3.1 s after OK; later where their request's timeout asks for it, so that one
-// re-ask at that timeout and its answer fit.
-inline constexpr int kPanelLockLookMs = 100;
-inline constexpr int kPanelLockLooks = 31;
-constexpr int PanelLockLooks(int timeoutMs) {
-    const int reask = (timeoutMs + kReaskAnswerMs + kPanelLockLookMs - 1) / kPanelLockLookMs + 1;
-    return reask > kPanelLockLooks ? reask : kPanelLockLooks;
-}
-constexpr int PanelLockWaitMs(int timeoutMs) {
-    return PanelLockLooks(timeoutMs) * kPanelLockLookMs;
-}
 // A panel-lock request's resends, at the least those in force: its last try ends no earlier than the
 // dialog's wait, so an answer within that wait is taken and one that never comes is reported once, by
 // the dialog, and not first by the transport as a lost reply.

@@ -285,6 +285,7 @@ private:
     int downloadRecord_ = 0;
     std::unique_ptr<UnitDownload> downloadUnitInfo_;
     std::unique_ptr<TFileMenu> fileMenu_;
+    // The unlock prompt serves this connection: shown for it, or its password already went to this unit.
     uint8_t lockPromptShown_ = 0;
     // The reply timeout and resend limit in force before a panel-lock request set its own, until it is
     // answered; timeout 0 when none is under way.

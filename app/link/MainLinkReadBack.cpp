@@ -48,6 +48,10 @@ uint32_t TMainLink::SendPanelLockRequest(const LCmd& cmd) {
         timeoutBeforeLockRequest_ = link->Timeout();
         resendsBeforeLockRequest_ = link->RetryLimit();
     }
+    // A prompt left open from a link that went took this unit's password before its own showing was
+    // due: it serves this link already, and showing it afresh would drop the verdict it now waits for.
+    if (cmd.Code() == MCS_PASS_SUBMIT && UnitAsksForPassword())
+        lockPromptShown_ = 1;
     const int ms = OnlineTimeoutMs();
     SetLinkTimeout(ms);
     // Its tries last as long as the dialog waits for the answer.

@@ -29,7 +29,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,12 @@ protected:
         unlock = CreateDialogFor(*main, &TMainDialogs::lockPassWord);
         lock = CreateDialogFor(*main, &TMainDialogs::lockSetup);
         test = CreateDialogFor(*main, &TMainDialogs::test);
+        auto shown = unlock->OnShow;
+        unlock->OnShow = [this, shown](kv::TObject* sender) {
+            ++promptShows;
+            if (shown)
+                shown(sender);
+        };
         kv::MessageDlgHook = [this](const std::string& text, kv::TMsgDlgType) {
             boxes.push_back(text);
             boxTimes.push_back(clock.Ms());
@@ -125,6 +134,23 @@ protected:
         EXPECT_TRUE(actions.empty()) << "the lock dialog never came up";
     }
 
+    // At the prompt: the link breaks, and the search the user starts connects again.
+    void BreakLinkAndSearchAgain() {
+        brokenLink = main->MainLink().LinkGeneration();
+        main->MainLink().CloseLink();
+        main->MainLink().pkbMenuLinkClick(nullptr);
+    }
+    bool OnTheNextLink() const { return brokenLink && main->MainLink().LinkGeneration() != brokenLink; }
+    // The user waits for what the prompt makes of the password, then leaves a prompt still up with
+    // Cancel. Whether it was still up.
+    bool CancelAPromptStillUp(uint64_t waitMs) {
+        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, waitMs);
+        if (unlock->ModalResult() != kv::mrNone)
+            return false;
+        dialoginput::Click(unlock->bnCancel);
+        return true;
+    }
+
     static BSTM Bytes(std::initializer_list<uint8_t> b) { return BSTM(b); }
 
     kv::TfmLockPassWord* unlock = nullptr;
@@ -137,6 +163,8 @@ protected:
     std::vector<uint64_t> boxTimes;
     std::function<void(const std::string&)> onBox;
     uint64_t okAt = 0;
+    int promptShows = 0;
+    uint32_t brokenLink = 0; // the generation of the link that broke under the prompt
 };
 
 class LockWireTest : public LockTest, public ::testing::WithParamInterface<int> {
@@ -637,34 +665,24 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     unit.SetPanelLock(true, "8052");
     unitOnVirtualClock = true;
     Attach(Wire::Serial);
-    int shows = 0;
-    auto shown = unlock->OnShow;
-    unlock->OnShow = [&](kv::TObject* sender) {
-        ++shows;
-        shown(sender);
-    };
     // An error raised by a timer's handler (such as a second modal showing) would be shown to the user.
     static int timerErrors;
     timerErrors = 0;
     ::TTimer::SetErrorSink([](const std::exception*) noexcept { ++timerErrors; });
-    uint32_t generation = 0;
     bool clicked = false;
     // The new link is up and its lock status still on its way (the unit takes half a second over it).
     onStep = [&] {
         TMainLink& link = main->MainLink();
-        if (!clicked && generation && link.LinkGeneration() != generation && link.IsOnline() &&
-            !network->Visible() && ReceivedOf(sim::code::LockStatus).size() == 2 &&
-            !link.UnitAsksForPassword()) {
+        if (!clicked && OnTheNextLink() && link.IsOnline() && !network->Visible() &&
+            ReceivedOf(sim::code::LockStatus).size() == 2 && !link.UnitAsksForPassword()) {
             clicked = true;
             dialoginput::Click(unlock->btnOK);
         }
     };
     // The link breaks while the prompt is open, and the search connects again.
     actions.push_back([&] {
-        generation = main->MainLink().LinkGeneration();
         unit.DelayReplies(500, 1, sim::code::LockStatus);
-        main->MainLink().CloseLink();
-        main->MainLink().pkbMenuLinkClick(nullptr);
+        BreakLinkAndSearchAgain();
     });
     // The user types once the prompt is there for the new unit.
     actions.push_back([&] {
@@ -674,16 +692,12 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
         dialoginput::Type(*unlock, "8052", Qt::Key_Return);
     });
     // A prompt still waiting once its verdict had time to come: the user gives up.
-    actions.push_back([&] {
-        RunUntil([&] { return unlock->ModalResult() != kv::mrNone || !boxes.empty(); }, 5000);
-        if (unlock->ModalResult() == kv::mrNone)
-            dialoginput::Click(unlock->bnCancel);
-    });
+    actions.push_back([&] { CancelAPromptStillUp(5000); });
     ASSERT_TRUE(Connected());
     ::TTimer::SetErrorSink(nullptr);
     EXPECT_TRUE(clicked) << "the new link never came up with the prompt reachable";
     EXPECT_EQ(timerErrors, 0);
-    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(promptShows, 1);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(ReceivedOf(sim::code::LockStatus).size(), 2u);
     const auto submitted = ReceivedOf(sim::code::PassSubmit);
@@ -691,6 +705,87 @@ TEST_F(LockTest, PromptStillOpenFromABrokenLinkServesTheNextConnection) {
     EXPECT_EQ(submitted[0].payload, Bytes({0, '8', '0', '5', '2'}));
     EXPECT_FALSE(unit.PanelLocked());
 }
+
+// ---- a kept prompt answering the next locked unit before it is served ----
+
+// The wire, the moment after the new unit said it is locked at which the user clicks OK, and whether
+// the password typed is the unit's.
+using EarlyAnswer = std::tuple<int, int, bool>;
+
+class EarlyAnswerTest : public LockTest, public ::testing::WithParamInterface<EarlyAnswer> {};
+
+// The prompt stays open from a link that broke, and the search connects again to the same locked unit,
+// which takes 200 ms over each verdict. The user types a password into the kept prompt and clicks OK at
+// a moment of the second between the new unit's lock status and the prompt being served for it: the
+// password went to a unit that asked for it, so its verdict is judged whenever the prompt would be
+// served. A wrong one is reported and the prompt stays for another try; a right one unlocks the unit,
+// the read-back follows and the prompt is gone, never shown again over it.
+TEST_P(EarlyAnswerTest, APasswordSentBeforeThePromptServesTheNewLinkHasItsVerdictJudged) {
+    const int wire = std::get<0>(GetParam());
+    const uint64_t clickAfterMs = static_cast<uint64_t>(std::get<1>(GetParam()));
+    const bool right = std::get<2>(GetParam());
+    unit.SetPanelLock(true, "8052");
+    unitOnVirtualClock = true;
+    Attach(static_cast<Wire>(wire), "127.0.0.6");
+    auto* promptDue = main->Find<kv::TTimer>("tmLockPrompt");
+    ASSERT_NE(promptDue, nullptr);
+    uint64_t lockedAt = 0; // when the new link's unit said it is locked
+    onStep = [&] {
+        if (!lockedAt && OnTheNextLink() && main->MainLink().UnitAsksForPassword() && promptDue->Enabled())
+            lockedAt = clock.Ms();
+    };
+    // At the prompt of the first link: the link breaks and the search connects again.
+    actions.push_back([&] {
+        unit.DelayReplies(200, -1, sim::code::PassSubmit);
+        BreakLinkAndSearchAgain();
+    });
+    const std::string password = right ? "8052" : "1234";
+    bool clickedBeforeServed = false;
+    actions.push_back([&] {
+        ASSERT_TRUE(RunUntil([&] { return lockedAt && clock.Ms() >= lockedAt + clickAfterMs; }, 5000));
+        clickedBeforeServed = promptDue->Enabled();
+        dialoginput::Type(*unlock, QString::fromStdString(password));
+        ASSERT_EQ(unlock->edName->Text(), password);
+        dialoginput::Click(unlock->btnOK);
+    });
+    bool upAfter = false;
+    actions.push_back([&] { upAfter = CancelAPromptStillUp(4000); });
+    ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 30000));
+    EXPECT_TRUE(clickedBeforeServed) << "the prompt was served before the click";
+    EXPECT_EQ(promptShows, 1);
+    const auto submitted = ReceivedOf(sim::code::PassSubmit);
+    ASSERT_EQ(submitted.size(), 1u);
+    BSTM sent{0};
+    sent.insert(sent.end(), password.begin(), password.end());
+    EXPECT_EQ(submitted[0].payload, sent);
+    if (right) {
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_FALSE(upAfter);
+        EXPECT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
+        EXPECT_FALSE(unit.PanelLocked());
+        EXPECT_FALSE(unlock->Visible());
+        EXPECT_EQ(ReceivedOf(sim::code::ReadParams).size(), 1u);
+    } else {
+        EXPECT_EQ(boxes, std::vector<std::string>{"Password Error!!"});
+        EXPECT_TRUE(upAfter) << "the prompt went after a wrong password";
+        EXPECT_EQ(unlock->edName->Text(), "****");
+        EXPECT_TRUE(unit.PanelLocked());
+        EXPECT_TRUE(ReceivedOf(sim::code::ReadParams).empty());
+    }
+}
+
+// Moments across the second, most of them where the verdict is still on its way when the second is up.
+std::string EarlyAnswerName(const ::testing::TestParamInfo<EarlyAnswer>& info) {
+    const auto [wire, ms, right] = info.param;
+    return std::string(wire == 0 ? "Serial" : "Network") + "At" + std::to_string(ms) +
+           (right ? "Right" : "Wrong");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EarlyAnswerTest,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Values(0, 300, 600, 750, 850, 900, 950, 990),
+                                            ::testing::Bool()),
+                         EarlyAnswerName);
 
 // ---- a prompt left from a unit that went ----
 

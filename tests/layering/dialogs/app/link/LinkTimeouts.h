@@ -1,0 +1,1 @@
+// The link side's timeouts, beside its main header.
