@@ -35,6 +35,8 @@ public:
     virtual bool IsOnline() const = 0;
     // A transport is open (online or not yet).
     virtual bool HasTransport() const = 0;
+    // Tells the open transport from any other: a new number for each one opened, 0 while none is open.
+    virtual uint32_t OpenLinkId() const = 0;
     // Whether a matching USB device was found and is held.
     virtual bool HasUsbDevice() = 0;
     // Whether a frame with this command code still waits in the open transport's queue, and whether the

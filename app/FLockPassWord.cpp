@@ -54,11 +54,14 @@ void TfmLockPassWord::PkBmpButton1Click(TObject*) {
     TDialogContext* const c = Context();
     const auto password = PanelPasswordBytes(edName ? edName->Text() : std::string());
     std::uint32_t timeoutMs = 0;
+    verdictLink = 0;
     // A prompt left open from a link that went sends to nobody until a unit asks for its password: its
     // wait for a verdict then ends as an unanswered one does.
-    if (c && c->Connection().UnitAsksForPassword())
+    if (c && c->Connection().UnitAsksForPassword()) {
         timeoutMs = c->Connection().SendPanelLockRequest(
             CM_MCS_PASS_SUBMIT(static_cast<std::uint8_t>(c->SendHost().GetDeviceId()), 0, password.data()));
+        verdictLink = c->Connection().OpenLinkId();
+    }
     checkCount = 0;
     checkLimit = AnswerChecks(timeoutMs);
     replyState = kWaiting;
@@ -77,6 +80,10 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
         StartTimer(tmCmd);
         break;
     case kWaiting:
+        // The wait went with the link the password went to: the prompt stays for the next link, which
+        // serves it afresh or dismisses it, and nothing of the lost password reaches that link.
+        if (VerdictLinkGone())
+            break;
         if (checkCount > checkLimit) {
             // The link goes before the message: while the user reads it, the password's last try would
             // otherwise run out and be reported as well.
@@ -89,6 +96,11 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
     default:
         break;
     }
+}
+
+bool TfmLockPassWord::VerdictLinkGone() const {
+    const TDialogContext* const c = Context();
+    return verdictLink && (!c || c->Connection().OpenLinkId() != verdictLink);
 }
 
 void TfmLockPassWord::tmCmdTimer(TObject*) {

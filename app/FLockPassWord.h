@@ -46,9 +46,13 @@ protected:
     void BindControls() override;
 
 private:
+    bool VerdictLinkGone() const;
+
     int checkCount = 0;
     int checkLimit = kMaxChecks;
     std::uint8_t replyState = 0;
+    // The link the awaited password went to; 0 when it went to none.
+    std::uint32_t verdictLink = 0;
     bool ended = false; // the accepted password or Cancel closes the window
 };
 

@@ -123,6 +123,7 @@ public:
     void CloseLink() override { w.MainLink().CloseLink(); }
     bool IsOnline() const override { return w.MainLink().IsOnline(); }
     bool HasTransport() const override { return w.MainLink().Link() != nullptr; }
+    uint32_t OpenLinkId() const override { return HasTransport() ? w.MainLink().LinkGeneration() : 0; }
     bool HasUsbDevice() override { return w.MainLink().HidDevice() != nullptr; }
     bool IsFrameQueued(uint8_t code) const override { return w.MainLink().IsFrameQueued(code); }
     bool IsLinkDrained() const override { return w.MainLink().IsLinkDrained(); }

@@ -92,6 +92,7 @@ public:
     }
     bool IsOnline() const override { return online; }
     bool HasTransport() const override { return transport; }
+    uint32_t OpenLinkId() const override { return transport ? 1 : 0; }
     bool HasUsbDevice() override { return usbDevice; }
     bool IsFrameQueued(uint8_t code) const override { return queued.count(code) != 0; }
     bool IsLinkDrained() const override { return drained; }
