@@ -787,6 +787,74 @@ INSTANTIATE_TEST_SUITE_P(Moments, EarlyAnswerTest,
                                             ::testing::Bool()),
                          EarlyAnswerName);
 
+// ---- a wait for a verdict whose link goes ----
+
+// The wire, and how long after OK the link breaks.
+using LostVerdict = std::tuple<int, int>;
+
+class LostVerdictTest : public LockTest, public ::testing::WithParamInterface<LostVerdict> {};
+
+// The user submits a password at the prompt and the link breaks while the prompt waits for its verdict;
+// the search connects again to the same locked unit, which takes half a second over its lock status: the
+// prompt is due again before, across or after the moment the wait for the lost verdict would have run
+// out. That wait went with its link: nothing of it reaches the new link, which stays up, and no message
+// speaks of the lost password. The prompt serves the new unit when its showing is due, and the password
+// typed then unlocks it.
+TEST_P(LostVerdictTest, AWaitForAVerdictEndsWithItsLinkAndTheNextLinkIsServedAfresh) {
+    const int wire = std::get<0>(GetParam());
+    const uint64_t breakAfterMs = static_cast<uint64_t>(std::get<1>(GetParam()));
+    unit.SetPanelLock(true, "8052");
+    unitOnVirtualClock = true;
+    Attach(static_cast<Wire>(wire), "127.0.0.7");
+    auto* promptDue = main->Find<kv::TTimer>("tmLockPrompt");
+    ASSERT_NE(promptDue, nullptr);
+    // The first link's verdict never comes; the link breaks a while after the password reached the unit.
+    actions.push_back([&] {
+        unit.DropReplies(-1, sim::code::PassSubmit);
+        unitSilent = true; // nothing to wait for on the wire
+        dialoginput::Type(*unlock, "1234");
+        okAt = clock.Ms();
+        dialoginput::Click(unlock->btnOK);
+        ASSERT_TRUE(RunUntil([&] { return !ReceivedOf(sim::code::PassSubmit).empty(); }, 1000));
+        RunUntil([&] { return clock.Ms() >= okAt + breakAfterMs; }, breakAfterMs + 100);
+        unit.ClearFaults();
+        unitSilent = false;
+        unit.DelayReplies(500, 1, sim::code::LockStatus);
+        BreakLinkAndSearchAgain();
+    });
+    // The user types once the prompt is there for the new unit.
+    actions.push_back([&] {
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return OnTheNextLink() && main->MainLink().UnitAsksForPassword() && !promptDue->Enabled();
+            },
+            10000));
+        dialoginput::Type(*unlock, "8052", Qt::Key_Return);
+    });
+    actions.push_back([&] { CancelAPromptStillUp(5000); });
+    ASSERT_TRUE(RunUntil([&] { return actions.empty() && !unlock->Modal() && !AnyModal(); }, 30000));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(RunUntil([&] { return ReadBackDone(); }, 30000));
+    EXPECT_FALSE(unit.PanelLocked());
+    EXPECT_EQ(ReceivedOf(sim::code::LockStatus).size(), 2u);
+    const auto submitted = ReceivedOf(sim::code::PassSubmit);
+    ASSERT_FALSE(submitted.empty());
+    EXPECT_EQ(submitted.back().payload, Bytes({0, '8', '0', '5', '2'}));
+}
+
+// The lost wait would run out 3.1 s after OK; the new unit is locked about 0.6 s after the break and its
+// prompt due a second later.
+std::string LostVerdictName(const ::testing::TestParamInfo<LostVerdict>& info) {
+    const auto [wire, ms] = info.param;
+    return std::string(wire == 0 ? "Serial" : "Network") + "BrokenAt" + std::to_string(ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LostVerdictTest,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Values(0, 1200, 1700, 2300, 2800)),
+                         LostVerdictName);
+
 // ---- a prompt left from a unit that went ----
 
 struct StalePrompt {
