@@ -178,8 +178,9 @@ function(kv_test name)
         math(EXPR number "${shard} + 1")
         add_test(NAME ${name}.${number} COMMAND ${name})
         # A cold run has no timings for CTest to order by: the shards of a long program go first,
-        # so that they do not end the run alone on one core.
-        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} COST 1000
+        # so that they do not end the run alone on one core, those of the program given the most time
+        # before the others.
+        set_tests_properties(${name}.${number} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
                              ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()

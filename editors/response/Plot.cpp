@@ -142,8 +142,11 @@ constexpr uint64_t NORMAL_MIN_BITS = 0x0010000000000000ULL; // DBL_MIN
 constexpr uint64_t NORMAL_MAX_BITS = 0x7fefffffffffffffULL; // DBL_MAX
 
 // The point loops in wider vectors where the processor has them. Contraction into fused multiply-adds is
-// off for this library, so every variant gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// off for this library, so every variant gives the same bits. Only when optimising: unoptimised, a loop
+// calls its helpers, built for the base processor, and switching between the two kinds of vector code at
+// every point cost a development build ten times the loop's time once other code had left the wide
+// registers' upper halves in use.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define KV_POINT_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define KV_POINT_LOOP

@@ -184,11 +184,17 @@ protected:
         auto* label = dynamic_cast<TLabel*>(&c);
         const bool sizesItself = label && label->AutoSize();
         if (!sizesItself && c.Align() == TAlign::alNone) {
-            // The same text with room on every side (a wrapping label only below).
+            // The same text with room on every side (a wrapping label only below): the text's own size
+            // in the control's font and a margin for frames and pictures. No more than that, as a control
+            // that stretches its picture to its size takes longer to draw the larger it is.
             const bool wraps = label && label->WordWrap();
             const TRect bounds = c.BoundsRect();
-            c.SetBounds(bounds.Left, bounds.Top, wraps ? bounds.Width() : bounds.Width() + 1000,
-                        bounds.Height() + 200);
+            const QRect needs = QFontMetrics(c.Font()->ToQFont())
+                                    .boundingRect(QRect(0, 0, wraps ? bounds.Width() : 0, 0),
+                                                  wraps ? Qt::TextWordWrap : 0, QString::fromStdString(text));
+            c.SetBounds(bounds.Left, bounds.Top,
+                        wraps ? bounds.Width() : bounds.Width() + needs.width() + 100,
+                        bounds.Height() + needs.height() + 40);
             const QImage roomyWith = c.RenderToImage();
             handles.blank();
             const QImage roomyWithout = c.RenderToImage();

@@ -2,6 +2,7 @@
 // a signal.
 
 #include "tests/sim/SimUnit.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,6 @@ extern char** environ;
 
 namespace kv::sim {
 namespace {
-
-// Only guards against a hang; nothing here measures time.
-constexpr int kGuardMs = 30000;
 
 // The program started with `args`, its standard output read line by line.
 class SimProgram {
@@ -70,7 +68,7 @@ public:
                 return line;
             }
             pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, kGuardMs) <= 0)
+            if (poll(&p, 1, kvtest::kHangMs) <= 0)
                 return std::nullopt;
             char chunk[256];
             const ssize_t n = read(out_, chunk, sizeof chunk);
@@ -117,7 +115,7 @@ std::optional<Frame> Probe(int fd) {
     FrameAssembler assembler;
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kGuardMs) <= 0)
+        if (poll(&p, 1, kvtest::kHangMs) <= 0)
             return std::nullopt;
         std::uint8_t buf[64];
         const ssize_t n = read(fd, buf, sizeof buf);

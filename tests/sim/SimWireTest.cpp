@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,25 +36,23 @@ private:
     int fd_;
 };
 
-// One read, waiting up to timeoutMs; empty on time-out or end.
-Bytes ReadOnce(int fd, int timeoutMs = 2000) {
+// One read; empty at the end, or when nothing came within the bound that only stops a hang.
+Bytes ReadOnce(int fd) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0)
+    if (poll(&p, 1, kvtest::kHangMs) <= 0)
         return {};
     std::uint8_t buf[256];
     const ssize_t n = read(fd, buf, sizeof buf);
     return n > 0 ? Bytes(buf, buf + n) : Bytes{};
 }
 
-// Reads until one whole frame has arrived; the pieces as they came are left in `reads`.
-Bytes ReadFrame(int fd, std::vector<Bytes>* reads = nullptr) {
+// Reads until one whole frame has arrived.
+Bytes ReadFrame(int fd) {
     kv::sim::FrameAssembler a;
     for (int i = 0; i < 20; ++i) {
         Bytes got = ReadOnce(fd);
         if (got.empty())
             return {};
-        if (reads)
-            reads->push_back(got);
         std::vector<Bytes> frames = a.Push(got);
         if (!frames.empty())
             return frames.front();
@@ -95,6 +93,9 @@ TEST(SimPty, ProbeRoundTripOverTheTerminal) {
 }
 
 TEST(SimTcp, ProbeRoundTripRepeatRequestAndSplitReplies) {
+    // The test's clock for the split reply below: made first, as the unit's thread reads it until the
+    // server has stopped.
+    std::atomic<std::int64_t> now{0};
     kv::sim::SimUnit unit;
     unit.UseRealTime();
     kv::sim::SimTcp server(unit);
@@ -113,16 +114,21 @@ TEST(SimTcp, ProbeRoundTripRepeatRequestAndSplitReplies) {
     server.SendRepeatRequest();
     EXPECT_EQ(ReadOnce(client.get()).size(), 5u);
 
-    // A split reply with a gap arrives in separate reads; a delay holds the reply back in real time.
+    // A delayed reply split with a gap: each piece leaves at its own time on the unit's clock, here the
+    // test's, so that a reader slow to run cannot find both pieces in one read.
+    unit.SetClock([&now] { return now.load(); });
     unit.SplitReplies(6, 100);
     unit.DelayReplies(100);
-    const auto start = std::chrono::steady_clock::now();
     Write(client.get(), kProbe);
-    std::vector<Bytes> reads;
-    EXPECT_EQ(ReadFrame(client.get(), &reads), kProbeReply);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(reads[0].size(), 6u);
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return unit.HasPending(); }));
+    now = 99;
+    EXPECT_FALSE(unit.HasDue());
+    now = 100;
+    EXPECT_EQ(ReadOnce(client.get()), Bytes(kProbeReply.begin(), kProbeReply.begin() + 6));
+    now = 199;
+    EXPECT_FALSE(unit.HasDue());
+    now = 200;
+    EXPECT_EQ(ReadOnce(client.get()), Bytes(kProbeReply.begin() + 6, kProbeReply.end()));
 }
 
 // The editor's side closes while the unit still has its answer to give, a byte at a time: the unit's
@@ -176,10 +182,17 @@ TEST(SimHid, ProbeRoundTripInReports) {
     EXPECT_EQ(hid.LastOutputReportSize(), 65u);
     EXPECT_EQ(unit.ReceivedCodes(), (std::vector<std::uint8_t>{code::Probe}));
 
+    // A numbered report is refused: once the unit has counted it, the next probe's reply is the first
+    // thing to come back, and the unit took no command from it.
     Bytes numbered{0x05}; // not report ID 0
     numbered.insert(numbered.end(), kProbe.begin(), kProbe.end());
     Write(hid.DeviceFd(), numbered);
-    EXPECT_TRUE(ReadOnce(hid.DeviceFd(), 50).empty());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return hid.BadReports() == 1; }));
+    Write(hid.DeviceFd(), report);
+    in = ReadOnce(hid.DeviceFd());
+    ASSERT_EQ(in.size(), 65u);
+    EXPECT_EQ(Bytes(in.begin() + 1, in.begin() + 10), kProbeReply);
+    EXPECT_EQ(unit.ReceivedCodes(), (std::vector<std::uint8_t>{code::Probe, code::Probe}));
     EXPECT_EQ(hid.BadReports(), 1);
 }
 
