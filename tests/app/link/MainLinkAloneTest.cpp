@@ -682,13 +682,10 @@ std::vector<uint8_t> BlockHeader(uint8_t code) {
     return {0x10, 0x02, 0x01, 0x00, 52, code};
 }
 
+// The unit's own acknowledgement, its payload a DLE.
 std::vector<uint8_t> WholeFrame() {
-    const sim::Bytes ack = sim::CommandFrame(0x00, sim::code::Ack, {0x10});
-    std::vector<uint8_t> f(ack.begin(), ack.end());
-    f[2] = 0x01; // as the unit sends it
-    f.back() = 0;
-    for (size_t i = 0; i + 1 < f.size(); ++i)
-        f.back() ^= f[i];
+    std::vector<uint8_t> f = {0x10, 0x02, 0x01, 0x00, 0x02, MCS_ACK, 0x10, 0x10, 0x03};
+    f.push_back(FrameCheckByte(f.data(), f.size()));
     return f;
 }
 
