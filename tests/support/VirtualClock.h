@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/sys/Scheduler.h"
@@ -51,7 +52,9 @@ private:
     struct Timer;
     class Backend;
 
-    bool Quiet();
+    // Whether every worker waits with nothing ready and nothing is pending; if not, and `why` is given,
+    // what is not quiet.
+    bool Quiet(std::string* why = nullptr);
     bool NextDue(uint64_t limit, uint64_t& due);
 
     mutable std::mutex m_;
