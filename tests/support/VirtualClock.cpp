@@ -234,7 +234,7 @@ bool TVirtualClock::Quiet(std::string* why) {
 }
 
 void TVirtualClock::Settle() {
-    const auto limit = std::chrono::steady_clock::now() + kvtest::kHangLimit;
+    kvtest::HangClock hang;
     int quietRounds = 0;
     for (;;) {
         const bool served = TMessageBridge::ServePending();
@@ -250,7 +250,7 @@ void TVirtualClock::Settle() {
             continue;
         }
         quietRounds = 0;
-        if (std::chrono::steady_clock::now() > limit) {
+        if (hang.Expired()) {
             std::string why = "quiet only now";
             Quiet(&why);
             std::fprintf(stderr, "TVirtualClock::Settle: workers did not settle: %s%s\n", why.c_str(),

@@ -35,10 +35,11 @@ public:
     // first lets every worker reach its wait (or a hand-over that this thread has not served: one is
     // pending). After each run-out it waits until every worker woken has decided: it waits again, or
     // waits on a hand-over that this thread has not served. Fails the process after kvtest::kHangLimit of
-    // real time, which only a hang would take.
+    // looking (kvtest::HangClock), which only a hang would take.
     void PassBusy(uint64_t ms);
     // GUI thread: serves hand-overs and posted messages until every worker waits with nothing ready.
-    // Fails the process after kvtest::kHangLimit of real time, which only a hang would take.
+    // Fails the process after kvtest::kHangLimit of looking (kvtest::HangClock), which only a hang would
+    // take.
     void Settle();
     // Whether settling also handles the toolkit's pending events (on by default). Off, a step of the
     // clock is one message of its own: a timer fires, the workers' hand-overs are served, and nothing
