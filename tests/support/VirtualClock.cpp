@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/sys/Messages.h"
@@ -20,6 +22,8 @@ thread_local void* tlsWaiter = nullptr;
 } // namespace
 
 struct TVirtualClock::Waiter {
+    pid_t tid = 0;
+    clockid_t cpuClock{};
     int wakeFd = -1;
     bool inWait = false;
     uint64_t generation = 0;
@@ -86,6 +90,8 @@ void TVirtualClock::ThreadStarting() {
 
 void TVirtualClock::ThreadEntered() {
     auto* w = new Waiter;
+    w->tid = gettid();
+    pthread_getcpuclockid(pthread_self(), &w->cpuClock);
     w->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     tlsWaiter = w;
     std::lock_guard lock(m_);
@@ -156,39 +162,79 @@ std::unique_ptr<TTimerBackend> TVirtualClock::NewTimer(std::function<void()> onF
     return std::make_unique<Backend>(*this, id);
 }
 
-bool TVirtualClock::Quiet() {
+namespace {
+
+// What a worker that is not quiet is doing, for the hang message: a worker that used the CPU all along
+// spins, one that used none was never given a core (or is blocked outside its waits).
+std::string Described(pid_t tid, clockid_t cpuClock, const char* what) {
+    timespec cpu{};
+    clock_gettime(cpuClock, &cpu);
+    char text[160];
+    std::snprintf(text, sizeof text, "worker %d %s (its CPU time so far: %lld ms)", static_cast<int>(tid),
+                  what, static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
+    return text;
+}
+
+} // namespace
+
+bool TVirtualClock::Quiet(std::string* why) {
+    const auto notQuiet = [why](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    // Described only while it is a waiter (under m_): its thread, and so its clock, lives until then.
+    const auto workerNotQuiet = [why](const Waiter* w, const char* what) {
+        if (why)
+            *why = Described(w->tid, w->cpuClock, what);
+        return false;
+    };
     std::vector<std::pair<Waiter*, uint64_t>> seen;
     std::vector<TWaitItem> all;
+    std::vector<const Waiter*> owners; // the waiter of each item
     {
         std::lock_guard lock(m_);
         if (starting_ > 0)
-            return false;
+            return notQuiet("a worker is starting");
         for (Waiter* w : waiters_) {
             if (!w->inWait)
-                return false;
+                return workerNotQuiet(w, "is not in its wait");
             seen.emplace_back(w, w->generation);
             all.insert(all.end(), w->items.begin(), w->items.end());
             all.push_back(TWaitItem::Port(w->wakeFd));
+            owners.resize(all.size(), w);
         }
     }
     // Look without taking anything: a ready descriptor means a worker is about to wake.
     std::vector<pollfd> fds;
     for (const TWaitItem& item : all)
         fds.push_back({item.fd, POLLIN, 0});
-    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0)
-        return false;
+    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+        if (!why)
+            return false;
+        size_t i = 0;
+        while (i + 1 < fds.size() && fds[i].revents == 0)
+            ++i;
+        char what[96];
+        std::snprintf(what, sizeof what, "has descriptor %d ready (events %#x) in its wait", fds[i].fd,
+                      static_cast<unsigned>(fds[i].revents));
+        std::lock_guard lock(m_);
+        if (std::find(waiters_.begin(), waiters_.end(), owners[i]) == waiters_.end())
+            return notQuiet("a worker ended");
+        return workerNotQuiet(owners[i], what);
+    }
     std::lock_guard lock(m_);
     for (auto& [w, gen] : seen) {
         if (std::find(waiters_.begin(), waiters_.end(), w) == waiters_.end())
-            return false;
+            return notQuiet("a worker ended");
         if (!w->inWait || w->generation != gen)
-            return false;
+            return workerNotQuiet(w, "woke");
     }
-    return TMessageBridge::PendingCount() == 0;
+    return TMessageBridge::PendingCount() == 0 || notQuiet("messages are pending");
 }
 
 void TVirtualClock::Settle() {
-    const auto limit = std::chrono::steady_clock::now() + kvtest::kHangLimit;
+    kvtest::HangClock hang;
     int quietRounds = 0;
     for (;;) {
         const bool served = TMessageBridge::ServePending();
@@ -204,8 +250,11 @@ void TVirtualClock::Settle() {
             continue;
         }
         quietRounds = 0;
-        if (std::chrono::steady_clock::now() > limit) {
-            std::fprintf(stderr, "TVirtualClock::Settle: workers did not settle\n");
+        if (hang.Expired()) {
+            std::string why = "quiet only now";
+            Quiet(&why);
+            std::fprintf(stderr, "TVirtualClock::Settle: workers did not settle: %s%s\n", why.c_str(),
+                         served ? "; messages were still being served" : "");
             std::abort();
         }
         if (!served)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/sys/Scheduler.h"
@@ -34,10 +35,11 @@ public:
     // first lets every worker reach its wait (or a hand-over that this thread has not served: one is
     // pending). After each run-out it waits until every worker woken has decided: it waits again, or
     // waits on a hand-over that this thread has not served. Fails the process after kvtest::kHangLimit of
-    // real time, which only a hang would take.
+    // looking (kvtest::HangClock), which only a hang would take.
     void PassBusy(uint64_t ms);
     // GUI thread: serves hand-overs and posted messages until every worker waits with nothing ready.
-    // Fails the process after kvtest::kHangLimit of real time, which only a hang would take.
+    // Fails the process after kvtest::kHangLimit of looking (kvtest::HangClock), which only a hang would
+    // take.
     void Settle();
     // Whether settling also handles the toolkit's pending events (on by default). Off, a step of the
     // clock is one message of its own: a timer fires, the workers' hand-overs are served, and nothing
@@ -51,7 +53,9 @@ private:
     struct Timer;
     class Backend;
 
-    bool Quiet();
+    // Whether every worker waits with nothing ready and nothing is pending; if not, and `why` is given,
+    // what is not quiet.
+    bool Quiet(std::string* why = nullptr);
     bool NextDue(uint64_t limit, uint64_t& due);
 
     mutable std::mutex m_;
